@@ -53,15 +53,16 @@ void findByKey(const text::ShortString& parameter, EphemerisRequest& request) {
 // The star's designation: its ADS text as stored, or its NAME when that is
 // blank, cut to the label's length.
 text::ShortString starLabel() {
-  const auto stored = [](const char* name) {
-    return text::ShortString(dbase::fieldTexts()[dbase::fieldNumber(name)].view().substr(0, kStarLabelLength));
+  const auto stored = [](catalogue::Field field) {
+    const text::ShortString& text = dbase::fieldTexts()[dbase::fieldNumber(field.name())];
+    return text::ShortString(text.view().substr(0, kStarLabelLength));
   };
   const text::ShortString ads = stored(catalogue::field::ADS);
   return dbase::adjustText(ads, 3).empty() ? stored(catalogue::field::NAME) : ads;
 }
 
-double element(const char* fieldName) {
-  return numbers::parseReal(dbase::fieldValue(fieldName, 3).view()).value;
+double element(catalogue::Field field) {
+  return numbers::parseReal(dbase::fieldValue(field.name(), 3).view()).value;
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ std::string foundNowhereLine() {
   return "Dblstars.dbf found nowhere in directories .\\;" + std::string(dbase::searchDirectories) + "!";
 }
 
-double coordinate(const char* fieldName) {
-  const double value = numbers::parseReal(dbase::fieldValue(fieldName, 1).view()).value;
+double coordinate(Field field) {
+  const double value = numbers::parseReal(dbase::fieldValue(field.name(), 1).view()).value;
   return static_cast<double>(value / kCoordinateDivisor);
 }
 
@@ -53,7 +53,7 @@ bool findCatalogueStar(text::ShortString& key, double& ra, double& dec, std::uin
     for (std::size_t i = 0; i < key.size(); ++i)
       if (key[i] == '_') key[i] = ' ';
   }
-  const std::uint8_t compared = dbase::fieldNumber(numberKey ? field::ADS : field::NAME);
+  const std::uint8_t compared = dbase::fieldNumber((numberKey ? field::ADS : field::NAME).name());
   // The record number is 16 bits wide: after 65535 it wraps to 0, which no
   // table has, so the scan ends there.
   for (;; ++recordNumber) {
