@@ -39,8 +39,9 @@ bool findStar(text::ShortString& key, EphemerisRequest& request) {
 void findByKey(const text::ShortString& parameter, EphemerisRequest& request) {
   const std::string_view text = parameter.view();
   if (text.size() >= kAdsPrefixLength &&
-      dbase::adjustText(text.substr(0, kAdsPrefixLength), 4).view() == "ADS") {
+      dbase::adjustText(text.substr(0, kAdsPrefixLength), dbase::kCapitals).view() == "ADS") {
     text::ShortString key(text.substr(kAdsPrefixLength, kAdsNumberLength));
+    // The published text, kept on purpose: no blank after "number".
     if (!findStar(key, request)) run::refuse("The ADS number" + key.str() + " not found!");
     return;
   }
@@ -58,11 +59,11 @@ text::ShortString starLabel() {
     return text::ShortString(text.view().substr(0, kStarLabelLength));
   };
   const text::ShortString ads = stored(catalogue::field::ADS);
-  return dbase::adjustText(ads, 3).empty() ? stored(catalogue::field::NAME) : ads;
+  return dbase::adjustText(ads, dbase::kTrimBoth).empty() ? stored(catalogue::field::NAME) : ads;
 }
 
 double element(catalogue::Field field) {
-  return numbers::parseReal(dbase::fieldValue(field.name(), 3).view()).value;
+  return numbers::parseReal(dbase::fieldValue(field.name(), dbase::kTrimBoth).view()).value;
 }
 
 }  // namespace

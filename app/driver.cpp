@@ -24,6 +24,7 @@ void textLines(std::initializer_list<std::string_view> lines) {
   }
 }
 
+// "larger then" is the published text, kept on purpose.
 void refuseStep(double step) {
   if (!(step > 0)) run::refuse("Step: " + sci(step) + " is to be larger then 0 years");
 }

@@ -25,13 +25,13 @@ std::string foundNowhereLine() {
 }
 
 double coordinate(Field field) {
-  const double value = numbers::parseReal(dbase::fieldValue(field.name(), 1).view()).value;
+  const double value = numbers::parseReal(dbase::fieldValue(field.name(), dbase::kTrimLeading).view()).value;
   return static_cast<double>(value / kCoordinateDivisor);
 }
 
 text::ShortString justifyText(const text::ShortString& text, char fill, std::uint8_t width,
                               std::uint8_t justification) {
-  if (justification != 1 || text.size() >= width) return text;
+  if (justification != kRightAligned || text.size() >= width) return text;
   text::ShortString justified(std::string(width - text.size(), fill));
   justified.append(text.view());
   return justified;
@@ -48,7 +48,7 @@ bool findCatalogueStar(text::ShortString& key, double& ra, double& dec, std::uin
   }
   const bool numberKey = numbers::parseUnsigned(key.view()).ok();
   if (numberKey) {
-    key = justifyText(key, ' ', kNumberKeyWidth, 1);
+    key = justifyText(key, ' ', kNumberKeyWidth, kRightAligned);
   } else {
     for (std::size_t i = 0; i < key.size(); ++i)
       if (key[i] == '_') key[i] = ' ';

@@ -31,8 +31,11 @@ double coordinate(Field field);
 bool findCatalogueStar(text::ShortString& key, double& ra, double& dec,
                        std::uint16_t& recordNumber);
 
-// text right-aligned to width with fill when justification is 1 and it is
-// shorter; otherwise text unchanged.
+// The justifications of justifyText; any other value leaves the text as it is.
+enum Justification : std::uint8_t { kRightAligned = 1 };
+
+// text right-aligned to width with fill when justification is kRightAligned
+// and it is shorter; otherwise text unchanged.
 text::ShortString justifyText(const text::ShortString& text, char fill, std::uint8_t width,
                               std::uint8_t justification);
 

@@ -176,7 +176,7 @@ bool readRecord(std::int32_t n) {
 }
 
 std::uint8_t fieldNumber(const text::ShortString& name) {
-  const text::ShortString key = adjustText(name.view().substr(0, kNameSize), 4);
+  const text::ShortString key = adjustText(name.view().substr(0, kNameSize), kCapitals);
   std::uint8_t found = 0;
   for (std::uint16_t i = 1; i <= fieldCount_; ++i)
     if (fieldInfo_[i].name == key) found = static_cast<std::uint8_t>(i);
@@ -190,24 +190,24 @@ text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode) {
 text::ShortString adjustText(const text::ShortString& text, std::uint8_t mode) {
   std::string_view s = text.view();
   switch (mode) {
-    case 1:
-    case 2:
-    case 3: {
-      if (mode != 2) {
+    case kTrimLeading:
+    case kTrimTrailing:
+    case kTrimBoth: {
+      if (mode != kTrimTrailing) {
         const std::size_t first = s.find_first_not_of(' ');
         s.remove_prefix(first == std::string_view::npos ? s.size() : first);
       }
-      if (mode != 1) {
+      if (mode != kTrimLeading) {
         const std::size_t last = s.find_last_not_of(' ');
         s = s.substr(0, last == std::string_view::npos ? 0 : last + 1);
       }
       return text::ShortString(s);
     }
-    case 4:
-    case 5: {
+    case kCapitals:
+    case kSmallLetters: {
       text::ShortString copy = text;
       // A letter and its capital differ in bit 5 only.
-      const char from = mode == 4 ? 'a' : 'A';
+      const char from = mode == kCapitals ? 'a' : 'A';
       for (std::size_t i = 0; i < copy.size(); ++i)
         if (copy[i] >= from && copy[i] <= from + 25) copy[i] = static_cast<char>(copy[i] ^ 0x20);
       return copy;
