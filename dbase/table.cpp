@@ -124,9 +124,11 @@ bool openTable(const text::ShortString& name) {
   headerLength = header.headerLength;
   recordLength = header.recordLength;
 
-  // The descriptors fill the header from byte 32 on; a header shorter than
-  // 32 bytes makes the count negative, which is refused like too many.
-  const int fields = headerLength / 32 - 1;
+  // The descriptors fill the header after its first 32 bytes, which take the
+  // room of one descriptor; a header shorter than 32 bytes makes the count
+  // negative, which is refused like too many.
+  static_assert(kHeaderSize == kDescriptorSize);
+  const int fields = headerLength / static_cast<int>(kDescriptorSize) - 1;
   if (fields < 0 || fields > static_cast<int>(kMaxFields)) {
     refuseOpen();
     return false;
@@ -135,7 +137,7 @@ bool openTable(const text::ShortString& name) {
   int fieldBytes = 0;
   for (int i = 1; i <= fields; ++i) {
     unsigned char d[kDescriptorSize];
-    const std::uint64_t offset = kHeaderSize * static_cast<std::uint64_t>(i);
+    const std::uint64_t offset = kHeaderSize + kDescriptorSize * static_cast<std::uint64_t>(i - 1);
     if (!readAt(d, sizeof d, offset)) readFailed(offset, "field descriptor " + std::to_string(i));
     fieldInfo_[i] = keptOf(decodeDescriptor(d));
     fieldBytes += fieldInfo_[i].length;
