@@ -228,8 +228,6 @@ TEST_F(Orb6, ConvertedElementsReproduceThePublishedEphemerides) {
 
 // vbephem itself on the converted table, each orbit by its record number.
 TEST_F(Orb6, VbephemOnTheConvertedTableReproducesThePublishedEphemerides) {
-  if (testsupport::runVbephem({}, dir_.path()).out.empty())
-    GTEST_SKIP() << "this build's vbephem prints nothing yet";
   std::vector<std::string> disagreements;
   for (const auto& m : comparable_) {
     const auto run = testsupport::runVbephem({std::to_string(m.record + 1), "2005", "2009.5", "1"}, dir_.path());
