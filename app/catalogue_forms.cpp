@@ -60,8 +60,17 @@ text::ShortString starLabel() {
   return dbase::adjustText(ads, 3).empty() ? stored(catalogue::field::NAME) : ads;
 }
 
-double element(const char* fieldName) {
-  return numbers::parseReal(dbase::fieldValue(fieldName, 3).view()).value;
+// An orbital element of the current record: blank reads as 0, as stored
+// tables rely on (a circular orbit's LNGPER); any other text that is no
+// number (an overflow mark such as ********, stray letters) ends the run, so
+// that no ephemeris is made from an element the table does not hold.
+double element(const char* fieldName, std::uint16_t recordNumber) {
+  const text::ShortString text = dbase::fieldValue(fieldName, 3);
+  const auto reading = numbers::parseReal(text.view());
+  if (!reading.ok() && !text.empty())
+    run::refuse(std::string("Field ") + fieldName + " of record " + std::to_string(recordNumber) + ": " +
+                text.str() + " is no number, but should be!");
+  return reading.value;
 }
 
 }  // namespace
@@ -77,8 +86,9 @@ void fetchFromCatalogue(EphemerisRequest& request) {
   }
   request.starLabel = starLabel();
   namespace f = catalogue::field;
-  request.elements = {element(f::PERIOD_Y), element(f::PERIAS_T), element(f::ECCEN), element(f::SEMIAX),
-                      element(f::INCLIN),   element(f::NODE),     element(f::LNGPER)};
+  const auto read = [&request](const char* fieldName) { return element(fieldName, request.recordNumber); };
+  request.elements = {read(f::PERIOD_Y), read(f::PERIAS_T), read(f::ECCEN), read(f::SEMIAX),
+                      read(f::INCLIN),   read(f::NODE),     read(f::LNGPER)};
   request.listRecord = request.recordNumber > 0;
 }
 
