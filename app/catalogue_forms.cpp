@@ -62,8 +62,17 @@ text::ShortString starLabel() {
   return dbase::adjustText(ads, dbase::kTrimBoth).empty() ? stored(catalogue::field::NAME) : ads;
 }
 
-double element(catalogue::Field field) {
-  return numbers::parseReal(dbase::fieldValue(field.name(), dbase::kTrimBoth).view()).value;
+// An orbital element of the current record: blank reads as 0, as stored
+// tables rely on (a circular orbit's LNGPER); any other text that is no
+// number (an overflow mark such as ********, stray letters) ends the run, so
+// that no ephemeris is made from an element the table does not hold.
+double element(catalogue::Field field, std::uint16_t recordNumber) {
+  const text::ShortString text = dbase::fieldValue(field.name(), dbase::kTrimBoth);
+  const auto reading = numbers::parseReal(text.view());
+  if (!reading.ok() && !text.empty())
+    run::refuse("Field " + std::string(field.name()) + " of record " + std::to_string(recordNumber) + ": " +
+                text.str() + " is no number, but should be!");
+  return reading.value;
 }
 
 }  // namespace
@@ -79,8 +88,9 @@ void fetchFromCatalogue(EphemerisRequest& request) {
   }
   request.starLabel = starLabel();
   namespace f = catalogue::field;
-  request.elements = {element(f::PERIOD_Y), element(f::PERIAS_T), element(f::ECCEN), element(f::SEMIAX),
-                      element(f::INCLIN),   element(f::NODE),     element(f::LNGPER)};
+  const auto read = [&request](catalogue::Field field) { return element(field, request.recordNumber); };
+  request.elements = {read(f::PERIOD_Y), read(f::PERIAS_T), read(f::ECCEN), read(f::SEMIAX),
+                      read(f::INCLIN),   read(f::NODE),     read(f::LNGPER)};
   request.listRecord = request.recordNumber > 0;
 }
 

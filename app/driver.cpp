@@ -70,10 +70,11 @@ void readShortForm(EphemerisRequest& request) {
 // whether an epoch close to the last one is still printed. A step too small
 // to change the epoch would repeat it for ever: the run ends with a message.
 void printEpochs(const EphemerisRequest& request) {
+  const solver::PreparedOrbit orbit = solver::prepareOrbit(request.elements);
   report::resetLineCount();
   double t = request.first_time;
   while (t <= request.last_time) {
-    report::printReportLine(solver::orbitPosition(request.elements, t));
+    report::printReportLine(solver::orbitPosition(orbit, t));
     const double next = static_cast<long double>(t) + request.step;
     if (next == t)
       run::refuse("Step: " + sci(request.step) + " does not advance the epoch" + sci(t));

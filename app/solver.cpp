@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace solver {
@@ -10,8 +9,21 @@ namespace {
 
 using Real = long double;  // the x87 80-bit extended type on this target
 
+// The arithmetic of the solver is extended, but in C++ a product or a sum of
+// two doubles is formed in double precision. So inside orbitPosition and the
+// iteration no double takes part in arithmetic: every input is read into a
+// Real, every named quantity is held as a Real, and stored() rounds it to
+// double where the method stores it. Angle functions take doubles (their
+// argument is rounded to double first, as the method says) and their values
+// enter the arithmetic as Reals at once.
+Real stored(Real x) { return static_cast<double>(x); }
+
 constexpr Real kPi = 3.141592653589793238462643383279502884L;
 constexpr Real kTolerance = 1e-7L;  // degrees, between two passes of Newton's iteration
+// A |cos(v + ω)| below this (v + ω within about 6e-8° of an odd multiple of
+// 90°) is taken for the rounding residue of such a multiple, where the
+// projection's quotients would be 0/0.
+constexpr Real kResidueCosine = 1e-9L;
 
 // e expressed in degrees, e° = (e·180)/π.
 Real eccentricityInDegrees(double e) { return (e * 180.0L) / kPi; }
@@ -51,18 +63,6 @@ double lessOneTurn(double theta) { return static_cast<double>(static_cast<Real>(
 double remainderTurn(double theta) {
   const double r = std::fmod(theta, 360.0);
   return r == 0 ? 360.0 : r;
-}
-
-// cosDeg of the inclination, which stays the same over all the epochs of a
-// run: the value of the last call is kept with its argument.
-double inclinationCosine(double inclination) {
-  static double lastArgument = 0;
-  static double lastCosine = 1;
-  if (std::memcmp(&inclination, &lastArgument, sizeof inclination) != 0) {
-    lastCosine = cosDeg(inclination);
-    lastArgument = inclination;
-  }
-  return lastCosine;
 }
 
 // The sine and cosine as the definition computes them: sincosl of the
@@ -132,17 +132,36 @@ double tanDeg(double x) {
 }
 double radToDeg(double x) { return static_cast<double>((x * 180.0L) / kPi); }
 
-double eccentricAnomaly(double meanAnomaly, double e, int* passes) {
-  double anomaly = meanAnomaly;
+namespace {
+
+// The angle functions as the solver's arithmetic uses them: the angle
+// rounded to double before the call, the value read back as a Real.
+struct SinCosReal {
+  Real sin, cos;
+};
+SinCosReal sinCosOf(Real degrees) {
+  const SinCos sc = sinCosDeg(static_cast<double>(degrees));
+  return {sc.sin, sc.cos};
+}
+Real cosOf(Real degrees) { return cosDeg(static_cast<double>(degrees)); }
+Real tanOf(Real degrees) { return tanDeg(static_cast<double>(degrees)); }
+Real degreesOf(Real radians) { return radToDeg(static_cast<double>(radians)); }
+
+}  // namespace
+
+double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
+  const Real m = meanAnomaly, e = eccentricity;
+  const Real eDeg = eccentricityInDegrees(eccentricity);  // the same extended value in every pass
+  Real anomaly = m;
   for (int pass = 1; pass <= kNewtonPassLimit; ++pass) {
     if (passes != nullptr) *passes = pass;
-    const double previous = anomaly;
-    const SinCos sc = sinCosDeg(previous);
-    const Real numerator = (eccentricityInDegrees(e) * sc.sin + meanAnomaly) - previous;
-    anomaly = static_cast<double>(previous + numerator / (1.0L - e * sc.cos));
-    if (fabsl(static_cast<Real>(anomaly) - previous) < kTolerance) return anomaly;
+    const Real previous = anomaly;
+    const SinCosReal sc = sinCosOf(previous);
+    const Real numerator = (eDeg * sc.sin + m) - previous;
+    anomaly = stored(previous + numerator / (1.0L - e * sc.cos));
+    if (fabsl(anomaly - previous) < kTolerance) return static_cast<double>(anomaly);
   }
-  return safeguardedAnomaly(meanAnomaly, e);
+  return safeguardedAnomaly(meanAnomaly, eccentricity);
 }
 
 // Repeated subtraction of 360 from a double θ: below 2^56 the unit in the
@@ -173,31 +192,47 @@ double reduceTurns(double theta) {
   return theta;
 }
 
-EphemerisPoint orbitPosition(const OrbitalElements& el, double t) {
-  const double e = el.eccentricity;
-  const double n = 360.0L / el.period;
-  const double m = (static_cast<Real>(t) - el.periastronTime) * n;
-  const double bigE = eccentricAnomaly(m, e);
+PreparedOrbit prepareOrbit(const OrbitalElements& elements) {
+  return {elements, cosDeg(elements.inclination)};
+}
+
+EphemerisPoint orbitPosition(const OrbitalElements& elements, double t) {
+  return orbitPosition(prepareOrbit(elements), t);
+}
+
+EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double epoch) {
+  const OrbitalElements& el = orbit.elements;
+  const Real t = epoch, period = el.period, periastronTime = el.periastronTime, e = el.eccentricity;
+  const Real a = el.semiaxis, node = el.node, omega = el.periastronLongitude, cosI = orbit.cosInclination;
+
+  const Real n = stored(360.0L / period);
+  const Real m = stored((t - periastronTime) * n);
+  const Real bigE = eccentricAnomaly(static_cast<double>(m), el.eccentricity);
 
   // True anomaly from tan(v/2) = √((1+e)/(1−e))·tan(E/2), principal value.
-  const double halfE = bigE / 2.0L;
-  const double w = atanl(tanDeg(halfE) * sqrtl((1.0L + e) / (1.0L - e)));
-  const double v = 2.0L * radToDeg(w);
-  const double r = el.semiaxis * (1.0L - e * cosDeg(bigE));
+  const Real w = stored(atanl(tanOf(bigE / 2) * sqrtl((1 + e) / (1 - e))));
+  const Real v = stored(2 * degreesOf(w));
+  const Real r = stored(a * (1 - e * cosOf(bigE)));
 
   // Projection: tan(θ − Ω) = cos i · tan(v + ω); the principal arctangent puts
   // θ − Ω in [−90°, 90°] and the sign of the separation picks the half-plane.
-  const double argument = v + static_cast<Real>(el.periastronLongitude);
-  const SinCos sc = sinCosDeg(argument);
-  const Real projected = (static_cast<Real>(inclinationCosine(el.inclination)) * sc.sin) / sc.cos;
-  double theta = radToDeg(static_cast<double>(atanl(projected))) + static_cast<Real>(el.node);
-  if (theta < 0) theta = theta + 360.0L;
-  const double fromNode = theta - static_cast<Real>(el.node);
-  double rho = (static_cast<Real>(r) * sc.cos) / cosDeg(fromNode);
-  if (rho < 0) theta = theta + 180.0L;  // a negative zero is not negative
-  theta = reduceTurns(theta);
-  rho = std::fabs(rho);
-  return {t, rho, theta};
+  const SinCosReal sc = sinCosOf(v + omega);
+  Real theta, rho;
+  if (fabsl(sc.cos) < kResidueCosine) {
+    // v + ω is an odd multiple of 90°: the quotients below would be a
+    // rounding residue over another. The companion lies on the line at 90°
+    // to the node, on the side of the projected distance r·sin(v+ω)·cos i.
+    const Real distance = r * sc.sin * cosI;
+    theta = stored((distance < 0 ? -90.0L : 90.0L) + node);
+    if (theta < 0) theta = stored(theta + 360);
+    rho = stored(fabsl(distance));
+  } else {
+    theta = stored(degreesOf(atanl((cosI * sc.sin) / sc.cos)) + node);
+    if (theta < 0) theta = stored(theta + 360);
+    rho = stored((r * sc.cos) / cosOf(theta - node));
+    if (rho < 0) theta = stored(theta + 180);  // a negative zero is not negative
+  }
+  return {epoch, static_cast<double>(fabsl(rho)), reduceTurns(static_cast<double>(theta))};
 }
 
 }  // namespace solver

@@ -44,8 +44,21 @@ double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes = n
 // would bring it, but in a bounded number of steps for any θ.
 double reduceTurns(double theta);
 
+// The elements with what stays the same at every epoch: cos i, computed once
+// where a run is prepared, so that the solver keeps nothing between calls.
+struct PreparedOrbit {
+  OrbitalElements elements;
+  double cosInclination;  // cosDeg(i)
+};
+PreparedOrbit prepareOrbit(const OrbitalElements& elements);
+
 // ρ (arcseconds, never negative) and θ (degrees) at epoch t (decimal year).
-// Expects P ≠ 0 and 0 ≤ e < 1; checks nothing.
+// Expects P ≠ 0 and 0 ≤ e < 1; checks nothing. Where v + ω is an odd
+// multiple of 90° (|cos(v + ω)| below 1e-9) the companion lies on the line
+// at 90° to the node: ρ = |r·sin(v + ω)·cos i| and θ = Ω ± 90° by the sign of
+// that product.
+EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double t);
+// The same for elements not yet prepared.
 EphemerisPoint orbitPosition(const OrbitalElements& elements, double t);
 
 }  // namespace solver

@@ -33,7 +33,7 @@ OrbitalElements orbit(double e) {
 // One orbitPosition call, the epochs spread over one period so that every
 // mean anomaly is met.
 void BM_OrbitPosition(benchmark::State& state) {
-  const OrbitalElements el = orbit(static_cast<double>(state.range(0)) / 1e6);
+  const solver::PreparedOrbit el = solver::prepareOrbit(orbit(static_cast<double>(state.range(0)) / 1e6));
   double t = 2000;
   for (auto _ : state) {
     benchmark::DoNotOptimize(solver::orbitPosition(el, t));
@@ -51,7 +51,7 @@ void BM_MillionReportLines(benchmark::State& state) {
   const int console = dup(1);
   const int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, 1);
-  const OrbitalElements el = orbit(0.5);
+  const solver::PreparedOrbit el = solver::prepareOrbit(orbit(0.5));
   for (auto _ : state) {
     report::resetLineCount();
     double t = 1900;

@@ -92,11 +92,13 @@ bool openForReading(const text::ShortString& name) {
   char path[text::kMaxLength + 1];
   std::memcpy(path, name.bytes.data(), name.size());
   path[name.size()] = '\0';
-  fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or a device cannot hold the open up; only a
+  // regular file is a table (a directory opens on Linux but cannot be read
+  // as a file). The flag changes nothing for reads of a regular file.
+  fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  // A directory opens on Linux but cannot be read as a file.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     fd = -1;
     return false;

@@ -62,8 +62,9 @@ struct DbStr {
 };
 
 // Opens fileName for reading and takes the table's shape from it. False when
-// a table is already open (nothing changes), when the file cannot be opened,
-// or when it is no table this reader can read: more than 60 fields (a header
+// a table is already open (nothing changes), when the file cannot be opened
+// or is not a regular file (a FIFO, a device or a directory is never waited
+// on), or when it is no table this reader can read: more than 60 fields (a header
 // length of 1984 or more, or below 32), a record longer than 2048 bytes, or
 // fields that do not fit into the record after its deletion flag.
 bool openTable(const text::ShortString& fileName);

@@ -1,6 +1,6 @@
 // What the catalogue tests share: running vbcatalog, taking a written dBase
 // table apart byte by byte (independently of the program's own reader), and
-// an orbit solver of the tests' own for checking converted elements.
+// the elements of a record for the tests' own solver.
 #pragma once
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/thiele_innes.h"
 
 namespace catalogtest {
 
@@ -119,38 +120,7 @@ inline Table parseTable(const std::string& b) {
 
 inline Table readTable(const std::filesystem::path& file) { return parseTable(testsupport::readFile(file)); }
 
-// Separation rho (arcseconds) and position angle theta (degrees, 0-360) at
-// epoch t from P, T0, e, a, i, Omega, omega, by the Thiele-Innes constants
-// and Newton's iteration on Kepler's equation. The tests' own check on
-// converted elements, written apart from the program's solver.
-struct Position {
-  double rho, theta;
-};
-
-inline Position orbitPosition(const double el[7], double t) {
-  const long double pi = 3.141592653589793238462643383279502884L;
-  const long double rad = pi / 180;
-  const long double P = el[0], T = el[1], e = el[2], a = el[3];
-  const long double i = el[4] * rad, node = el[5] * rad, w = el[6] * rad;
-  long double M = std::fmod(2 * pi * (t - T) / P, 2 * pi);
-  long double E = M + e * std::sin(M);
-  for (int k = 0; k < 100; ++k) {
-    const long double dE = (E - e * std::sin(E) - M) / (1 - e * std::cos(E));
-    E -= dE;
-    if (std::fabs(dE) < 1e-15L) break;
-  }
-  const long double A = a * (std::cos(w) * std::cos(node) - std::sin(w) * std::sin(node) * std::cos(i));
-  const long double B = a * (std::cos(w) * std::sin(node) + std::sin(w) * std::cos(node) * std::cos(i));
-  const long double F = a * (-std::sin(w) * std::cos(node) - std::cos(w) * std::sin(node) * std::cos(i));
-  const long double G = a * (-std::sin(w) * std::sin(node) + std::cos(w) * std::cos(node) * std::cos(i));
-  const long double X = std::cos(E) - e, Y = std::sqrt(1 - e * e) * std::sin(E);
-  const long double x = A * X + F * Y, y = B * X + G * Y;
-  long double theta = std::atan2(y, x) / rad;
-  if (theta < 0) theta += 360;
-  return {static_cast<double>(std::hypot(x, y)), static_cast<double>(theta)};
-}
-
-// The seven elements of record n, in the order orbitPosition takes them.
+// The seven elements of record n, in the order thieleInnesPosition takes them.
 inline bool recordElements(const Table& t, std::size_t n, double el[7]) {
   const char* names[] = {"PERIOD_Y", "PERIAS_T", "ECCEN", "SEMIAX", "INCLIN", "NODE", "LNGPER"};
   for (int k = 0; k < 7; ++k) {

@@ -2,6 +2,8 @@
 // status, for the elements form and the messages of the command line.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,57 @@ TEST_F(Ephemeris, ExtremeElementsEndNormally) {
   // Values wider than their fields widen them.
   r = run({"123456.78", "2000", "0.5", "1", "0", "30", "40", "2000", "2000", "1"});
   EXPECT_NE(r.out.find("  Perioda P [r]                   : 123456.7800\n"), std::string::npos);
+}
+
+// Standard output that fails ends the run with the write error, its one
+// line on standard error; a closed pipe with SIGPIPE ignored stops the run
+// at once instead of computing every line into it. With SIGPIPE as it
+// comes, the signal ends the program.
+TEST_F(Ephemeris, AFailingStandardOutputIsTheWriteError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string run = "\"$0\" 10 2000 0.5 1 0 30 40 1900 2099.9999 0.0002";
+  const struct {
+    std::string script;
+    int status;
+    const char* err;
+  } cases[] = {
+      {run + " >/dev/full", 101, "Runtime error 101: disk write error (standard output: No space left on device)\n"},
+      {"trap '' PIPE; " + run + " | head -c 100 >/dev/null; exit ${PIPESTATUS[0]}", 101,
+       "Runtime error 101: disk write error (standard output: Broken pipe)\n"},
+      {run + " | head -c 100 >/dev/null; exit ${PIPESTATUS[0]}", 128 + SIGPIPE, ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = testsupport::runProgram("/bin/bash", {"-c", c.script, VBEPHEM_BINARY}, dir.path(), 20);
+    EXPECT_EQ(r.status, c.status) << c.script;
+    EXPECT_EQ(r.err, c.err) << c.script;
+  }
+}
+
+// Report lines worked out step by step apart from the program, each stored
+// quantity rounded to double and every intermediate extended: with huge
+// semi-axes ρ shows 16 digits, so a product rounded to double on its way
+// (e·cos E in the radius vector or in Newton's denominator) changes the last.
+// The orbit GJ 699 Aa1,P (e = 0) at 2008 meets v + ω = 270°, where the
+// projection's quotient would be 0/0: 0.004" at 0° as the orbit puts it.
+TEST_F(Ephemeris, LinesAsTheArithmeticDefinesThem) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"0.019461337857968792", "2052.3", "0.95662", "1e300", "328.8863881529907", "1e-09",
+        "220.72644621185", "1970", "1990", "5"},
+       {"           1975.000             3.851428917346217E+299                  4.6\n",
+        "           1980.000             6.451413799057037E+299                 59.6\n"}},
+      {{"4.83580797E+02", "2037.09", "0.4346787828060642", "1e200", "260", "75.97977240747038",
+        "165.55596356712238", "2092.2", "2093.2", "0.5"},
+       {"           2092.700             2.491276408794021E+199                223.0\n"}},
+      {{"12", "1951", "0", "0.0074", "61", "90", "0", "2008", "2008", "1"},
+       {"           2008.000             0.004                  0.0\n"}},
+  };
+  for (const auto& c : cases) {
+    const auto r = run(c.args);
+    for (const auto& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
 }
 
 }  // namespace

@@ -162,6 +162,27 @@ class Orb6 : public ::testing::Test {
     return s.str();
   }
 
+  // An empty text when printed pairs (theta to 0.1 deg, rho to 0.001") are
+  // the tests' own solver's values rounded, else the orbit and the worst pair.
+  std::string apartFromTheTestsSolver(const Match& m,
+                                      const std::array<std::pair<double, double>, kYears>& printed) const {
+    double el[7];
+    if (!catalogtest::recordElements(table_, m.record, el)) return "record " + std::to_string(m.record + 1);
+    for (int k = 0; k < kYears; ++k) {
+      const auto p = testsupport::thieleInnesPosition(el, kFirstYear + k);
+      const auto& [theta, rho] = printed[static_cast<std::size_t>(k)];
+      const double dTheta = std::fabs(std::remainder(theta - p.theta, 360.0));
+      if (std::fabs(rho - p.rho) > 0.0005 + 1e-9 || dTheta > 0.05 + 1e-9) {
+        std::ostringstream s;
+        s << m.row->wds << " " << m.row->reference << " (record " << m.record + 1 << ") at "
+          << kFirstYear + k << ": printed " << rho << "\" " << theta << " deg, the tests' solver "
+          << p.rho << "\" " << p.theta << " deg";
+        return s.str();
+      }
+    }
+    return {};
+  }
+
   // The share of comparable orbits that agree, the disagreements listed.
   void expectAgreement(const std::vector<std::string>& disagreements, const char* how) const {
     const double share = 1.0 - static_cast<double>(disagreements.size()) / static_cast<double>(comparable_.size());
@@ -216,7 +237,7 @@ TEST_F(Orb6, ConvertedElementsReproduceThePublishedEphemerides) {
     ASSERT_TRUE(catalogtest::recordElements(table_, m.record, el)) << m.record;
     std::array<std::pair<double, double>, kYears> computed{};
     for (int k = 0; k < kYears; ++k) {
-      const auto p = catalogtest::orbitPosition(el, kFirstYear + k);
+      const auto p = testsupport::thieleInnesPosition(el, kFirstYear + k);
       computed[static_cast<std::size_t>(k)] = {p.theta, p.rho};
     }
     // 0.1 deg and 0.001" plus half a unit of the published values
@@ -228,7 +249,7 @@ TEST_F(Orb6, ConvertedElementsReproduceThePublishedEphemerides) {
 
 // vbephem itself on the converted table, each orbit by its record number.
 TEST_F(Orb6, VbephemOnTheConvertedTableReproducesThePublishedEphemerides) {
-  std::vector<std::string> disagreements;
+  std::vector<std::string> disagreements, differences;
   for (const auto& m : comparable_) {
     const auto run = testsupport::runVbephem({std::to_string(m.record + 1), "2005", "2009.5", "1"}, dir_.path());
     // Report lines: the epoch, rho and theta, and nothing else.
@@ -253,8 +274,13 @@ TEST_F(Orb6, VbephemOnTheConvertedTableReproducesThePublishedEphemerides) {
     // 0.1 deg and 0.001" plus half a unit of both printed values
     const std::string d = disagreement(m, computed, 0.1 + 0.05 + 0.05, 0.001 + 0.0005 + 0.0005);
     if (!d.empty()) disagreements.push_back(d);
+    const std::string apart = apartFromTheTestsSolver(m, computed);
+    if (!apart.empty()) differences.push_back(apart);
   }
   expectAgreement(disagreements, "vbephem");
+  // Wherever it agrees with the published ephemeris or not, vbephem prints
+  // the tests' own solver's values, rounded: no disagreement is the program's.
+  EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
 }
 
 }  // namespace

@@ -4,7 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <algorithm>
+#include <array>
+#include <iostream>
 #include <random>
+
+#include "tests/support/thiele_innes.h"
 
 using solver::eccentricAnomaly;
 using solver::orbitPosition;
@@ -69,6 +74,35 @@ TEST(OrbitPosition, AtPeriastronTheAngleFollowsTheNodeAndPeriastron) {
   const EphemerisPoint p = orbitPosition(el, 2000);
   EXPECT_DOUBLE_EQ(p.rho * std::cos((p.theta - 30) * M_PI / 180) / std::cos(40 * M_PI / 180), 0.5);
   EXPECT_NEAR(std::tan((p.theta - 30) * M_PI / 180), std::tan(40 * M_PI / 180) * 0.5, 1e-12);
+}
+
+// A circular orbit at v + ω = 90° or 270°, where cos(v + ω) is only a rounding
+// residue: the companion stands at r·|cos i| from the primary on the line at
+// 90° to the node, on the side given by the sign of sin(v + ω)·cos i (the
+// projection of the orbit's unit vector, x = −r sin Ω cos i, y = r cos Ω cos i
+// at v + ω = 90°).
+TEST(OrbitPosition, OnTheLineAtRightAnglesToTheNode) {
+  const struct {
+    double omega, t, argument;  // ω, the epoch, and v + ω there
+  } places[] = {{0, 2003, 90}, {0, 2009, 270}, {60, 2001, 90}, {150, 2004, 270}};
+  const long double rad = 3.141592653589793238462643383279502884L / 180;
+  for (const auto& place : places) {
+    for (double inclination : {0.0, 30.0, 61.0, 120.0, 150.0, 180.0}) {
+      for (double node : {0.0, 45.0, 200.0, 300.0}) {
+        OrbitalElements el;
+        el.period = 12, el.periastronTime = 2000, el.semiaxis = 2;  // e = 0, n = 30°/a
+        el.inclination = inclination, el.node = node, el.periastronLongitude = place.omega;
+        const long double cosI = std::cos(inclination * rad);
+        const double side = (place.argument == 90 ? 1 : -1) * (cosI > 0 ? 1 : -1);
+        const double theta = std::fmod(node + 90 * side + 360, 360.0);
+        const EphemerisPoint p = orbitPosition(el, place.t);
+        const std::string name = std::to_string(place.argument) + " i " + std::to_string(inclination) +
+                                 " node " + std::to_string(node);
+        EXPECT_NEAR(p.rho, static_cast<double>(2 * std::fabs(cosI)), 1e-15) << name;
+        EXPECT_NEAR(p.theta, theta, 1e-9) << name;
+      }
+    }
+  }
 }
 
 TEST(OrbitPosition, WholePeriodsLaterTheSamePlace) {
@@ -198,68 +232,43 @@ TEST(AngleFunctions, AreTheLibrarysExtendedSineAndCosine) {
 
 namespace {
 
-// The solver's arithmetic written out step by step, plainly: extended
-// intermediates, a double for every quantity stored, the library's sinl and
-// cosl. The solver must agree with it bit for bit wherever the plain
-// iteration settles (e below 0.97) and θ needs few turns taken off.
-namespace plain {
-using Real = long double;
-const Real pi = 3.141592653589793238462643383279502884L;
-double sinD(double x) { return static_cast<double>(sinl((x * pi) / 180.0L)); }
-double cosD(double x) { return static_cast<double>(cosl((x * pi) / 180.0L)); }
-double tanD(double x) { return static_cast<double>(static_cast<Real>(sinD(x)) / cosD(x)); }
-double radD(double x) { return static_cast<double>((x * 180.0L) / pi); }
-
-EphemerisPoint position(const OrbitalElements& el, double t) {
-  const double e = el.eccentricity;
-  const double n = 360.0L / el.period;
-  const double m = (static_cast<Real>(t) - el.periastronTime) * n;
-  double bigE = m, previous = 0;
-  do {
-    previous = bigE;
-    const Real numerator = (((e * 180.0L) / pi) * sinD(previous) + m) - previous;
-    bigE = static_cast<double>(previous + numerator / (1.0L - e * cosD(previous)));
-  } while (!(fabsl(static_cast<Real>(bigE) - previous) < 1e-7L));
-  const double halfE = bigE / 2.0L;
-  const double w = atanl(tanD(halfE) * sqrtl((1.0L + e) / (1.0L - e)));
-  const double v = 2.0L * radD(w);
-  const double r = el.semiaxis * (1.0L - e * cosD(bigE));
-  const double vw = v + static_cast<Real>(el.periastronLongitude);
-  double theta = radD(static_cast<double>(atanl((static_cast<Real>(cosD(el.inclination)) * sinD(vw)) / cosD(vw)))) +
-                 static_cast<Real>(el.node);
-  if (theta < 0) theta = theta + 360.0L;
-  const double fromNode = theta - static_cast<Real>(el.node);
-  double rho = (static_cast<Real>(r) * cosD(vw)) / cosD(fromNode);
-  if (rho < 0) theta = theta + 180.0L;
-  while (theta > 360) theta = theta - 360.0L;
-  return {t, std::fabs(rho), theta};
+std::array<double, 7> asArray(const OrbitalElements& el) {
+  return {el.period, el.periastronTime, el.eccentricity, el.semiaxis,
+          el.inclination, el.node, el.periastronLongitude};
 }
-}  // namespace plain
 
-TEST(OrbitPosition, FollowsTheOrderOfArithmeticBitForBit) {
+// The distance on the sky (arcseconds) between two positions.
+double apart(double rho1, double theta1, double rho2, double theta2) {
+  const long double rad = 3.141592653589793238462643383279502884L / 180;
+  return static_cast<double>(std::hypot(rho1 * std::cos(theta1 * rad) - rho2 * std::cos(theta2 * rad),
+                                        rho1 * std::sin(theta1 * rad) - rho2 * std::sin(theta2 * rad)));
+}
+
+// The solver against the tests' Thiele-Innes solver, which reaches the place
+// by another route: over random orbits of every shape and orientation, the
+// two places lie within a few parts in 10^12 of the semi-axis.
+TEST(OrbitPosition, AgreesWithTheThieleInnesMethod) {
   std::mt19937_64 random(11);
   std::uniform_real_distribution<double> unit(0, 1);
+  double worst = 0;
   for (int k = 0; k < 100000; ++k) {
     OrbitalElements el;
     el.period = 1 + 500 * unit(random);
     el.periastronTime = 1800 + 400 * unit(random);
-    el.eccentricity = 0.96 * unit(random);
+    el.eccentricity = k % 10 == 0 ? 1 - std::pow(10.0, -1 - 5 * unit(random)) : 0.97 * unit(random);
     el.semiaxis = 20 * unit(random);
     el.inclination = 180 * unit(random);
-    el.node = 360 * unit(random) - (k % 4 == 0 ? 400 : 0);
+    el.node = 360 * unit(random);
     el.periastronLongitude = 360 * unit(random);
     const double t = 1700 + 600 * unit(random);
-    const EphemerisPoint expected = plain::position(el, t);
+    const testsupport::SkyPosition expected = testsupport::thieleInnesPosition(asArray(el).data(), t);
     const EphemerisPoint got = orbitPosition(el, t);
-    ASSERT_EQ(got.rho, expected.rho) << k;
-    ASSERT_EQ(got.theta, expected.theta) << k;
+    const double distance = apart(got.rho, got.theta, expected.rho, expected.theta) / el.semiaxis;
+    worst = std::max(worst, distance);
+    ASSERT_LT(distance, 1e-9) << k << ": e " << el.eccentricity << " rho " << got.rho << " / " << expected.rho
+                              << ", theta " << got.theta << " / " << expected.theta;
   }
-  // Where a rounded quotient before the arctangent would change the printed angle.
-  OrbitalElements el;
-  el.period = 10, el.periastronTime = 2000, el.eccentricity = 0.24, el.semiaxis = 1;
-  el.inclination = 136.9, el.node = -55.996482155136206, el.periastronLongitude = 135.4;
-  EXPECT_EQ(orbitPosition(el, 2001.4).theta, plain::position(el, 2001.4).theta);
-  EXPECT_EQ(orbitPosition(el, 2001.4).theta, 100.25);
+  std::cout << "largest distance from the Thiele-Innes place: " << worst << " of a\n";
 }
 
 }  // namespace

@@ -414,7 +414,7 @@ TEST(SampleCatalogue, ConvertsWholeAndGivesTheKnownSeparations) {
       found = true;
       double el[7];
       ASSERT_TRUE(catalogtest::recordElements(t, n, el)) << k.name;
-      EXPECT_NEAR(catalogtest::orbitPosition(el, k.epoch).rho, k.rho, k.tolerance) << k.name;
+      EXPECT_NEAR(testsupport::thieleInnesPosition(el, k.epoch).rho, k.rho, k.tolerance) << k.name;
     }
     EXPECT_TRUE(found) << k.name;
   }
