@@ -134,9 +134,11 @@ Converted coordinate(const CoordinateForm& form, const std::string& text) {
   const int wholeUnits = static_cast<int>(all / 10000);
   const int minutes = static_cast<int>(all / 100) % 100;
   const long double seconds = all - wholeUnits * 10000.0L - minutes * 100.0L;
-  if (wholeUnits > form.largestWhole || minutes >= 60 || seconds >= 60)
-    return quoted(form.what, text, form.notSexagesimal);
   const long double thousandths = form.thousandthsPerWhole * (wholeUnits + minutes / 60.0L + seconds / 3600.0L);
+  // The angle may reach the end of the range of degrees and no farther: a
+  // declination of 90 00 00.1 lies past the pole.
+  if (wholeUnits > form.largestWhole || minutes >= 60 || seconds >= 60 || thousandths > 1000 * form.high)
+    return quoted(form.what, text, form.notSexagesimal);
   return {fixedText(value->negative ? -thousandths : thousandths, 2), {}};
 }
 

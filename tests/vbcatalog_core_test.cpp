@@ -1,0 +1,331 @@
+// vbcatalog's pieces called directly: the CSV row splitter, the decimal
+// texts, the choice between the two source formats, and the conversion of
+// one orbit into the texts of a table record. Expected texts are worked out
+// by hand from the orbits file's and CSV's conventions (the Julian-date and
+// unit conversions with Python's decimal module at 60 digits), not through
+// the program's helpers.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/csv_row.h"
+#include "app/decimal_text.h"
+#include "tools/orbit_record.h"
+#include "tools/source_formats.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+TEST(SplitRow, FieldsQuotesAndBlanks) {
+  struct Case {
+    const char* row;
+    Fields fields;
+  };
+  const Case cases[] = {
+      {"a,b,c", {"a", "b", "c"}},
+      {"", {""}},                                 // one empty field
+      {",", {"", ""}},
+      {"a,,b,", {"a", "", "b", ""}},              // empty fields between and after
+      {"  a  ,\tb\t", {"a", "b"}},                // blanks and tabs trimmed
+      {"alpha Cen AB, 1", {"alpha Cen AB", "1"}}, // blanks inside kept
+      {"\"alpha Cen, AB\",x", {"alpha Cen, AB", "x"}},
+      {" \"  kept  \" ,x", {"  kept  ", "x"}},    // a quoted field keeps its blanks
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},     // doubled quotes
+      {"\"\"", {""}},
+      {"\"\"\"\"", {"\""}},
+      {"x,\"\"", {"x", ""}},
+      {"\"a\",", {"a", ""}},
+      {"a\"b,c", {"a\"b", "c"}},                  // a quote inside an unquoted field is a character
+  };
+  for (const auto& c : cases) {
+    const auto fields = csv::splitRow(c.row);
+    ASSERT_TRUE(fields.has_value()) << c.row;
+    EXPECT_EQ(*fields, c.fields) << c.row;
+  }
+}
+
+TEST(SplitRow, RefusesAnOpenQuoteAndTextAfterAClosingOne) {
+  for (const char* row : {"\"open", "x,\"open", "\"a\"\"", "\"a\"b", "\"a\" b,c", "x,\"a\"b"})
+    EXPECT_FALSE(csv::splitRow(row).has_value()) << row;
+}
+
+TEST(DecimalText, ParsesPlainDecimalsOnly) {
+  struct Case {
+    const char* text;
+    bool negative;
+    const char* digits;
+    int decimals;
+  };
+  const Case cases[] = {
+      {"12.50", false, "1250", 2}, {"-.5", true, "5", 1}, {"+7", false, "7", 0},
+      {"5.", false, "5", 0},       {"007", false, "007", 0}, {"-0", true, "0", 0},
+  };
+  for (const auto& c : cases) {
+    const auto value = numbers::parseDecimal(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    EXPECT_EQ(value->negative, c.negative) << c.text;
+    EXPECT_EQ(value->digits, c.digits) << c.text;
+    EXPECT_EQ(value->decimals, c.decimals) << c.text;
+  }
+  for (const char* text : {"", "+", "-", ".", "1.2.3", "1e3", " 1", "1 ", "--1", "0x1", "1,5", "1_000"})
+    EXPECT_FALSE(numbers::parseDecimal(text).has_value()) << '"' << text << '"';
+}
+
+TEST(DecimalText, ShiftsAndProductsAreExact) {
+  struct Case {
+    const char* text;
+    int power;           // shift by 10^power, or
+    unsigned factor;     // multiply by factor when not 0
+    const char* result;
+  };
+  const Case cases[] = {
+      {"1.5", 2, 0, "150"},            // centuries to years
+      {"2.25", 3, 0, "2250"},          // millennia to years
+      {"12.5", 3, 0, "12500"},         // degrees to thousandths
+      {"-5.25", 3, 0, "-5250"},
+      {"1.23456", 2, 0, "123.456"},
+      {"7.5", 0, 0, "7.5"},
+      {"14.31", -3, 0, "0.01431"},     // mas to arcseconds: zeros before the point
+      {"250", -6, 0, "0.000250"},      // µas: the source's last digit kept
+      {"-.5", -2, 0, "-0.005"},
+      {"1.5", 0, 60, "90.0"},          // arcminutes to arcseconds
+      {"0.25", 0, 60, "15.00"},
+      {"-2", 0, 60, "-120"},
+      {"99.9", 0, 60, "5994.0"},
+      // beyond what any binary floating point type carries
+      {"123456789012345678901234567890", 0, 60, "7407407340740740734074074073400"},
+  };
+  for (const auto& c : cases) {
+    const auto value = numbers::parseDecimal(c.text);
+    ASSERT_TRUE(value.has_value()) << c.text;
+    const auto result = c.factor != 0 ? numbers::multiply(*value, c.factor) : numbers::shiftPoint(*value, c.power);
+    EXPECT_EQ(numbers::toText(result), c.result) << c.text << " " << c.power << " " << c.factor;
+  }
+}
+
+TEST(DecimalText, TextOfADivisionAndItsDecimals) {
+  // The C library's rounding: to the nearest, ties (exact in binary) to even.
+  struct Fixed {
+    long double x;
+    int decimals;
+    const char* text;
+  };
+  const Fixed fixed[] = {
+      {0.125L, 2, "0.12"}, {0.375L, 2, "0.38"}, {2.5L, 0, "2"}, {-1.5L, 0, "-2"},
+      {1.0L / 3, 5, "0.33333"}, {2000.0L, 0, "2000"}, {1e-9L, 3, "0.000"},
+  };
+  for (const auto& c : fixed) EXPECT_EQ(numbers::fixedText(c.x, c.decimals), c.text) << c.text;
+
+  // A source digit of 10^-d divided by q stands at decimal d + ceil(log10 q);
+  // two more are kept.
+  struct Division {
+    int sourceDecimals;
+    long double divisor;
+    int decimals;
+  };
+  const Division divisions[] = {
+      {5, 365.242198781L, 10},         // days to years: 1e-5 d = 2.7e-8 y
+      {6, 365.242198781L * 24, 12},    // hours to years: 8765.8 h a year
+      {0, 365.242198781L * 1440, 8},   // minutes to years: 525949 min a year
+      {3, 1.0L, 5},
+      {2, 10.0L, 5},
+  };
+  for (const auto& c : divisions)
+    EXPECT_EQ(numbers::decimalsAfterDivision(c.sourceDecimals, c.divisor), c.decimals) << c.divisor;
+}
+
+TEST(RecogniseFormat, ACsvHeaderIsToldByItsNameColumn) {
+  struct Case {
+    const char* source;
+    catalog::Format format;
+  };
+  const Case cases[] = {
+      {"NAME,ADS,ALPHA\n1,2,3\n", catalog::Format::kCsv},
+      {"ads, Name ,x\n", catalog::Format::kCsv},                 // any letter case, blanks around
+      {"\xEF\xBB\xBF\"NAME\",ADS\n", catalog::Format::kCsv},    // byte-order mark and quotes passed over
+      {"\n  \t\r\n\r\nx,NAME\n", catalog::Format::kCsv},         // blank lines before the header
+      {"\"NAME,ADS\n", catalog::Format::kCsv},                   // a stray quote: CSV, refused by its reader
+      {"", catalog::Format::kOrb6},
+      {"NAME\n", catalog::Format::kCsv},                         // one column is still a header
+      {"NAMES,ADS\n", catalog::Format::kOrb6},
+      {"Sixth Catalog of Orbits of Visual Binary Stars\nNAME,ADS\n", catalog::Format::kOrb6},
+      {"RA,Dec (J2000).... WDS....... NAME\n", catalog::Format::kOrb6},  // the catalogue's own field names
+      {"000024.56+454837.2 00004+4549 STF 262AB,C\n", catalog::Format::kOrb6},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(catalog::recogniseFormat(c.source), c.format) << '"' << c.source << '"';
+}
+
+// The orbit of eta Cas as the orbits file writes it (Strand 1969), every
+// field filled; a case changes the fields it names.
+namespace field = catalogue::field;
+using Changes = std::vector<std::pair<catalogue::Field, std::string>>;
+
+catalog::SourceOrbit etaCas(const Changes& changes = {}) {
+  catalog::SourceOrbit o;
+  o.lineNumber = 7;
+  auto& t = o.texts;
+  t[field::ADS] = "671";
+  t[field::NAME] = "STF  60AB";
+  t[field::WDS] = "00491+5749";
+  t[field::ALPHA] = "004906.29";
+  t[field::DELTA] = "+574854.7";
+  t[field::PERIOD_Y] = "480";
+  t[field::P_UNIT] = "y";
+  t[field::PERIAS_T] = "1889.6";
+  t[field::T_UNIT] = "y";
+  t[field::ECCEN] = "0.497";
+  t[field::SEMIAX] = "11.9939";
+  t[field::A_UNIT] = "a";
+  t[field::INCLIN] = "34.76";
+  t[field::NODE] = "98.42";
+  t[field::LNGPER] = "88.59";
+  t[field::EQUINOX] = "2000";
+  t[field::GRADE] = "3";
+  t[field::REF] = "Str1969";
+  for (const auto& [f, text] : changes) t[f] = text;
+  return o;
+}
+
+TEST(ConvertOrbit, WritesEveryFieldOfTheRecord) {
+  const catalog::Conversion c = catalog::convertOrbit(etaCas());
+  ASSERT_EQ(c.outcome, catalog::Conversion::kWritten) << c.reason;
+  catalogue::FieldTexts expected = etaCas().texts;  // copied through as written ...
+  expected[field::ADS] = "  671";                   // ... but the ADS number, right-aligned,
+  expected[field::ALPHA] = "12276.21";              // 15000 (0 + 49/60 + 6.29/3600)
+  expected[field::DELTA] = "57815.19";              // 1000 (57 + 48/60 + 54.7/3600)
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i)
+    EXPECT_EQ(c.record.texts[i], expected.texts[i]) << catalogue::kSchema[i].name;
+  EXPECT_EQ(c.reason, "");
+}
+
+TEST(ConvertOrbit, UnitsEpochsCoordinatesAndNumbersAsTheTableStoresThem) {
+  struct Case {
+    const char* what;
+    Changes changes;
+    catalogue::Field field;  // the field to look at
+    const char* text;        // its text in the record
+  };
+  const Case cases[] = {
+      {"period in years", {{field::PERIOD_Y, "10.5"}}, field::PERIOD_Y, "10.5"},
+      {"no period unit is years", {{field::PERIOD_Y, "10.5"}, {field::P_UNIT, ""}}, field::PERIOD_Y, "10.5"},
+      {"centuries", {{field::PERIOD_Y, "1.5"}, {field::P_UNIT, "c"}}, field::PERIOD_Y, "150"},
+      {"millennia", {{field::PERIOD_Y, "2.25"}, {field::P_UNIT, "k"}}, field::PERIOD_Y, "2250"},
+      // 3.26093 / 365.242198781, to 5 + 3 + 2 decimals
+      {"days", {{field::PERIOD_Y, "3.26093"}, {field::P_UNIT, "d"}}, field::PERIOD_Y, "0.0089281305"},
+      // 230.509181 / (24 * 365.242198781), to 6 + 4 + 2 decimals
+      {"hours", {{field::PERIOD_Y, "230.509181"}, {field::P_UNIT, "h"}}, field::PERIOD_Y, "0.026296384263"},
+      {"minutes", {{field::PERIOD_Y, "90"}, {field::P_UNIT, "m"}}, field::PERIOD_Y, "0.00017112"},
+      {"the source's unit code is kept", {{field::P_UNIT, "c"}}, field::P_UNIT, "c"},
+
+      {"axis in arcseconds", {{field::SEMIAX, "1.5"}}, field::SEMIAX, "1.5"},
+      {"no axis unit is arcseconds", {{field::SEMIAX, "1.5"}, {field::A_UNIT, ""}}, field::SEMIAX, "1.5"},
+      {"mas", {{field::SEMIAX, "14.31"}, {field::A_UNIT, "m"}}, field::SEMIAX, "0.01431"},
+      {"µas", {{field::SEMIAX, "250"}, {field::A_UNIT, "u"}}, field::SEMIAX, "0.000250"},
+      {"arcminutes", {{field::SEMIAX, "1.5"}, {field::A_UNIT, "M"}}, field::SEMIAX, "90.0"},
+
+      {"periastron in years", {{field::PERIAS_T, "1990.25"}}, field::PERIAS_T, "1990.25"},
+      {"no epoch unit is years", {{field::PERIAS_T, "1990.25"}, {field::T_UNIT, ""}}, field::PERIAS_T, "1990.25"},
+      // B = 1900 + (JD - 2415020.31352) / 365.242198781
+      {"JD - 2400000", {{field::PERIAS_T, "51786.408"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.66223071"},
+      {"JD without a point", {{field::PERIAS_T, "46344"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "1985.76141"},
+      {"J2000.0", {{field::PERIAS_T, "51545.0"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.001278"},
+      {"MJD", {{field::PERIAS_T, "53112.071"}, {field::T_UNIT, "m"}}, field::PERIAS_T, "2004.29314468"},
+
+      {"declination south", {{field::DELTA, "-605002.3"}}, field::DELTA, "-60833.97"},
+      {"declination without its sign", {{field::DELTA, "574854.7"}}, field::DELTA, "57815.19"},
+      {"the last second of right ascension", {{field::ALPHA, "235959.99"}}, field::ALPHA, "359999.96"},
+      {"right ascension in degrees", {{field::ALPHA, "12.5"}}, field::ALPHA, "12500"},
+      {"declination in degrees", {{field::DELTA, "-5.25"}}, field::DELTA, "-5250"},
+      {"degrees to the field's 10 characters", {{field::ALPHA, "10.68470833"}}, field::ALPHA, "10684.7083"},
+      {"... with a sign", {{field::DELTA, "-41.2690650"}}, field::DELTA, "-41269.065"},
+      {"right ascension 360", {{field::ALPHA, "360"}}, field::ALPHA, "360000"},
+      {"just below a turn", {{field::ALPHA, "359.9999"}}, field::ALPHA, "359999.9"},
+      {"the south pole", {{field::DELTA, "-90"}}, field::DELTA, "-90000"},
+      {"the north pole", {{field::DELTA, "+900000.0"}}, field::DELTA, "90000.00"},
+      {"no right ascension", {{field::ALPHA, ""}}, field::ALPHA, ""},
+      {"no declination", {{field::DELTA, ""}}, field::DELTA, ""},
+
+      {"a one-digit ADS number", {{field::ADS, "5"}}, field::ADS, "    5"},
+      {"five digits", {{field::ADS, "00671"}}, field::ADS, "00671"},
+      {"no ADS number", {{field::ADS, ""}}, field::ADS, ""},
+      {"a number with no digit before its point", {{field::ECCEN, ".5"}}, field::ECCEN, "0.5"},
+      {"a plus sign", {{field::INCLIN, "+34.76"}}, field::INCLIN, "34.76"},
+      {"a point with no decimals", {{field::NODE, "98."}}, field::NODE, "98"},
+  };
+  for (const auto& c : cases) {
+    const catalog::Conversion conversion = catalog::convertOrbit(etaCas(c.changes));
+    ASSERT_EQ(conversion.outcome, catalog::Conversion::kWritten) << c.what << ": " << conversion.reason;
+    EXPECT_EQ(conversion.record[c.field], c.text) << c.what;
+  }
+}
+
+TEST(ConvertOrbit, RefusalsSayWhatIsWrong) {
+  using enum catalog::Conversion::Outcome;
+  struct Case {
+    Changes changes;
+    catalog::Conversion::Outcome outcome;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{{field::PERIOD_Y, ""}, {field::PERIAS_T, ""}, {field::ECCEN, ""}, {field::SEMIAX, ""},
+        {field::INCLIN, ""}, {field::NODE, ""}, {field::LNGPER, ""}},
+       kIncomplete, "no P, T0, e, a, i, node, omega"},
+      {{{field::PERIAS_T, ""}, {field::LNGPER, ""}}, kIncomplete, "no T0, omega"},
+      {{{field::ECCEN, ""}, {field::ADS, "x"}}, kIncomplete, "no e"},  // a missing element is said first
+
+      {{{field::ADS, "123456"}}, kUnreadable, "ADS number \"123456\" is not one to five digits"},
+      {{{field::ADS, "67 1"}}, kUnreadable, "ADS number \"67 1\" is not one to five digits"},
+      {{{field::ADS, "-671"}}, kUnreadable, "ADS number \"-671\" is not one to five digits"},
+
+      {{{field::PERIOD_Y, "2.2.7"}}, kUnreadable, "period \"2.2.7\" is not a number"},
+      {{{field::PERIOD_Y, "1e3"}}, kUnreadable, "period \"1e3\" is not a number"},
+      {{{field::P_UNIT, "x"}}, kUnreadable, "period unit \"x\" is none of y d h m c k"},
+      {{{field::P_UNIT, "Y"}}, kUnreadable, "period unit \"Y\" is none of y d h m c k"},
+      {{{field::PERIAS_T, "1889,6"}}, kUnreadable, "periastron epoch \"1889,6\" is not a number"},
+      {{{field::T_UNIT, "c"}}, kUnreadable, "periastron epoch unit \"c\" is none of y d m"},
+      {{{field::SEMIAX, "11.99\""}}, kUnreadable, "semi-major axis \"11.99\"\" is not a number"},
+      {{{field::A_UNIT, "x"}}, kUnreadable, "semi-major axis unit \"x\" is none of a m u M"},
+      {{{field::ECCEN, "abc"}}, kUnreadable, "eccentricity \"abc\" is not a number"},
+      {{{field::INCLIN, "i"}}, kUnreadable, "inclination \"i\" is not a number"},
+      {{{field::NODE, "-"}}, kUnreadable, "node \"-\" is not a number"},
+      {{{field::LNGPER, "."}}, kUnreadable, "longitude of periastron \".\" is not a number"},
+
+      {{{field::ALPHA, "12h30m"}}, kUnreadable, "right ascension \"12h30m\" is not a number"},
+      {{{field::ALPHA, "240000.00"}}, kUnreadable, "right ascension \"240000.00\" is no time hhmmss.ss"},
+      {{{field::ALPHA, "006000.00"}}, kUnreadable, "right ascension \"006000.00\" is no time hhmmss.ss"},
+      {{{field::ALPHA, "000060.00"}}, kUnreadable, "right ascension \"000060.00\" is no time hhmmss.ss"},
+      {{{field::ALPHA, "400.5"}}, kUnreadable, "right ascension \"400.5\" is no angle in degrees from 0 to 360"},
+      // a sign makes six digits degrees: a right ascension has none
+      {{{field::ALPHA, "-004906.29"}}, kUnreadable,
+       "right ascension \"-004906.29\" is no angle in degrees from 0 to 360"},
+      {{{field::ALPHA, "-0.5"}}, kUnreadable, "right ascension \"-0.5\" is no angle in degrees from 0 to 360"},
+      {{{field::DELTA, "+910000.0"}}, kUnreadable, "declination \"+910000.0\" is no angle sddmmss.s"},
+      {{{field::DELTA, "-900000.1"}}, kUnreadable, "declination \"-900000.1\" is no angle sddmmss.s"},
+      {{{field::DELTA, "+900100.0"}}, kUnreadable, "declination \"+900100.0\" is no angle sddmmss.s"},
+      {{{field::DELTA, "+576000.0"}}, kUnreadable, "declination \"+576000.0\" is no angle sddmmss.s"},
+      {{{field::DELTA, "+45302.1"}}, kUnreadable,
+       "declination \"+45302.1\" is no angle in degrees from -90 to 90"},  // a leading zero lost
+      {{{field::DELTA, "90.0001"}}, kUnreadable, "declination \"90.0001\" is no angle in degrees from -90 to 90"},
+
+      {{{field::NAME, std::string(101, 'x')}}, kUnreadable,
+       "NAME \"" + std::string(101, 'x') + "\" is longer than 100 characters"},
+      {{{field::GRADE, "123456"}}, kUnreadable, "GRADE \"123456\" is longer than 5 characters"},
+      {{{field::PERIOD_Y, "123456789012345678901"}}, kUnreadable,
+       "PERIOD_Y \"123456789012345678901\" is longer than 20 characters"},
+      // 1.000000000000001 / 365.242198781 to 15 + 3 + 2 decimals does not fit
+      {{{field::PERIOD_Y, "1.000000000000001"}, {field::P_UNIT, "d"}}, kUnreadable,
+       "PERIOD_Y \"0.00273790926496859452\" is longer than 20 characters"},
+  };
+  for (const auto& c : cases) {
+    const catalog::Conversion conversion = catalog::convertOrbit(etaCas(c.changes));
+    EXPECT_EQ(conversion.outcome, c.outcome) << c.reason;
+    EXPECT_EQ(conversion.reason, c.reason);
+  }
+}
+
+}  // namespace
