@@ -313,7 +313,7 @@ TEST(AdjustText, ModesTrimBlanksOrChangeLetters) {
     EXPECT_EQ(got.view(), c.result) << "mode " << c.mode << " of [" << c.text << "]";
   }
   const std::string full(255, 'q');
-  EXPECT_EQ(dbase::adjustText(text::ShortString(full), 4).str(), std::string(255, 'Q'));
+  EXPECT_EQ(dbase::adjustText(text::ShortString(full), dbase::kCapitals).str(), std::string(255, 'Q'));
 }
 
 // A table file cut short: the reader ends the run with the fatal read error,
