@@ -1,12 +1,13 @@
 // vbcatalog's pieces called directly: the CSV row splitter, the decimal
-// texts, the choice between the two source formats, and the conversion of
-// one orbit into the texts of a table record. Expected texts are worked out
+// texts, the choice between the two source formats, the CSV reader, and the
+// conversion of one orbit into the texts of a table record. Expected texts are worked out
 // by hand from the orbits file's and CSV's conventions (the Julian-date and
 // unit conversions with Python's decimal module at 60 digits), not through
 // the program's helpers.
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,6 +159,84 @@ TEST(RecogniseFormat, ACsvHeaderIsToldByItsNameColumn) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(catalog::recogniseFormat(c.source), c.format) << '"' << c.source << '"';
+}
+
+catalog::Source readCsvText(const std::string& text) {
+  std::istringstream in(text);
+  return catalog::readCsv(in);
+}
+
+TEST(ReadCsv, AHeaderThatLacksAColumnVbephemNeedsIsRefusedWhole) {
+  const std::string elements = "PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER";
+  struct Case {
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"", "no header row"},
+      {"\n  \t\n", "no header row"},
+      {"NAME,ADS,ALPHA,DELTA,PERIOD_Y\n1,2,3,4,5\n",
+       "line 1: the header row names no column PERIAS_T, ECCEN, SEMIAX, INCLIN, NODE, LNGPER"},
+      {"NAME,ALPHA,DELTA," + elements + "\n", "line 1: the header row names no column ADS"},
+      {"NAME,ADS,DELTA," + elements + "\n", "line 1: the header row names no column ALPHA and DELTA (or RADEC)"},
+      {"ADS,ALPHA," + elements + "\n", "line 1: the header row names no column NAME, ALPHA and DELTA (or RADEC)"},
+      {"\n\"NAME,ADS\n", "line 2: the header row has an unclosed quote"},
+  };
+  for (const auto& c : cases) {
+    const catalog::Source source = readCsvText(c.text);
+    EXPECT_EQ(source.error, c.error) << c.text;
+    EXPECT_TRUE(source.lines.empty()) << c.text;
+  }
+}
+
+TEST(ReadCsv, EachFieldComesFromTheColumnOfItsName) {
+  // Columns in any order and letter case, one the catalogue does not know,
+  // NAME twice (the first counts), both coordinates in RADEC.
+  const catalog::Source source = readCsvText(
+      "\xEF\xBB\xBF" "lngper,Node,INCLIN,semiax,ECCEN,PERIAS_T,PERIOD_Y,RADEC,ads,name,NOTE,NAME\n"
+      "88.59,98.42,34.76,11.9939,0.497,1889.6,480,004906.29+574854.7,671,eta Cas,a note,second\n"
+      "\n"
+      "1,.,1,1,0,2000,1,143936.50 -605002.3,,\"alpha Cen, AB\",,\n"
+      "1,1,1,1,0,2000,1,143936.50,,x,,\n"
+      "1,1,1,1,0,2000,1,.,,x,,\n"
+      "1,1\n"
+      "1,1,1,1,0,2000,1,\"open,,x,,\n");
+  ASSERT_EQ(source.error, "");
+  ASSERT_EQ(source.lines.size(), 6u);
+  const catalogue::FieldTexts& eta = source.lines[0].orbit.texts;
+  EXPECT_EQ(source.lines[0].orbit.lineNumber, 2);
+  const std::pair<catalogue::Field, const char*> expected[] = {
+      {catalogue::field::ADS, "671"},         {catalogue::field::NAME, "eta Cas"},
+      {catalogue::field::WDS, ""},            {catalogue::field::ALPHA, "004906.29"},
+      {catalogue::field::DELTA, "+574854.7"}, {catalogue::field::PERIOD_Y, "480"},
+      {catalogue::field::PERIAS_T, "1889.6"}, {catalogue::field::ECCEN, "0.497"},
+      {catalogue::field::SEMIAX, "11.9939"},  {catalogue::field::INCLIN, "34.76"},
+      {catalogue::field::NODE, "98.42"},      {catalogue::field::LNGPER, "88.59"},
+      {catalogue::field::P_UNIT, ""},         {catalogue::field::REF, ""},
+  };
+  for (const auto& [f, text] : expected) EXPECT_EQ(eta[f], text) << f.name();
+
+  struct Row {
+    long lineNumber;
+    const char *name, *alpha, *delta, *node, *error;
+  };
+  const Row rows[] = {
+      {4, "alpha Cen, AB", "143936.50", "-605002.3", "", ""},  // a lone "." is no value
+      {5, "x", "143936.50", "", "1", ""},                    // no sign: all of it the right ascension
+      {6, "x", "", "", "1", ""},
+      {7, "", "", "", "", "2 fields where the header row names 12"},
+      {8, "", "", "", "", "a quoted field is not closed, or text follows its closing quote"},
+  };
+  for (std::size_t k = 0; k < std::size(rows); ++k) {
+    const Row& r = rows[k];
+    const catalog::SourceLine& line = source.lines[k + 1];
+    EXPECT_EQ(line.orbit.lineNumber, r.lineNumber);
+    EXPECT_EQ(line.error, r.error) << r.lineNumber;
+    EXPECT_EQ(line.orbit.texts[catalogue::field::NAME], r.name) << r.lineNumber;
+    EXPECT_EQ(line.orbit.texts[catalogue::field::ALPHA], r.alpha) << r.lineNumber;
+    EXPECT_EQ(line.orbit.texts[catalogue::field::DELTA], r.delta) << r.lineNumber;
+    EXPECT_EQ(line.orbit.texts[catalogue::field::NODE], r.node) << r.lineNumber;
+  }
 }
 
 // The orbit of eta Cas as the orbits file writes it (Strand 1969), every
