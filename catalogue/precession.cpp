@@ -8,8 +8,6 @@
 namespace precession {
 namespace {
 
-constexpr double kBlankEquinox = 2000;
-
 std::string_view trimmed(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};

@@ -12,9 +12,13 @@ namespace precession {
 // turns the north direction at a star.
 constexpr long double kPositionAngleRate = 0.00557L;
 
+// The equinox of elements whose EQUINOX is blank, as the catalogue's own
+// ephemerides take it.
+constexpr double kBlankEquinox = 2000;
+
 // The equinox the elements of a catalogue orbit refer to, from its EQUINOX
-// text (blanks around it ignored): 2000 when the text is blank, as the
-// catalogue's own ephemerides take it; nothing when it is no number.
+// text (blanks around it ignored): kBlankEquinox when the text is blank;
+// nothing when it is no number.
 std::optional<double> equinoxYear(std::string_view text);
 
 // Δθ = 0.00557° · sin α · sec δ · (t − equinox), in degrees: what turns a
