@@ -39,8 +39,9 @@ bool findStar(text::ShortString& key, EphemerisRequest& request) {
 void findByKey(const text::ShortString& parameter, EphemerisRequest& request) {
   const std::string_view text = parameter.view();
   if (text.size() >= kAdsPrefixLength &&
-      dbase::adjustText(text.substr(0, kAdsPrefixLength), 4).view() == "ADS") {
+      dbase::adjustText(text.substr(0, kAdsPrefixLength), dbase::kCapitals).view() == "ADS") {
     text::ShortString key(text.substr(kAdsPrefixLength, kAdsNumberLength));
+    // The published text, kept on purpose: no blank after "number".
     if (!findStar(key, request)) run::refuse("The ADS number" + key.str() + " not found!");
     return;
   }
@@ -53,15 +54,25 @@ void findByKey(const text::ShortString& parameter, EphemerisRequest& request) {
 // The star's designation: its ADS text as stored, or its NAME when that is
 // blank, cut to the label's length.
 text::ShortString starLabel() {
-  const auto stored = [](const char* name) {
-    return text::ShortString(dbase::fieldTexts()[dbase::fieldNumber(name)].view().substr(0, kStarLabelLength));
+  const auto stored = [](catalogue::Field field) {
+    const text::ShortString& text = dbase::fieldTexts()[dbase::fieldNumber(field.name())];
+    return text::ShortString(text.view().substr(0, kStarLabelLength));
   };
   const text::ShortString ads = stored(catalogue::field::ADS);
-  return dbase::adjustText(ads, 3).empty() ? stored(catalogue::field::NAME) : ads;
+  return dbase::adjustText(ads, dbase::kTrimBoth).empty() ? stored(catalogue::field::NAME) : ads;
 }
 
-double element(const char* fieldName) {
-  return numbers::parseReal(dbase::fieldValue(fieldName, 3).view()).value;
+// An orbital element of the current record: blank reads as 0, as stored
+// tables rely on (a circular orbit's LNGPER); any other text that is no
+// number (an overflow mark such as ********, stray letters) ends the run, so
+// that no ephemeris is made from an element the table does not hold.
+double element(catalogue::Field field, std::uint16_t recordNumber) {
+  const text::ShortString text = dbase::fieldValue(field.name(), dbase::kTrimBoth);
+  const auto reading = numbers::parseReal(text.view());
+  if (!reading.ok() && !text.empty())
+    run::refuse("Field " + std::string(field.name()) + " of record " + std::to_string(recordNumber) + ": " +
+                text.str() + " is no number, but should be!");
+  return reading.value;
 }
 
 }  // namespace
@@ -77,8 +88,9 @@ void fetchFromCatalogue(EphemerisRequest& request) {
   }
   request.starLabel = starLabel();
   namespace f = catalogue::field;
-  request.elements = {element(f::PERIOD_Y), element(f::PERIAS_T), element(f::ECCEN), element(f::SEMIAX),
-                      element(f::INCLIN),   element(f::NODE),     element(f::LNGPER)};
+  const auto read = [&request](catalogue::Field field) { return element(field, request.recordNumber); };
+  request.elements = {read(f::PERIOD_Y), read(f::PERIAS_T), read(f::ECCEN), read(f::SEMIAX),
+                      read(f::INCLIN),   read(f::NODE),     read(f::LNGPER)};
   request.listRecord = request.recordNumber > 0;
 }
 

@@ -24,6 +24,18 @@ void textLines(std::initializer_list<std::string_view> lines) {
   }
 }
 
+// Parameter n as a real number; a parameter that is not one ends the run
+// with the parameter message.
+double readParameterReal(int n) {
+  const text::ShortString parameter = commandLine::parameter(n);
+  const auto reading = numbers::parseReal(parameter.view());
+  if (!reading.ok())
+    run::refuse("Parameter " + std::to_string(n) + ": " + parameter.str() +
+                " is no number, but should be!");
+  return reading.value;
+}
+
+// "larger then" is the published text, kept on purpose.
 void refuseStep(double step) {
   if (!(step > 0)) run::refuse("Step: " + sci(step) + " is to be larger then 0 years");
 }
@@ -70,8 +82,6 @@ void printEpochs(const EphemerisRequest& request) {
   }
 }
 
-}  // namespace
-
 void printIntroduction() {
   textLines({
       "         E F E M E R I D A   V I Z U Á L N Í   D V O J H V Ě Z D Y ",
@@ -83,6 +93,35 @@ void printIntroduction() {
       "  ADS# či jménem dvojhvězdy (pole Name souboru dblstars.dbf).",
   });
 }
+
+// Elements the solver cannot work with (P = 0, e < 0, e >= 1) end the run
+// with a message naming the element.
+void checkElements(const OrbitalElements& el) {
+  if (el.period == 0) run::refuse("Period: " + sci(el.period) + " is not to be 0 years");
+  if (el.eccentricity < 0)
+    run::refuse("Eccentricity: " + sci(el.eccentricity) + " is to be 0 or larger");
+  if (el.eccentricity >= 1)
+    run::refuse("Eccentricity: " + sci(el.eccentricity) + " is to be smaller than 1");
+}
+
+// The introduction, the command-line form, the interval and its tests, the
+// catalogue fetch and the test of the elements; every refusal ends the run
+// inside it.
+EphemerisRequest prepareRun() {
+  EphemerisRequest request;
+  printIntroduction();
+  const int count = commandLine::parameterCount();
+  if (count == 0) printUsage();
+  if (count >= kElementsFormParameters) {
+    readElementsForm(request);
+  } else {
+    readShortForm(request);
+  }
+  checkElements(request.elements);
+  return request;
+}
+
+}  // namespace
 
 void printUsage() {
   textLines({
@@ -104,38 +143,7 @@ void printUsage() {
   run::end(0);
 }
 
-double readParameterReal(int n) {
-  const text::ShortString parameter = commandLine::parameter(n);
-  const auto reading = numbers::parseReal(parameter.view());
-  if (!reading.ok())
-    run::refuse("Parameter " + std::to_string(n) + ": " + parameter.str() +
-                " is no number, but should be!");
-  return reading.value;
-}
-
-void checkElements(const OrbitalElements& el) {
-  if (el.period == 0) run::refuse("Period: " + sci(el.period) + " is not to be 0 years");
-  if (el.eccentricity < 0)
-    run::refuse("Eccentricity: " + sci(el.eccentricity) + " is to be 0 or larger");
-  if (el.eccentricity >= 1)
-    run::refuse("Eccentricity: " + sci(el.eccentricity) + " is to be smaller than 1");
-}
-
-EphemerisRequest prepareRun() {
-  EphemerisRequest request;
-  printIntroduction();
-  const int count = commandLine::parameterCount();
-  if (count == 0) printUsage();
-  if (count >= kElementsFormParameters) {
-    readElementsForm(request);
-  } else {
-    readShortForm(request);
-  }
-  checkElements(request.elements);
-  return request;
-}
-
-int runEphemeris(int argc, const char* const* argv) {
+void runEphemeris(int argc, const char* const* argv) {
   commandLine::setCommandLine(argc, argv);
   const EphemerisRequest request = prepareRun();
   report::printReportHeader(request);

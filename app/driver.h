@@ -6,22 +6,12 @@
 
 namespace driver {
 
-// The whole run; returns the exit status (0) when it ends normally.
-int runEphemeris(int argc, const char* const* argv);
+// The whole run, which never returns: it ends the process through run::end,
+// with status 0 after the report, the usage screen or a refusal, and 100
+// after the fatal read error (or hands that status to run::setEndHook's hook).
+[[noreturn]] void runEphemeris(int argc, const char* const* argv);
 
-// The introduction, the command-line form, the interval and its tests, the
-// catalogue fetch and the test of the elements; every refusal ends the run
-// inside it.
-EphemerisRequest prepareRun();
-
-void printIntroduction();
 // The usage screen; ends the run with status 0.
 [[noreturn]] void printUsage();
-// Parameter n as a real number; a parameter that is not one ends the run
-// with the parameter message.
-double readParameterReal(int n);
-// Elements the solver cannot work with (P = 0, e < 0, e >= 1) end the run
-// with a message naming the element.
-void checkElements(const OrbitalElements& elements);
 
 }  // namespace driver

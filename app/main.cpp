@@ -1,3 +1,3 @@
 #include "app/driver.h"
 
-int main(int argc, char** argv) { return driver::runEphemeris(argc, argv); }
+int main(int argc, char** argv) { driver::runEphemeris(argc, argv); }

@@ -6,13 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/plain_text.h"
+
 namespace numbers {
 namespace {
 
 constexpr int kMostExactDecimals = 18;  // 10^18·2^53 still fits the 128-bit product
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using text::isBlank;
+using text::isDigit;
 
 template <typename T>
 Reading<T> failedAt(std::size_t index) {

@@ -1,10 +1,13 @@
 #include "app/output.h"
 
+#include <unistd.h>
+
 #include <array>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
 
 #include "app/latin2.h"
+#include "app/run_end.h"
 
 namespace output {
 namespace {
@@ -13,12 +16,30 @@ std::array<char, 1 << 16> buffer;
 std::size_t used = 0;
 bool discarding = false;
 
+// All of bytes to standard output, however many pieces the system takes
+// them in. A failed write ends the run with the write error at once: what
+// the program says is worthless once part of it is lost.
+void writeOut(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(STDOUT_FILENO, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int cause = written < 0 ? errno : EIO;
+      used = 0;
+      discarding = true;  // nothing more is written on the way out
+      run::writeError(cause);
+    }
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
 }  // namespace
 
 void flush() {
-  if (used > 0) std::fwrite(buffer.data(), 1, used, stdout);
+  const std::size_t size = used;
   used = 0;
-  std::fflush(stdout);
+  if (size > 0) writeOut(buffer.data(), size);
 }
 
 void writeBytes(std::string_view bytes) {
@@ -26,7 +47,7 @@ void writeBytes(std::string_view bytes) {
   if (bytes.size() > buffer.size() - used) {
     flush();
     if (bytes.size() > buffer.size()) {
-      std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+      writeOut(bytes.data(), bytes.size());
       return;
     }
   }

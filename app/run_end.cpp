@@ -1,6 +1,9 @@
 #include "app/run_end.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/output.h"
@@ -35,6 +38,14 @@ void readError(std::string_view fileName, std::uint64_t offset, std::string_view
   output::writeBytes(std::to_string(offset));
   output::endLine();
   end(kReadErrorStatus);
+}
+
+void writeError(int cause) {
+  // Standard output is what failed, so this one line goes to standard error.
+  const std::string line = "Runtime error 101: disk write error (standard output: " +
+                           std::string(std::strerror(cause)) + ")\n";
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  end(kWriteErrorStatus);
 }
 
 }  // namespace run

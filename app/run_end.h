@@ -1,6 +1,7 @@
 // The ways a run ends. A refusal is one message line and status 0; a read
 // that comes up short is the fatal read error, status 100. Both hand over
-// everything written so far before they end the process.
+// everything written so far before they end the process. A write to
+// standard output that fails is the fatal write error, status 101.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,13 @@ constexpr int kReadErrorStatus = 100;
 // status 100.
 [[noreturn]] void readError(std::string_view fileName, std::uint64_t offset,
                             std::string_view what);
+
+constexpr int kWriteErrorStatus = 101;
+
+// The fatal write error, when standard output fails: one line on standard
+// error, "Runtime error 101: disk write error" and the cause, then status
+// 101. Nothing more goes to standard output.
+[[noreturn]] void writeError(int cause);
 
 // An in-process driver (the fuzzer, a test) may take the end of a run over:
 // the hook is called with the status instead of ending the process and must

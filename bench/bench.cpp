@@ -68,17 +68,14 @@ void BM_MillionReportLines(benchmark::State& state) {
 }
 BENCHMARK(BM_MillionReportLines)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A catalogue of the given number of records, the fields the program reads.
 std::string catalogueTable(int records) {
-  const std::vector<testsupport::DbfField> fields = {
-      {"ADS", 'C', 5},        {"NAME", 'C', 20},      {"ALPHA", 'N', 9},     {"DELTA", 'N', 9},
-      {"PERIOD_Y", 'N', 12},  {"PERIAS_T", 'N', 12},  {"ECCEN", 'N', 8},     {"SEMIAX", 'N', 8},
-      {"INCLIN", 'N', 8},     {"NODE", 'N', 8},       {"LNGPER", 'N', 8}};
   std::vector<testsupport::DbfRecord> rows;
   rows.reserve(static_cast<std::size_t>(records));
   for (int n = 1; n <= records; ++n)
     rows.push_back({std::to_string(n % 100000), "Star " + std::to_string(n), "123456", "-45000", "50.0",
                     "1990.5", "0.5", "1.0", "45", "100", "200"});
-  return testsupport::dbfTable(fields, rows);
+  return testsupport::dbfTable(testsupport::kCatalogueFields, rows);
 }
 
 // A lookup by name that matches no record of a 65,535-record catalogue: one

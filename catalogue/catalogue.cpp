@@ -24,14 +24,14 @@ std::string foundNowhereLine() {
   return "Dblstars.dbf found nowhere in directories .\\;" + std::string(dbase::searchDirectories) + "!";
 }
 
-double coordinate(const char* fieldName) {
-  const double value = numbers::parseReal(dbase::fieldValue(fieldName, 1).view()).value;
+double coordinate(Field field) {
+  const double value = numbers::parseReal(dbase::fieldValue(field.name(), dbase::kTrimLeading).view()).value;
   return static_cast<double>(value / kCoordinateDivisor);
 }
 
 text::ShortString justifyText(const text::ShortString& text, char fill, std::uint8_t width,
                               std::uint8_t justification) {
-  if (justification != 1 || text.size() >= width) return text;
+  if (justification != kRightAligned || text.size() >= width) return text;
   text::ShortString justified(std::string(width - text.size(), fill));
   justified.append(text.view());
   return justified;
@@ -48,12 +48,12 @@ bool findCatalogueStar(text::ShortString& key, double& ra, double& dec, std::uin
   }
   const bool numberKey = numbers::parseUnsigned(key.view()).ok();
   if (numberKey) {
-    key = justifyText(key, ' ', kNumberKeyWidth, 1);
+    key = justifyText(key, ' ', kNumberKeyWidth, kRightAligned);
   } else {
     for (std::size_t i = 0; i < key.size(); ++i)
       if (key[i] == '_') key[i] = ' ';
   }
-  const std::uint8_t compared = dbase::fieldNumber(numberKey ? field::ADS : field::NAME);
+  const std::uint8_t compared = dbase::fieldNumber((numberKey ? field::ADS : field::NAME).name());
   // The record number is 16 bits wide: after 65535 it wraps to 0, which no
   // table has, so the scan ends there.
   for (;; ++recordNumber) {

@@ -1,38 +1,25 @@
-// The catalogue of binary-star orbits, the dBase III table dblstars.dbf: its
-// schema, and the lookup of a star by its ADS number or by its name.
+// The catalogue of binary-star orbits, the dBase III table dblstars.dbf (its
+// fields in catalogue/schema.h), and the lookup of a star by its ADS number or
+// by its name.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "app/short_string.h"
+#include "catalogue/schema.h"
 
 namespace catalogue {
 
 constexpr const char* kCatalogueFileName = "dblstars.dbf";
 
-// The fields the program reads, found by name, in any order in the table.
-namespace field {
-constexpr const char* ADS = "ADS";          // ADS number, right-aligned, 5 wide
-constexpr const char* NAME = "NAME";        // the star's name, left-aligned
-constexpr const char* ALPHA = "ALPHA";      // right ascension J2000.0, 1/1000 degree
-constexpr const char* DELTA = "DELTA";      // declination J2000.0, 1/1000 degree
-constexpr const char* PERIOD_Y = "PERIOD_Y";  // P, years
-constexpr const char* PERIAS_T = "PERIAS_T";  // T0, decimal year
-constexpr const char* ECCEN = "ECCEN";        // e
-constexpr const char* SEMIAX = "SEMIAX";      // a, arcseconds
-constexpr const char* INCLIN = "INCLIN";      // i, degrees
-constexpr const char* NODE = "NODE";          // Ω, degrees
-constexpr const char* LNGPER = "LNGPER";      // ω, degrees
-}  // namespace field
-
 // The line written when the catalogue cannot be opened anywhere.
 std::string foundNowhereLine();
 
-// A coordinate field of the current record in degrees: its text with the
-// leading blanks removed, read as a real number (0 when it is none), divided
-// by 1000.
-double coordinate(const char* fieldName);
+// A coordinate field (ALPHA or DELTA) of the current record in degrees: its
+// text with the leading blanks removed, read as a real number (0 when it is
+// none), divided by 1000.
+double coordinate(Field field);
 
 // Finds the first record whose ADS field (for a key that is an unsigned whole
 // number) or NAME field (any other key) begins with the key, byte for byte.
@@ -44,8 +31,11 @@ double coordinate(const char* fieldName);
 bool findCatalogueStar(text::ShortString& key, double& ra, double& dec,
                        std::uint16_t& recordNumber);
 
-// text right-aligned to width with fill when justification is 1 and it is
-// shorter; otherwise text unchanged.
+// The justifications of justifyText; any other value leaves the text as it is.
+enum Justification : std::uint8_t { kRightAligned = 1 };
+
+// text right-aligned to width with fill when justification is kRightAligned
+// and it is shorter; otherwise text unchanged.
 text::ShortString justifyText(const text::ShortString& text, char fill, std::uint8_t width,
                               std::uint8_t justification);
 

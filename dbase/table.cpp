@@ -92,11 +92,13 @@ bool openForReading(const text::ShortString& name) {
   char path[text::kMaxLength + 1];
   std::memcpy(path, name.bytes.data(), name.size());
   path[name.size()] = '\0';
-  fd = open(path, O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or a device cannot hold the open up; only a
+  // regular file is a table (a directory opens on Linux but cannot be read
+  // as a file). The flag changes nothing for reads of a regular file.
+  fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
-  // A directory opens on Linux but cannot be read as a file.
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     fd = -1;
     return false;
@@ -124,9 +126,11 @@ bool openTable(const text::ShortString& name) {
   headerLength = header.headerLength;
   recordLength = header.recordLength;
 
-  // The descriptors fill the header from byte 32 on; a header shorter than
-  // 32 bytes makes the count negative, which is refused like too many.
-  const int fields = headerLength / 32 - 1;
+  // The descriptors fill the header after its first 32 bytes, which take the
+  // room of one descriptor; a header shorter than 32 bytes makes the count
+  // negative, which is refused like too many.
+  static_assert(kHeaderSize == kDescriptorSize);
+  const int fields = headerLength / static_cast<int>(kDescriptorSize) - 1;
   if (fields < 0 || fields > static_cast<int>(kMaxFields)) {
     refuseOpen();
     return false;
@@ -135,7 +139,7 @@ bool openTable(const text::ShortString& name) {
   int fieldBytes = 0;
   for (int i = 1; i <= fields; ++i) {
     unsigned char d[kDescriptorSize];
-    const std::uint64_t offset = kHeaderSize * static_cast<std::uint64_t>(i);
+    const std::uint64_t offset = kHeaderSize + kDescriptorSize * static_cast<std::uint64_t>(i - 1);
     if (!readAt(d, sizeof d, offset)) readFailed(offset, "field descriptor " + std::to_string(i));
     fieldInfo_[i] = keptOf(decodeDescriptor(d));
     fieldBytes += fieldInfo_[i].length;
@@ -176,7 +180,7 @@ bool readRecord(std::int32_t n) {
 }
 
 std::uint8_t fieldNumber(const text::ShortString& name) {
-  const text::ShortString key = adjustText(name.view().substr(0, kNameSize), 4);
+  const text::ShortString key = adjustText(name.view().substr(0, kNameSize), kCapitals);
   std::uint8_t found = 0;
   for (std::uint16_t i = 1; i <= fieldCount_; ++i)
     if (fieldInfo_[i].name == key) found = static_cast<std::uint8_t>(i);
@@ -190,24 +194,24 @@ text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode) {
 text::ShortString adjustText(const text::ShortString& text, std::uint8_t mode) {
   std::string_view s = text.view();
   switch (mode) {
-    case 1:
-    case 2:
-    case 3: {
-      if (mode != 2) {
+    case kTrimLeading:
+    case kTrimTrailing:
+    case kTrimBoth: {
+      if (mode != kTrimTrailing) {
         const std::size_t first = s.find_first_not_of(' ');
         s.remove_prefix(first == std::string_view::npos ? s.size() : first);
       }
-      if (mode != 1) {
+      if (mode != kTrimLeading) {
         const std::size_t last = s.find_last_not_of(' ');
         s = s.substr(0, last == std::string_view::npos ? 0 : last + 1);
       }
       return text::ShortString(s);
     }
-    case 4:
-    case 5: {
+    case kCapitals:
+    case kSmallLetters: {
       text::ShortString copy = text;
       // A letter and its capital differ in bit 5 only.
-      const char from = mode == 4 ? 'a' : 'A';
+      const char from = mode == kCapitals ? 'a' : 'A';
       for (std::size_t i = 0; i < copy.size(); ++i)
         if (copy[i] >= from && copy[i] <= from + 25) copy[i] = static_cast<char>(copy[i] ^ 0x20);
       return copy;

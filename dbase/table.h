@@ -62,8 +62,9 @@ struct DbStr {
 };
 
 // Opens fileName for reading and takes the table's shape from it. False when
-// a table is already open (nothing changes), when the file cannot be opened,
-// or when it is no table this reader can read: more than 60 fields (a header
+// a table is already open (nothing changes), when the file cannot be opened
+// or is not a regular file (a FIFO, a device or a directory is never waited
+// on), or when it is no table this reader can read: more than 60 fields (a header
 // length of 1984 or more, or below 32), a record longer than 2048 bytes, or
 // fields that do not fit into the record after its deletion flag.
 bool openTable(const text::ShortString& fileName);
@@ -80,9 +81,19 @@ std::uint8_t fieldNumber(const text::ShortString& name);
 // the empty text when no field has the name.
 text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode);
 
-// text with blanks (0x20 only) removed or letters (a-z, A-Z only) converted:
-// 1 leading blanks off, 2 trailing blanks off, 3 both, 4 capitals, 5 small
-// letters; any other mode leaves text unchanged.
+// The modes of adjustText (and of fieldValue, which passes its text through
+// it). Only the blank (0x20) counts as a blank, and only the letters a-z and
+// A-Z change case; any other mode number leaves the text unchanged.
+enum TextMode : std::uint8_t {
+  kTrimLeading = 1,   // blanks at the start removed
+  kTrimTrailing = 2,  // blanks at the end removed
+  kTrimBoth = 3,      // blanks removed at both ends
+  kCapitals = 4,      // a-z turned into A-Z
+  kSmallLetters = 5,  // A-Z turned into a-z
+};
+
+// text with blanks removed or letters converted as mode (a TextMode, or any
+// other number) says.
 text::ShortString adjustText(const text::ShortString& text, std::uint8_t mode);
 
 // Ends the work with the open table; harmless when none is open. The texts

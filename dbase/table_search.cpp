@@ -61,6 +61,7 @@ bool openTableOnPath(const text::ShortString& directoryList, const text::ShortSt
     return false;
   }
   if (openTable(found)) return true;
+  // The published text, kept on purpose: no blank after "the file".
   writeLine("the file", found.view(), " seems to be not a dBase one.");
   return false;
 }

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
   DbfOptions deleted;
   deleted.deleted = {false, true, false};
   DbfOptions roomy;
-  roomy.headerLength = 32 * 13 + 7;
-  roomy.recordLength = 90;
+  roomy.headerLength = 32 * static_cast<int>(kFields.size() + 2) + 7;
+  roomy.recordLength = testsupport::dbfRecordLength(kFields) + 10;
   DbfOptions overcounted;
   overcounted.recordCount = 9;
   std::vector<DbfField> reordered = {{"REF", 'C', 20}, {"NAME", 'C', 14}, {"ECCEN", 'N', 6, 4},

@@ -2,8 +2,10 @@
 // in the run's own directory by record number, ADS number or name; every
 // byte of the output and the exit status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,6 +259,37 @@ TEST_F(Catalogue, AFileOfTheNameThatIsNoTable) {
                        "alpha not found!\n");
   r = run({"3"});
   EXPECT_EQ(r.out, kIntroduction + "the filedblstars.dbf seems to be not a dBase one.\n" + kFoundNowhere);
+}
+
+TEST_F(Catalogue, AFifoOrDeviceIsNoTableAndIsNotWaitedOn) {
+  std::filesystem::remove(dir.path() / "dblstars.dbf");
+  ASSERT_EQ(mkfifo((dir.path() / "dblstars.dbf").c_str(), 0600), 0);
+  const std::string refused = kIntroduction + "the filedblstars.dbf seems to be not a dBase one.\n" + kFoundNowhere;
+  auto r = testsupport::runProgram(VBEPHEM_BINARY, {"1"}, dir.path(), 10);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.out, refused);
+  r = testsupport::runProgram(VBEPHEM_BINARY, {"alpha"}, dir.path(), 10);
+  EXPECT_EQ(r.out, refused + "alpha not found!\n");
+  std::filesystem::remove(dir.path() / "dblstars.dbf");
+  std::filesystem::create_symlink("/dev/zero", dir.path() / "dblstars.dbf");
+  EXPECT_EQ(testsupport::runProgram(VBEPHEM_BINARY, {"1"}, dir.path(), 10).out, refused);
+}
+
+// Blank reads as 0 (a circular orbit's LNGPER); any other text that is no
+// number, such as the overflow mark of dBase writers, refuses the star.
+TEST_F(Catalogue, ElementsThatAreNoNumbersAreRefused) {
+  std::vector<DbfRecord> records = {star("1", "Overflow"), star("2", "Letters"), star("3", "Blank")};
+  records[0][8] = "******";  // INCLIN
+  records[1][10] = "1.5abc";  // LNGPER
+  records[2][10] = "";
+  dir.write("dblstars.dbf", testsupport::dbfTable(kFields, records));
+  EXPECT_EQ(run({"1"}).out, kIntroduction + "Field INCLIN of record 1: ****** is no number, but should be!\n");
+  EXPECT_EQ(run({"ADS1", "2000", "2001"}).out,
+            kIntroduction + "Field INCLIN of record 1: ****** is no number, but should be!\n");
+  EXPECT_EQ(run({"Letters"}).out, kIntroduction + "Field LNGPER of record 2: 1.5abc is no number, but should be!\n");
+  const auto blank = run({"3", "2000", "2001", "1"});
+  EXPECT_NE(blank.out.find("  Vzd\xE1lenost periastra omega [st] :     0.0000\n"), std::string::npos) << blank.out;
+  EXPECT_NE(blank.out.find("           2001.000"), std::string::npos);
 }
 
 TEST_F(Catalogue, AnEmptyTable) {

@@ -158,7 +158,7 @@ TEST_F(SearchTest, OpenTableOnPath) {
     if (opened && c.opened != nullptr) {
       EXPECT_EQ(dbase::tableFileName().str(), c.opened) << c.what;
       ASSERT_TRUE(dbase::readRecord(1)) << c.what;
-      EXPECT_EQ(dbase::fieldValue(text::ShortString("MARK"), 3).str(), c.mark) << c.what;
+      EXPECT_EQ(dbase::fieldValue(text::ShortString("MARK"), dbase::kTrimBoth).str(), c.mark) << c.what;
     }
     dbase::closeTable();
     fs::current_path(dir.path());
@@ -227,7 +227,7 @@ TEST_F(SearchTest, WithATableOpenTheOpenTableIsNamed) {
   EXPECT_FALSE(opened);
   EXPECT_EQ(run.out, "the filefirst.dbf seems to be not a dBase one.\n");
   EXPECT_TRUE(dbase::tableOpen());
-  EXPECT_EQ(dbase::fieldValue(text::ShortString("MARK"), 3).str(), "1");
+  EXPECT_EQ(dbase::fieldValue(text::ShortString("MARK"), dbase::kTrimBoth).str(), "1");
 }
 
 }  // namespace

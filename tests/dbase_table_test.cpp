@@ -168,14 +168,14 @@ TEST_F(TableTest, RecordsAreDeliveredAsStored) {
 
   ASSERT_TRUE(dbase::readRecord(3));
   EXPECT_EQ(text(1), "     ");
-  EXPECT_EQ(dbase::fieldValue("name", 3).str(), "");
+  EXPECT_EQ(dbase::fieldValue("name", dbase::kTrimBoth).str(), "");
 
   ASSERT_TRUE(dbase::readRecord(2)) << "a deleted record is read like any other";
   EXPECT_EQ(text(1), "   99");
   EXPECT_EQ(text(2), "\xE8\xED\xB9 deleted ");
-  EXPECT_EQ(dbase::fieldValue("PERIOD_Y", 1).str(), "12.5");
-  EXPECT_EQ(dbase::fieldValue("PERIOD_Y", 2).str(), "     12.5");
-  EXPECT_EQ(dbase::fieldValue("name", 2).str(), "\xE8\xED\xB9 deleted");
+  EXPECT_EQ(dbase::fieldValue("PERIOD_Y", dbase::kTrimLeading).str(), "12.5");
+  EXPECT_EQ(dbase::fieldValue("PERIOD_Y", dbase::kTrimTrailing).str(), "     12.5");
+  EXPECT_EQ(dbase::fieldValue("name", dbase::kTrimTrailing).str(), "\xE8\xED\xB9 deleted");
   EXPECT_EQ(dbase::fieldValue("NOSUCH", 0).str(), "");
 
   for (const std::int32_t n : {0, -1, 4, INT_MIN, INT_MAX}) {

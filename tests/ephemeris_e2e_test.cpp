@@ -2,6 +2,8 @@
 // status, for the elements form and the messages of the command line.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,30 @@ TEST_F(Ephemeris, ExtremeElementsEndNormally) {
   // Values wider than their fields widen them.
   r = run({"123456.78", "2000", "0.5", "1", "0", "30", "40", "2000", "2000", "1"});
   EXPECT_NE(r.out.find("  Perioda P [r]                   : 123456.7800\n"), std::string::npos);
+}
+
+// Standard output that fails ends the run with the write error, its one
+// line on standard error; a closed pipe with SIGPIPE ignored stops the run
+// at once instead of computing every line into it. With SIGPIPE as it
+// comes, the signal ends the program.
+TEST_F(Ephemeris, AFailingStandardOutputIsTheWriteError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string run = "\"$0\" 10 2000 0.5 1 0 30 40 1900 2099.9999 0.0002";
+  const struct {
+    std::string script;
+    int status;
+    const char* err;
+  } cases[] = {
+      {run + " >/dev/full", 101, "Runtime error 101: disk write error (standard output: No space left on device)\n"},
+      {"trap '' PIPE; " + run + " | head -c 100 >/dev/null; exit ${PIPESTATUS[0]}", 101,
+       "Runtime error 101: disk write error (standard output: Broken pipe)\n"},
+      {run + " | head -c 100 >/dev/null; exit ${PIPESTATUS[0]}", 128 + SIGPIPE, ""},
+  };
+  for (const auto& c : cases) {
+    const auto r = testsupport::runProgram("/bin/bash", {"-c", c.script, VBEPHEM_BINARY}, dir.path(), 20);
+    EXPECT_EQ(r.status, c.status) << c.script;
+    EXPECT_EQ(r.err, c.err) << c.script;
+  }
 }
 
 // Report lines worked out step by step apart from the program, each stored

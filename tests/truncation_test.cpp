@@ -26,8 +26,8 @@ const std::vector<DbfRecord> kStars = {star(" 5423", "Sirius"), star(" 6251", "P
                                        star("", "alpha Cen AB"), star("11046", "70 Oph"),
                                        star(" 9413", "Last star")};
 
-constexpr std::size_t kHeaderLength = 32 + 32 * 11 + 1;
-constexpr std::size_t kRecordLength = 1 + 5 + 14 + 8 + 7 + 7 + 8 + 6 + 6 + 6 + 6 + 6;
+const std::size_t kHeaderLength = 32 + 32 * kFields.size() + 1;
+const auto kRecordLength = static_cast<std::size_t>(testsupport::dbfRecordLength(kFields));
 
 struct Lookup {
   const char* key;

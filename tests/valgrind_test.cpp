@@ -24,8 +24,6 @@
 
 namespace {
 
-using testsupport::DbfField;
-
 // valgrind's path on PATH, empty when there is none.
 std::string findValgrind() {
   const char* path = std::getenv("PATH");
@@ -40,13 +38,8 @@ std::string findValgrind() {
 }
 
 std::string catalogue() {
-  const std::vector<DbfField> fields = {
-      {"ADS", 'C', 5},         {"NAME", 'C', 14},       {"ALPHA", 'N', 8},    {"DELTA", 'N', 7},
-      {"PERIOD_Y", 'N', 7, 2}, {"PERIAS_T", 'N', 8, 2}, {"ECCEN", 'N', 6, 4}, {"SEMIAX", 'N', 6, 2},
-      {"INCLIN", 'N', 6, 2},   {"NODE", 'N', 6, 2},     {"LNGPER", 'N', 6, 2},
-  };
   return testsupport::dbfTable(
-      fields, {{" 5423", "Sirius", "101287", "-16716", "50.13", "1994.57", "0.5923", "7.50", "136.34", "44.57",
+      testsupport::kCatalogueFields, {{" 5423", "Sirius", "101287", "-16716", "50.13", "1994.57", "0.5923", "7.50", "136.34", "44.57",
                 "149.16"},
                {"", "alpha Cen AB", "219902", "-60834", "79.91", "1875.66", "0.5179", "17.57", "79.20",
                 "204.85", "231.65"}});

@@ -11,15 +11,6 @@
 
 namespace {
 
-// The reader's texts as std::string, whichever string type it hands out.
-template <typename S>
-std::string asString(const S& s) {
-  if constexpr (requires { s.view(); })
-    return std::string(s.view());
-  else
-    return std::string(s);
-}
-
 TEST(VbcatalogReader, TheProgramsReaderSeesEveryFieldAsWritten) {
   testsupport::TempDir dir;
   std::filesystem::copy_file(std::filesystem::path(VBEPHEM_SOURCE_DIR) / "data/sample-orbits.csv",
@@ -34,7 +25,7 @@ TEST(VbcatalogReader, TheProgramsReaderSeesEveryFieldAsWritten) {
   ASSERT_EQ(dbase::fieldCount(), table.fields.size());
   for (std::size_t k = 0; k < table.fields.size(); ++k) {
     const auto& info = dbase::fieldInfo(static_cast<int>(k + 1));
-    EXPECT_EQ(asString(info.name), table.fields[k].name);
+    EXPECT_EQ(info.name.str(), table.fields[k].name);
     EXPECT_EQ(info.fieldType, table.fields[k].type) << table.fields[k].name;
     EXPECT_EQ(static_cast<int>(info.length), table.fields[k].length) << table.fields[k].name;
     EXPECT_EQ(static_cast<int>(info.decimals), table.fields[k].decimals) << table.fields[k].name;
@@ -42,16 +33,16 @@ TEST(VbcatalogReader, TheProgramsReaderSeesEveryFieldAsWritten) {
   for (std::size_t n = 0; n < table.records.size(); ++n) {
     ASSERT_TRUE(dbase::readRecord(static_cast<std::int32_t>(n + 1))) << n + 1;
     for (std::size_t k = 0; k < table.fields.size(); ++k)
-      EXPECT_EQ(asString(dbase::fieldTexts()[k + 1]), table.records[n][k]) << n + 1 << " " << table.fields[k].name;
+      EXPECT_EQ(dbase::fieldTexts()[k + 1].str(), table.records[n][k]) << n + 1 << " " << table.fields[k].name;
     // As vbephem takes them: coordinates with their leading blanks removed,
     // elements with blanks removed at both ends, each a number in full.
     for (const char* f : {"ALPHA", "DELTA"}) {
-      const auto reading = numbers::parseReal(asString(dbase::fieldValue(f, 1)));
+      const auto reading = numbers::parseReal(dbase::fieldValue(f, dbase::kTrimLeading).view());
       EXPECT_TRUE(reading.ok()) << n + 1 << " " << f;
       EXPECT_DOUBLE_EQ(reading.value, std::stod(table.value(n, f))) << n + 1 << " " << f;
     }
     for (const char* f : {"PERIOD_Y", "PERIAS_T", "ECCEN", "SEMIAX", "INCLIN", "NODE", "LNGPER"}) {
-      const auto reading = numbers::parseReal(asString(dbase::fieldValue(f, 3)));
+      const auto reading = numbers::parseReal(dbase::fieldValue(f, dbase::kTrimBoth).view());
       EXPECT_TRUE(reading.ok()) << n + 1 << " " << f;
       EXPECT_DOUBLE_EQ(reading.value, std::stod(table.value(n, f))) << n + 1 << " " << f;
     }

@@ -420,8 +420,6 @@ TEST(SampleCatalogue, ConvertsWholeAndGivesTheKnownSeparations) {
   }
 }
 
-}  // namespace
-
 TEST(VbcatalogInput, DamagedLinesCoordinatesAndTheByteOrderMark) {
   const std::string header = "NAME,ADS,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER\n";
   const std::string elements = ",1,2000,0,1,0,0,0\n";
@@ -462,3 +460,5 @@ TEST(VbcatalogInput, DamagedLinesCoordinatesAndTheByteOrderMark) {
     EXPECT_EQ(table.value(0, "DELTA"), c.delta) << c.what;
   }
 }
+
+}  // namespace

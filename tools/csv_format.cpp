@@ -1,62 +1,56 @@
-// Orbits in CSV: a header row that names the fields, then one orbit a row.
-// Fields are separated by commas and may be enclosed in double quotes, a
-// quote inside being written twice. A field holds one line: a quoted line
-// end is not supported.
-#include <cctype>
+// Orbits in CSV: a header row that names the fields, then one orbit a row
+// (rows split as app/csv_row.h says).
+#include <array>
 #include <map>
 #include <optional>
 #include <string_view>
 
+#include "app/csv_row.h"
+#include "app/plain_text.h"
 #include "tools/source_formats.h"
 
 namespace catalog {
 namespace {
 
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return std::string(s.substr(first, s.find_last_not_of(" \t") - first + 1));
+namespace field = catalogue::field;
+
+constexpr std::string_view kRadec = "RADEC";  // ALPHA and DELTA in one column
+
+// Where the header row put each field of the catalogue.
+struct Header {
+  std::array<std::optional<std::size_t>, catalogue::kFieldCount> column{};
+  std::optional<std::size_t> radec;  // used when ALPHA or DELTA has no column
+  std::size_t columnCount = 0;
+};
+
+void addTo(std::string& list, std::string_view item) {
+  if (!list.empty()) list += ", ";
+  list += item;
 }
 
-// The fields of one row, or nothing when a quote is not closed or is
-// followed by anything but a comma.
-std::optional<std::vector<std::string>> splitRow(std::string_view row) {
-  std::vector<std::string> fields;
-  std::size_t i = 0;
-  while (true) {
-    std::string field;
-    while (i < row.size() && (row[i] == ' ' || row[i] == '\t')) ++i;
-    if (i < row.size() && row[i] == '"') {
-      ++i;
-      while (true) {
-        if (i >= row.size()) return std::nullopt;
-        if (row[i] == '"') {
-          if (i + 1 < row.size() && row[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += row[i++];
-      }
-      while (i < row.size() && (row[i] == ' ' || row[i] == '\t')) ++i;
-      if (i < row.size() && row[i] != ',') return std::nullopt;
-    } else {
-      const std::size_t end = row.find(',', i);
-      field = trimmed(row.substr(i, end == std::string_view::npos ? std::string_view::npos : end - i));
-      i = end == std::string_view::npos ? row.size() : end;
-    }
-    fields.push_back(field);
-    if (i >= row.size()) return fields;
-    ++i;  // the comma
+// The header row's columns, or what it lacks. A name written twice counts
+// where it stands first.
+std::optional<Header> readHeader(const std::vector<std::string>& names, std::string& absent) {
+  std::map<std::string, std::size_t> columns;
+  for (std::size_t k = 0; k < names.size(); ++k) columns.emplace(text::capitals(names[k]), k);
+  const auto find = [&](std::string_view name) -> std::optional<std::size_t> {
+    const auto it = columns.find(std::string(name));
+    if (it == columns.end()) return std::nullopt;
+    return it->second;
+  };
+  Header header;
+  header.columnCount = names.size();
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) header.column[i] = find(catalogue::kSchema[i].name);
+  const bool coordinates = header.column[field::ALPHA.index] && header.column[field::DELTA.index];
+  if (!coordinates) header.radec = find(kRadec);
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
+    const catalogue::Field f{i};
+    if (f.spec().readByVbephem && f != field::ALPHA && f != field::DELTA && !header.column[i])
+      addTo(absent, f.name());
   }
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
+  if (!coordinates && !header.radec) addTo(absent, "ALPHA and DELTA (or RADEC)");
+  if (!absent.empty()) return std::nullopt;
+  return header;
 }
 
 // The right ascension and declination written together, "hhmmss.ss+ddmmss.s".
@@ -64,88 +58,63 @@ void splitRadec(const std::string& radec, std::string& alpha, std::string& delta
   const auto sign = radec.find_first_of("+-", 1);
   if (sign == std::string::npos) {
     alpha = radec;  // read, and refused, as a right ascension
+    delta.clear();
     return;
   }
-  alpha = trimmed(radec.substr(0, sign));
-  delta = trimmed(radec.substr(sign));
+  alpha = text::trimmed(std::string_view(radec).substr(0, sign));
+  delta = text::trimmed(std::string_view(radec).substr(sign));
 }
 
-constexpr const char* kRequired[] = {"ADS", "NAME", "PERIOD_Y", "PERIAS_T", "ECCEN",
-                                     "SEMIAX", "INCLIN", "NODE", "LNGPER"};
+// The orbit of a row that has as many fields as the header row.
+SourceOrbit orbitOf(const std::vector<std::string>& fields, const Header& header, long lineNumber) {
+  const auto value = [&](std::optional<std::size_t> column) {
+    if (!column) return std::string();
+    const std::string& s = fields[*column];
+    return s == "." ? std::string() : s;
+  };
+  SourceOrbit orbit;
+  orbit.lineNumber = lineNumber;
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) orbit.texts.texts[i] = value(header.column[i]);
+  if (header.radec) splitRadec(value(header.radec), orbit.texts[field::ALPHA], orbit.texts[field::DELTA]);
+  return orbit;
+}
 
 }  // namespace
 
 Source readCsv(std::istream& in) {
   Source source;
+  std::optional<Header> header;
   std::string line;
-  long number = 0;
-  std::map<std::string, std::size_t> columns;
-  std::size_t columnCount = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);  // a UTF-8 byte order mark
-    if (trimmed(line).empty()) continue;
-    const auto fields = splitRow(line);
-    if (columns.empty()) {
+  for (long number = 1; text::readLine(in, line); ++number) {
+    const std::string_view row = number == 1 ? text::withoutByteOrderMark(line) : std::string_view(line);
+    if (text::trimmed(row).empty()) continue;
+    const auto fields = csv::splitRow(row);
+    const std::string where = "line " + std::to_string(number) + ": ";
+    if (!header) {
       if (!fields) {
-        source.error = "line " + std::to_string(number) + ": the header row has an unclosed quote";
+        source.error = where + "the header row has an unclosed quote";
         return source;
       }
-      for (std::size_t k = 0; k < fields->size(); ++k) columns.emplace(upper((*fields)[k]), k);
-      columnCount = fields->size();
       std::string absent;
-      for (const char* name : kRequired)
-        if (!columns.count(name)) absent += std::string(absent.empty() ? "" : ", ") + name;
-      if (!(columns.count("ALPHA") && columns.count("DELTA")) && !columns.count("RADEC"))
-        absent += std::string(absent.empty() ? "" : ", ") + "ALPHA and DELTA (or RADEC)";
-      if (!absent.empty()) {
-        source.error = "line " + std::to_string(number) + ": the header row names no column " + absent;
+      header = readHeader(*fields, absent);
+      if (!header) {
+        source.error = where + "the header row names no column " + absent;
         return source;
       }
       continue;
     }
     SourceLine entry;
     entry.orbit.lineNumber = number;
-    if (!fields) {
+    if (!fields)
       entry.error = "a quoted field is not closed, or text follows its closing quote";
-    } else if (fields->size() != columnCount) {
+    else if (fields->size() != header->columnCount)
       entry.error = std::to_string(fields->size()) + " fields where the header row names " +
-                    std::to_string(columnCount);
-    } else {
-      auto get = [&](const char* name) {
-        const auto it = columns.find(name);
-        if (it == columns.end()) return std::string();
-        const std::string& s = (*fields)[it->second];
-        return s == "." ? std::string() : s;
-      };
-      SourceOrbit& o = entry.orbit;
-      o.ads = get("ADS");
-      o.name = get("NAME");
-      o.wds = get("WDS");
-      if (columns.count("ALPHA") && columns.count("DELTA")) {
-        o.alpha = get("ALPHA");
-        o.delta = get("DELTA");
-      } else {
-        splitRadec(get("RADEC"), o.alpha, o.delta);
-      }
-      o.period = get("PERIOD_Y");
-      o.periodUnit = get("P_UNIT");
-      o.periastron = get("PERIAS_T");
-      o.periastronUnit = get("T_UNIT");
-      o.eccentricity = get("ECCEN");
-      o.axis = get("SEMIAX");
-      o.axisUnit = get("A_UNIT");
-      o.inclination = get("INCLIN");
-      o.node = get("NODE");
-      o.periastronLongitude = get("LNGPER");
-      o.equinox = get("EQUINOX");
-      o.grade = get("GRADE");
-      o.reference = get("REF");
-    }
+                    std::to_string(header->columnCount);
+    else
+      entry.orbit = orbitOf(*fields, *header, number);
     source.lines.push_back(std::move(entry));
   }
-  if (columns.empty()) source.error = "no header row";
+  if (!header) source.error = "no header row";
   return source;
 }
 

@@ -1,15 +1,24 @@
 #include "tools/orbit_record.h"
 
-#include <array>
 #include <cmath>
-#include <optional>
 #include <string_view>
 
+#include "app/decimal_text.h"
 #include "app/numbers.h"
-#include "tools/decimal_text.h"
+#include "app/plain_text.h"
 
 namespace catalog {
 namespace {
+
+namespace field = catalogue::field;
+using numbers::DecimalText;
+using numbers::decimalsAfterDivision;
+using numbers::fixedText;
+using numbers::multiply;
+using numbers::parseDecimal;
+using numbers::shiftPoint;
+using numbers::toLongDouble;
+using numbers::toText;
 
 // Days in a tropical (Besselian) year, and the Julian date of the Besselian
 // epoch B1900.0: B = 1900 + (JD - 2415020.31352) / 365.242198781. The
@@ -18,22 +27,6 @@ constexpr long double kTropicalYearDays = 365.242198781L;
 constexpr long double kB1900JulianDate = 2415020.31352L;
 constexpr long double kJulianDateOffset = 2400000.0L;      // unit code d: JD - 2400000
 constexpr long double kModifiedJulianOffset = 2400000.5L;  // unit code m: MJD
-
-constexpr int kNumericWidth = 20;  // every numeric field: sign, digits, point
-
-const std::array<FieldSpec, kFieldCount> kFields = {{
-    {"ADS", 'C', 5, 5},          {"NAME", 'C', 14, 100},      {"WDS", 'C', 10, 20},
-    {"ALPHA", 'N', 10, 10},      {"DELTA", 'N', 10, 10},
-    {"PERIOD_Y", 'N', kNumericWidth, kNumericWidth},
-    {"PERIAS_T", 'N', kNumericWidth, kNumericWidth},
-    {"ECCEN", 'N', kNumericWidth, kNumericWidth},
-    {"SEMIAX", 'N', kNumericWidth, kNumericWidth},
-    {"INCLIN", 'N', kNumericWidth, kNumericWidth},
-    {"NODE", 'N', kNumericWidth, kNumericWidth},
-    {"LNGPER", 'N', kNumericWidth, kNumericWidth},
-    {"P_UNIT", 'C', 1, 1},       {"T_UNIT", 'C', 1, 1},       {"A_UNIT", 'C', 1, 1},
-    {"EQUINOX", 'C', 4, 10},     {"GRADE", 'C', 1, 5},        {"REF", 'C', 8, 20},
-}};
 
 // A value or the reason it cannot be read.
 struct Converted {
@@ -94,146 +87,137 @@ Converted plain(const char* what, const std::string& text) {
   return {toText(*value), {}};
 }
 
-constexpr std::size_t kCoordinateWidth = 10;  // ALPHA and DELTA
+// The two coordinates: the sexagesimal form the Sixth Orbit Catalog writes
+// (six digits before the point), or decimal degrees within a range.
+struct CoordinateForm {
+  catalogue::Field field;
+  const char* what;
+  const char* notSexagesimal;      // the refusal of a sexagesimal text out of range
+  int largestWhole;                // hours or degrees
+  long double thousandthsPerWhole; // thousandths of a degree in an hour or a degree
+  bool sexagesimalSign;            // the sexagesimal form may carry a sign
+  long double low, high;           // the range of decimal degrees
+};
+
+constexpr CoordinateForm kRightAscension{field::ALPHA, "right ascension", "is no time hhmmss.ss", 23, 15000.0L,
+                                         false, 0, 360};
+constexpr CoordinateForm kDeclination{field::DELTA, "declination", "is no angle sddmmss.s", 90, 1000.0L,
+                                      true, -90, 90};
 
 // An angle in decimal degrees, from low to high, in thousandths of a
 // degree: the point shifted exactly, and digits beyond what the field holds
 // rounded off.
-Converted degrees(const char* what, const std::string& text, const DecimalText& value, long double low,
-                  long double high) {
+Converted degrees(const CoordinateForm& form, const std::string& text, const DecimalText& value) {
   const long double x = toLongDouble(value);
-  if (!(x >= low && x <= high))
-    return failure(std::string(what) + " \"" + text + "\" is no angle in degrees from " +
-                   fixedText(low, 0) + " to " + fixedText(high, 0));
+  if (!(x >= form.low && x <= form.high))
+    return failure(std::string(form.what) + " \"" + text + "\" is no angle in degrees from " +
+                   fixedText(form.low, 0) + " to " + fixedText(form.high, 0));
+  const auto width = static_cast<std::size_t>(form.field.spec().maxWidth);
   const DecimalText thousandths = shiftPoint(value, 3);
   std::string s = toText(thousandths);
   const std::size_t point = s.find('.');
-  if (s.size() > kCoordinateWidth && point != std::string::npos && point < kCoordinateWidth)
-    s = fixedText(toLongDouble(thousandths), static_cast<int>(kCoordinateWidth - point - 1));
+  if (s.size() > width && point != std::string::npos && point < width)
+    s = fixedText(toLongDouble(thousandths), static_cast<int>(width - point - 1));
   return {s, {}};
 }
 
-// Right ascension "hhmmss.ss" (six digits before the point) or decimal
-// degrees, to thousandths of a degree. Degrees are shifted exactly; the
-// sexagesimal form keeps two decimals (0.036").
-Converted alpha(const std::string& text) {
+// Right ascension "hhmmss.ss" or declination "sddmmss.s" (six digits before
+// the point), or decimal degrees, to thousandths of a degree. Degrees are
+// shifted exactly; the sexagesimal forms keep two decimals (0.036" at most).
+Converted coordinate(const CoordinateForm& form, const std::string& text) {
   if (text.empty()) return {};
   const auto value = parseDecimal(text);
-  if (!value) return quoted("right ascension", text, "is not a number");
+  if (!value) return quoted(form.what, text, "is not a number");
   const std::size_t whole = value->digits.size() - static_cast<std::size_t>(value->decimals);
-  if (whole != 6 || value->negative) return degrees("right ascension", text, *value, 0, 360);
-  const long double all = toLongDouble(*value);
-  const int hours = static_cast<int>(all / 10000);
-  const int minutes = static_cast<int>(all / 100) % 100;
-  const long double seconds = all - hours * 10000.0L - minutes * 100.0L;
-  if (hours >= 24 || minutes >= 60 || seconds >= 60)
-    return quoted("right ascension", text, "is no time hhmmss.ss");
-  return {fixedText(15000.0L * (hours + minutes / 60.0L + seconds / 3600.0L), 2), {}};
-}
-
-// Declination "sddmmss.s" (six digits before the point) or decimal degrees.
-Converted delta(const std::string& text) {
-  if (text.empty()) return {};
-  const auto value = parseDecimal(text);
-  if (!value) return quoted("declination", text, "is not a number");
-  const std::size_t whole = value->digits.size() - static_cast<std::size_t>(value->decimals);
-  if (whole != 6) return degrees("declination", text, *value, -90, 90);
+  if (whole != 6 || (value->negative && !form.sexagesimalSign)) return degrees(form, text, *value);
   const long double all = std::fabs(toLongDouble(*value));
-  const int degrees = static_cast<int>(all / 10000);
+  const int wholeUnits = static_cast<int>(all / 10000);
   const int minutes = static_cast<int>(all / 100) % 100;
-  const long double seconds = all - degrees * 10000.0L - minutes * 100.0L;
-  if (degrees > 90 || minutes >= 60 || seconds >= 60)
-    return quoted("declination", text, "is no angle sddmmss.s");
-  const long double thousandths = 1000.0L * (degrees + minutes / 60.0L + seconds / 3600.0L);
+  const long double seconds = all - wholeUnits * 10000.0L - minutes * 100.0L;
+  if (wholeUnits > form.largestWhole || minutes >= 60 || seconds >= 60)
+    return quoted(form.what, text, form.notSexagesimal);
+  const long double thousandths = form.thousandthsPerWhole * (wholeUnits + minutes / 60.0L + seconds / 3600.0L);
   return {fixedText(value->negative ? -thousandths : thousandths, 2), {}};
 }
 
-bool isDigits(const std::string& s) {
+bool isDigits(std::string_view s) {
   for (const char c : s)
-    if (c < '0' || c > '9') return false;
+    if (!text::isDigit(c)) return false;
   return true;
+}
+
+// The seven elements, by the names the report of missing ones gives them.
+constexpr struct {
+  const char* name;
+  catalogue::Field field;
+} kElements[] = {
+    {"P", field::PERIOD_Y}, {"T0", field::PERIAS_T}, {"e", field::ECCEN},         {"a", field::SEMIAX},
+    {"i", field::INCLIN},   {"node", field::NODE},   {"omega", field::LNGPER},
+};
+
+Conversion refused(Conversion::Outcome outcome, std::string reason) {
+  Conversion c;
+  c.outcome = outcome;
+  c.reason = std::move(reason);
+  return c;
+}
+
+// The first field whose text is longer than the field may hold, said so;
+// empty when every text fits.
+std::string tooLong(const TableRecord& record) {
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
+    const catalogue::FieldSpec& spec = catalogue::kSchema[i];
+    const std::string& text = record.texts[i];
+    if (text.size() > static_cast<std::size_t>(spec.maxWidth))
+      return std::string(spec.name) + " \"" + text + "\" is longer than " + std::to_string(spec.maxWidth) +
+             " characters";
+  }
+  return {};
 }
 
 }  // namespace
 
-const FieldSpec& catalogueField(Field field) { return kFields[field]; }
-
 Conversion convertOrbit(const SourceOrbit& orbit) {
-  Conversion result;
-  const struct {
-    const char* name;
-    const std::string& text;
-  } elements[] = {
-      {"P", orbit.period},       {"T0", orbit.periastron}, {"e", orbit.eccentricity},
-      {"a", orbit.axis},         {"i", orbit.inclination}, {"node", orbit.node},
-      {"omega", orbit.periastronLongitude},
-  };
+  const catalogue::FieldTexts& source = orbit.texts;
   std::string missing;
-  for (const auto& element : elements)
-    if (element.text.empty()) missing += (missing.empty() ? "" : ", ") + std::string(element.name);
-  if (!missing.empty()) {
-    result.outcome = Conversion::kIncomplete;
-    result.reason = "no " + missing;
-    return result;
-  }
-  if (orbit.ads.size() > 5 || !isDigits(orbit.ads)) {
-    result.outcome = Conversion::kUnreadable;
-    result.reason = "ADS number \"" + orbit.ads + "\" is not one to five digits";
-    return result;
-  }
+  for (const auto& element : kElements)
+    if (source[element.field].empty()) missing += (missing.empty() ? "" : ", ") + std::string(element.name);
+  if (!missing.empty()) return refused(Conversion::kIncomplete, "no " + missing);
+  const std::string& ads = source[field::ADS];
+  const auto adsWidth = static_cast<std::size_t>(field::ADS.spec().maxWidth);
+  if (ads.size() > adsWidth || !isDigits(ads))
+    return refused(Conversion::kUnreadable, "ADS number \"" + ads + "\" is not one to five digits");
 
-  const Converted converted[] = {
-      alpha(orbit.alpha),
-      delta(orbit.delta),
-      period(orbit.period, orbit.periodUnit),
-      periastron(orbit.periastron, orbit.periastronUnit),
-      plain("eccentricity", orbit.eccentricity),
-      axis(orbit.axis, orbit.axisUnit),
-      plain("inclination", orbit.inclination),
-      plain("node", orbit.node),
-      plain("longitude of periastron", orbit.periastronLongitude),
+  const struct {
+    catalogue::Field field;
+    Converted value;
+  } numeric[] = {
+      {field::ALPHA, coordinate(kRightAscension, source[field::ALPHA])},
+      {field::DELTA, coordinate(kDeclination, source[field::DELTA])},
+      {field::PERIOD_Y, period(source[field::PERIOD_Y], source[field::P_UNIT])},
+      {field::PERIAS_T, periastron(source[field::PERIAS_T], source[field::T_UNIT])},
+      {field::ECCEN, plain("eccentricity", source[field::ECCEN])},
+      {field::SEMIAX, axis(source[field::SEMIAX], source[field::A_UNIT])},
+      {field::INCLIN, plain("inclination", source[field::INCLIN])},
+      {field::NODE, plain("node", source[field::NODE])},
+      {field::LNGPER, plain("longitude of periastron", source[field::LNGPER])},
   };
-  TableRecord& record = result.record;
-  record.assign(kFieldCount, {});
+  Conversion result;
+  result.record = source;  // every value that is not converted goes in as it stands
   // vbephem compares its key right-aligned to five characters with the
   // field's text as stored: the number goes in right-aligned.
-  record[kAds] = orbit.ads.empty() ? std::string() : std::string(5 - orbit.ads.size(), ' ') + orbit.ads;
-  record[kName] = orbit.name;
-  record[kWds] = orbit.wds;
-  const Field numeric[] = {kAlpha, kDelta, kPeriod, kPeriastron, kEccentricity,
-                           kAxis, kInclination, kNode, kPeriastronLongitude};
-  for (std::size_t k = 0; k < std::size(numeric); ++k) {
-    const Converted& c = converted[k];
-    std::string reason = c.error;
-    if (reason.empty() && c.text.size() > static_cast<std::size_t>(kFields[numeric[k]].maxLength))
-      reason = std::string(kFields[numeric[k]].name) + " \"" + c.text + "\" is too long for its field";
+  if (!ads.empty()) result.record[field::ADS] = std::string(adsWidth - ads.size(), ' ') + ads;
+  for (const auto& [f, converted] : numeric) {
+    if (!converted.error.empty()) return refused(Conversion::kUnreadable, converted.error);
     // The program reads these fields with its own number reader: make sure
     // it will.
-    if (reason.empty() && !c.text.empty() && !numbers::parseReal(c.text).ok())
-      reason = std::string(kFields[numeric[k]].name) + " \"" + c.text + "\" is not a number";
-    if (!reason.empty()) {
-      result.outcome = Conversion::kUnreadable;
-      result.reason = reason;
-      result.record.clear();
-      return result;
-    }
-    record[numeric[k]] = c.text;
+    if (!converted.text.empty() && !numbers::parseReal(converted.text).ok())
+      return refused(Conversion::kUnreadable,
+                     std::string(f.name()) + " \"" + converted.text + "\" is not a number");
+    result.record[f] = converted.text;
   }
-  record[kPeriodUnit] = orbit.periodUnit;
-  record[kPeriastronUnit] = orbit.periastronUnit;
-  record[kAxisUnit] = orbit.axisUnit;
-  record[kEquinox] = orbit.equinox;
-  record[kGrade] = orbit.grade;
-  record[kReference] = orbit.reference;
-  for (int f = 0; f < kFieldCount; ++f) {
-    if (record[f].size() > static_cast<std::size_t>(kFields[f].maxLength)) {
-      result.outcome = Conversion::kUnreadable;
-      result.reason = std::string(kFields[f].name) + " \"" + record[f] + "\" is longer than " +
-                      std::to_string(kFields[f].maxLength) + " characters";
-      result.record.clear();
-      return result;
-    }
-  }
+  if (std::string reason = tooLong(result.record); !reason.empty())
+    return refused(Conversion::kUnreadable, std::move(reason));
   return result;
 }
 

@@ -4,45 +4,23 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "catalogue/schema.h"
 
 namespace catalog {
 
-// The texts of one orbit as its source writes them, blanks trimmed. An
-// element that is not known is empty (the catalogue writes a lone "." or
-// nothing). Unit codes are the Sixth Orbit Catalog's.
+// The texts of one orbit as its source writes them, blanks trimmed, each
+// under the field of the catalogue it goes into. A value that is not known
+// is empty (the catalogue writes a lone "." or nothing). ALPHA and DELTA are
+// in the source's form, P_UNIT, T_UNIT and A_UNIT the Sixth Orbit Catalog's
+// unit codes of PERIOD_Y, PERIAS_T and SEMIAX.
 struct SourceOrbit {
   long lineNumber = 0;
-  std::string ads, name, wds;
-  std::string alpha, delta;          // right ascension and declination, J2000
-  std::string period, periodUnit;    // y d h m c k
-  std::string periastron, periastronUnit;  // y d (JD - 2400000) m (MJD)
-  std::string eccentricity;
-  std::string axis, axisUnit;        // a m u M
-  std::string inclination, node, periastronLongitude;
-  std::string equinox, grade, reference;
+  catalogue::FieldTexts texts;
 };
 
-// The table's fields, in the order they are stored; see catalogueFields().
-enum Field {
-  kAds, kName, kWds, kAlpha, kDelta,
-  kPeriod, kPeriastron, kEccentricity, kAxis, kInclination, kNode, kPeriastronLongitude,
-  kPeriodUnit, kPeriastronUnit, kAxisUnit, kEquinox, kGrade, kReference,
-  kFieldCount
-};
-
-struct FieldSpec {
-  const char* name;
-  char type;      // 'C' character, left-aligned; 'N' numeric, right-aligned
-  int minLength;  // the width at least; a character field widens to its longest text
-  int maxLength;  // the widest text a record may hold
-};
-
-// The table's schema: name, type and least width of every Field.
-const FieldSpec& catalogueField(Field field);
-
-// The texts of one record, unpadded, indexed by Field.
-using TableRecord = std::vector<std::string>;
+// The texts of one record of the table, unpadded.
+using TableRecord = catalogue::FieldTexts;
 
 // What became of one orbit.
 struct Conversion {
@@ -52,8 +30,8 @@ struct Conversion {
 };
 
 // Converts one orbit: periods to years, axes to arcseconds, periastron epochs
-// to Besselian years, coordinates to thousandths of a degree; every other
-// value is copied through as its source wrote it.
+// to Besselian years, coordinates to thousandths of a degree, the ADS number
+// right-aligned; every other value is copied through as its source wrote it.
 Conversion convertOrbit(const SourceOrbit& orbit);
 
 }  // namespace catalog

@@ -4,6 +4,7 @@
 
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/orbit_record.h"
@@ -23,10 +24,11 @@ struct Source {
   std::string error;  // the source as a whole cannot be read (a CSV header without a needed column)
 };
 
-// CSV when the first line that is not blank names a NAME column between
-// its commas (in any letter case; a UTF-8 byte-order mark before it is
-// passed over), else the catalogue's text format.
-Format recogniseFormat(const std::string& firstLine);
+// The format of a source's whole text: CSV when its first line that is not
+// blank names a NAME column between its commas (in any letter case, quotes
+// and a UTF-8 byte-order mark before it passed over), else the catalogue's
+// text format.
+Format recogniseFormat(std::string_view source);
 
 // The orbits file as the catalogue publishes it: the header lines before the
 // first orbit (title, column rulers, field names) are passed over, blank
@@ -34,10 +36,11 @@ Format recogniseFormat(const std::string& firstLine);
 // taken from its own columns.
 Source readOrb6(std::istream& in);
 
-// A CSV file: a header row naming the fields (ADS, NAME, ALPHA, DELTA or
-// RADEC, PERIOD_Y, PERIAS_T, ECCEN, SEMIAX, INCLIN, NODE, LNGPER; optionally
-// WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF; others are ignored), then
-// one orbit a row. Fields may be quoted with double quotes.
+// A CSV file: a header row naming the fields, then one orbit a row. Each
+// field of the catalogue is read from the column of its name, in any letter
+// case; the header must name every field vbephem reads, except that RADEC
+// may stand for ALPHA and DELTA together; other columns are ignored. Fields
+// may be quoted with double quotes; a lone "." is a value not known.
 Source readCsv(std::istream& in);
 
 }  // namespace catalog

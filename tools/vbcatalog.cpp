@@ -4,6 +4,7 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,30 +75,23 @@ catalog::TableDate today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-std::string firstLineWithText(const std::string& text) {
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.find_first_not_of(" \t\r") != std::string::npos) return line;
-  return {};
-}
-
 // The table's fields: character fields as wide as their longest text (at
 // least their least width), numeric fields with as many decimals as their
 // longest fraction.
 std::vector<catalog::TableField> tableFields(const std::vector<catalog::TableRecord>& records) {
   std::vector<catalog::TableField> fields;
-  for (int f = 0; f < catalog::kFieldCount; ++f) {
-    const auto& spec = catalog::catalogueField(static_cast<catalog::Field>(f));
-    std::size_t length = static_cast<std::size_t>(spec.minLength), decimals = 0;
+  for (std::size_t f = 0; f < catalogue::kFieldCount; ++f) {
+    const catalogue::FieldSpec& spec = catalogue::kSchema[f];
+    auto length = static_cast<std::size_t>(spec.width), decimals = static_cast<std::size_t>(spec.decimals);
     for (const auto& record : records) {
-      const std::string& text = record[static_cast<std::size_t>(f)];
+      const std::string& text = record.texts[f];
       if (spec.type == 'C' && text.size() > length) length = text.size();
       const auto point = text.find('.');
       if (spec.type == 'N' && point != std::string::npos && text.size() - point - 1 > decimals)
         decimals = text.size() - point - 1;
     }
-    fields.push_back({spec.name, spec.type, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(decimals)});
+    fields.push_back({std::string(spec.name), spec.type, static_cast<std::uint8_t>(length),
+                      static_cast<std::uint8_t>(decimals)});
   }
   return fields;
 }
@@ -111,7 +105,7 @@ int convert(const Options& options) {
   std::ostringstream buffer;
   buffer << file.rdbuf();
   const std::string text = buffer.str();
-  const catalog::Format format = options.format.empty() ? catalog::recogniseFormat(firstLineWithText(text))
+  const catalog::Format format = options.format.empty() ? catalog::recogniseFormat(text)
                                  : options.format == "csv" ? catalog::Format::kCsv
                                                            : catalog::Format::kOrb6;
   std::istringstream in(text);
@@ -131,7 +125,8 @@ int convert(const Options& options) {
       continue;
     }
     catalog::Conversion c = catalog::convertOrbit(line.orbit);
-    const std::string who = line.orbit.name.empty() ? std::string() : line.orbit.name + ": ";
+    const std::string& name = line.orbit.texts[catalogue::field::NAME];
+    const std::string who = name.empty() ? std::string() : name + ": ";
     if (c.outcome == catalog::Conversion::kIncomplete) {
       std::cerr << where << who << c.reason << "; orbit skipped\n";
       ++incomplete;
@@ -139,7 +134,7 @@ int convert(const Options& options) {
       std::cerr << where << who << c.reason << "; line skipped\n";
       ++unreadable;
     } else {
-      if (c.record[catalog::kAlpha].empty() || c.record[catalog::kDelta].empty())
+      if (c.record[catalogue::field::ALPHA].empty() || c.record[catalogue::field::DELTA].empty())
         std::cerr << where << who << "no coordinates; ALPHA and DELTA left blank (vbephem reads 0)\n";
       records.push_back(std::move(c.record));
     }
@@ -156,7 +151,12 @@ int convert(const Options& options) {
     std::cerr << "vbcatalog: warning: " << records.size() << " records; vbephem reaches only the first "
               << kReachableRecords << "\n";
 
-  const std::string bytes = catalog::tableBytes(tableFields(records), records, today());
+  const std::vector<catalog::TableField> fields = tableFields(records);
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(records.size());
+  for (auto& record : records)
+    rows.emplace_back(std::make_move_iterator(record.texts.begin()), std::make_move_iterator(record.texts.end()));
+  const std::string bytes = catalog::tableBytes(fields, rows, today());
   const std::string error = catalog::writeFileAtomically(options.output, bytes);
   if (!error.empty()) {
     std::cerr << "vbcatalog: " << error << "; no table written\n";

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "catalogue/schema.h"
+
 namespace testsupport {
 namespace {
 
@@ -23,10 +25,22 @@ std::string fitted(std::string text, const DbfField& f) {
 
 }  // namespace
 
+std::vector<DbfField> catalogueFields() {
+  std::vector<DbfField> fields;
+  for (const catalogue::FieldSpec& f : catalogue::kSchema)
+    if (f.readByVbephem) fields.push_back({std::string(f.name), f.type, f.width, f.decimals});
+  return fields;
+}
+
+int dbfRecordLength(const std::vector<DbfField>& fields) {
+  int length = 1;
+  for (const auto& f : fields) length += f.length;
+  return length;
+}
+
 std::string dbfTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
                      const DbfOptions& options) {
-  int dataLength = 1;
-  for (const auto& f : fields) dataLength += f.length;
+  const int dataLength = dbfRecordLength(fields);
   const int naturalHeader = 32 + 32 * static_cast<int>(fields.size()) + 1;
   const int headerLength = options.headerLength.value_or(naturalHeader);
   const int recordLength = options.recordLength.value_or(dataLength);

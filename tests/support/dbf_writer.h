@@ -36,16 +36,17 @@ struct DbfOptions {
 // cut to its field's length; texts missing at the end are blanks.
 using DbfRecord = std::vector<std::string>;
 
-// The fields of the small catalogues the tests and the fuzzer's seeds write:
-// the ones the program reads, in widths that hold their fixtures' values.
-inline const std::vector<DbfField> kCatalogueFields = {
-    {"ADS", 'C', 5},         {"NAME", 'C', 14},       {"ALPHA", 'N', 8},    {"DELTA", 'N', 7},
-    {"PERIOD_Y", 'N', 7, 2}, {"PERIAS_T", 'N', 8, 2}, {"ECCEN", 'N', 6, 4}, {"SEMIAX", 'N', 6, 2},
-    {"INCLIN", 'N', 6, 2},   {"NODE", 'N', 6, 2},     {"LNGPER", 'N', 6, 2},
-};
+// The fields of the small catalogues the tests, the fuzzer's seeds and the
+// benchmark write: those of the catalogue's schema that the program reads, in
+// the schema's order, types and (least) widths.
+std::vector<DbfField> catalogueFields();
+inline const std::vector<DbfField> kCatalogueFields = catalogueFields();
 
 // The bytes of a table file: header, descriptors, 0x0D, records, 0x1A.
 std::string dbfTable(const std::vector<DbfField>& fields, const std::vector<DbfRecord>& records,
                      const DbfOptions& options = {});
+
+// The length of a record of fields: the deletion flag and every field.
+int dbfRecordLength(const std::vector<DbfField>& fields);
 
 }  // namespace testsupport

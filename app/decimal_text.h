@@ -1,8 +1,8 @@
-// Decimal numbers held as the digit text a catalogue gives, so that a value
-// goes into the table with every digit its source wrote. Shifts of the
-// decimal point and products with small whole numbers are exact; a
-// conversion that divides (days to years, Julian dates to Besselian years)
-// goes through extended precision and keeps enough decimals for the
+// Decimal numbers held as the digit text a source gives (a catalogue, a file
+// of measures), so that a value is passed on with every digit it was written
+// with. Shifts of the decimal point and products with small whole numbers are
+// exact; a conversion that divides (days to years, Julian dates to Besselian
+// years) goes through extended precision and keeps enough decimals for the
 // source's last digit.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace catalog {
+namespace numbers {
 
 struct DecimalText {
   bool negative = false;
@@ -35,7 +35,9 @@ std::string toText(const DecimalText& value);
 // The value in extended precision.
 long double toLongDouble(const DecimalText& value);
 
-// x rounded to the given number of decimals (at most 30), as toText writes it.
+// x rounded to the given number of decimals (at most 30) by the C library
+// (to the nearest, ties to even), as toText writes it. The program's report
+// writes its numbers with formatFixed instead.
 std::string fixedText(long double x, int decimals);
 
 // Decimals enough to carry a value whose source had sourceDecimals, after a
@@ -43,4 +45,4 @@ std::string fixedText(long double x, int decimals);
 // 10^-sourceDecimals / divisor, and two digits are kept below that.
 int decimalsAfterDivision(int sourceDecimals, long double divisor);
 
-}  // namespace catalog
+}  // namespace numbers

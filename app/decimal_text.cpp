@@ -1,26 +1,23 @@
-#include "tools/decimal_text.h"
+#include "app/decimal_text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-namespace catalog {
-namespace {
+#include "app/plain_text.h"
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+namespace numbers {
 
-}  // namespace
-
-std::optional<DecimalText> parseDecimal(std::string_view text) {
+std::optional<DecimalText> parseDecimal(std::string_view s) {
   DecimalText value;
   std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) value.negative = text[i++] == '-';
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) value.negative = s[i++] == '-';
   bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
     if (c == '.' && !point) {
       point = true;
-    } else if (isDigit(c)) {
+    } else if (text::isDigit(c)) {
       value.digits += c;
       if (point) ++value.decimals;
     } else {
@@ -78,4 +75,4 @@ int decimalsAfterDivision(int sourceDecimals, long double divisor) {
   return sourceDecimals + static_cast<int>(std::ceil(std::log10(divisor))) + 2;
 }
 
-}  // namespace catalog
+}  // namespace numbers

@@ -1,0 +1,29 @@
+// Small helpers for plain text read from files: character classes, trimming,
+// letter case, lines and the UTF-8 byte-order mark. Letters are the 26 of the
+// basic Latin alphabet; every other byte passes unchanged.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// s without the characters of blanks at its start and its end.
+std::string_view trimmed(std::string_view s, std::string_view blanks = " \t");
+
+// s with a-z turned into A-Z.
+std::string capitals(std::string_view s);
+
+// s without the UTF-8 byte-order mark it may begin with (spreadsheets write
+// one before "CSV UTF-8").
+std::string_view withoutByteOrderMark(std::string_view s);
+
+// The next line of in, without its line end ("\n" or "\r\n"); false at the
+// end of the input.
+bool readLine(std::istream& in, std::string& line);
+
+}  // namespace text
