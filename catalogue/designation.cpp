@@ -1,20 +1,17 @@
 #include "catalogue/designation.h"
 
+#include "app/plain_text.h"
+
 namespace designation {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using text::isBlank;
+using text::isDigit;
+using text::trimmed;
+
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetter(char c) { return isUpper(c) || isLower(c); }
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && isBlank(s[a])) ++a;
-  while (b > a && isBlank(s[b - 1])) --b;
-  return s.substr(a, b - a);
-}
 
 bool allDigits(std::string_view s) {
   if (s.empty()) return false;

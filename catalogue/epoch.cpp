@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/numbers.h"
+#include "app/plain_text.h"
 
 namespace epoch {
 namespace {
@@ -20,7 +21,7 @@ const char* const kNotAnEpoch =
     "is no epoch: write a decimal year (2026.5), a date (2026-03-20), a UTC date and time "
     "(2026-03-20T22:30) or now";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using text::isDigit;
 
 // A text read from left to right, one piece after the other.
 struct Cursor {

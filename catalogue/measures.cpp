@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "app/csv_row.h"
 #include "app/numbers.h"
+#include "app/plain_text.h"
 #include "catalogue/epoch.h"
 
 namespace measures {
@@ -12,40 +14,6 @@ namespace {
 constexpr const char* kEpoch = "epoch";
 constexpr const char* kTheta = "theta";
 constexpr const char* kRho = "rho";
-
-// TEMPORARY: the CSV row splitter of the core library takes its place.
-std::optional<std::vector<std::string>> splitRow(std::string_view row) {
-  std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    const char c = row[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < row.size() && row[i + 1] == '"') field += '"', ++i;
-      else if (c == '"') quoted = false;
-      else field += c;
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.push_back(field), field.clear();
-    } else {
-      field += c;
-    }
-  }
-  if (quoted) return std::nullopt;
-  fields.push_back(field);
-  for (auto& f : fields) {
-    const auto a = f.find_first_not_of(" \t");
-    f = a == std::string::npos ? std::string() : f.substr(a, f.find_last_not_of(" \t") - a + 1);
-  }
-  return fields;
-}
-
-std::string lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 bool passedOver(const std::string& line) {
   const auto first = line.find_first_not_of(" \t");
@@ -61,7 +29,7 @@ std::string findColumns(MeasureFile& file) {
   for (const auto& n : needed) {
     int seen = 0;
     for (std::size_t i = 0; i < file.columns.size(); ++i)
-      if (lower(file.columns[i]) == n.name) *n.index = i, ++seen;
+      if (text::capitals(file.columns[i]) == text::capitals(n.name)) *n.index = i, ++seen;
     if (seen == 0)
       return std::string("the header names no ") + n.name + " column (it must name epoch, theta and rho)";
     if (seen > 1) return std::string("the header names the ") + n.name + " column twice";
@@ -71,7 +39,7 @@ std::string findColumns(MeasureFile& file) {
 
 // The measure of one row, or why there is none.
 std::string readRow(const std::string& line, const MeasureFile& file, long double nowJulianDate, Measure& m) {
-  auto fields = splitRow(line);
+  auto fields = csv::splitRow(line);
   if (!fields) return "a quoted field is not closed";
   const std::size_t columns = file.columns.size();
   if (fields->size() != columns)
@@ -96,12 +64,11 @@ MeasureFile readMeasures(std::istream& in, long double nowJulianDate) {
   MeasureFile file;
   bool header = false;
   std::string line;
-  for (long number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+  for (long number = 1; text::readLine(in, line); ++number) {
+    if (number == 1) line = std::string(text::withoutByteOrderMark(line));
     if (passedOver(line)) continue;
     if (!header) {
-      auto names = splitRow(line);
+      auto names = csv::splitRow(line);
       if (!names) {
         file.error = "line " + std::to_string(number) + ": the header's quoted field is not closed";
         return file;

@@ -3,6 +3,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/plain_text.h"
 #include "catalogue/designation.h"
 
 namespace orbitChoice {
@@ -10,7 +11,7 @@ namespace {
 
 constexpr int kUngraded = 10;  // after every grade from 1 to 9
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using text::isDigit;
 
 int gradeRank(std::string_view grade) {
   const std::string number = designation::numberKey(grade);

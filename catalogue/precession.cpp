@@ -3,21 +3,13 @@
 #include <cmath>
 
 #include "app/numbers.h"
+#include "app/plain_text.h"
 #include "app/solver.h"
 
 namespace precession {
-namespace {
-
-std::string_view trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 std::optional<double> equinoxYear(std::string_view text) {
-  const std::string_view t = trimmed(text);
+  const std::string_view t = text::trimmed(text, " ");
   if (t.empty()) return kBlankEquinox;
   const auto year = numbers::parseReal(t);
   if (!year.ok()) return std::nullopt;

@@ -15,27 +15,19 @@ namespace {
 
 namespace f = catalogue::field;
 
-// The fields vborbit reads besides those vbephem reads.
-constexpr const char* kWds = "WDS";
-constexpr const char* kHd = "HD";
-constexpr const char* kHip = "HIP";
-constexpr const char* kGrade = "GRADE";
-constexpr const char* kReference = "REF";
-constexpr const char* kEquinox = "EQUINOX";
-
-constexpr std::uint8_t kTrimBoth = 3;  // dbase::adjustText: blanks off at both ends
-
-std::string value(const char* fieldName) { return dbase::fieldValue(fieldName, kTrimBoth).str(); }
+// A field of the current record without the blanks around it; the empty
+// text when the table has no such field (an older catalogue without HD).
+std::string value(Field field) { return dbase::fieldValue(field.name(), dbase::kTrimBoth).str(); }
 
 // The seven elements as vbephem reads them, and the first that is no number.
 OrbitalElements readElements(std::string& problem) {
-  const char* const names[] = {f::PERIOD_Y, f::PERIAS_T, f::ECCEN, f::SEMIAX, f::INCLIN, f::NODE, f::LNGPER};
+  const Field names[] = {f::PERIOD_Y, f::PERIAS_T, f::ECCEN, f::SEMIAX, f::INCLIN, f::NODE, f::LNGPER};
   double values[7] = {};
   for (int k = 0; k < 7; ++k) {
     const std::string text = value(names[k]);
     const auto reading = numbers::parseReal(text);
     values[k] = reading.value;
-    if (!reading.ok() && problem.empty()) problem = std::string(names[k]) + " \"" + text + "\" is no number";
+    if (!reading.ok() && problem.empty()) problem = std::string(names[k].name()) + " \"" + text + "\" is no number";
   }
   return {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
 }
@@ -51,14 +43,14 @@ std::string rangeProblem(const OrbitalElements& el) {
 Orbit currentOrbit(std::uint32_t record) {
   Orbit o;
   o.record = record;
-  o.wds = value(kWds);
+  o.wds = value(f::WDS);
   o.name = value(f::NAME);
   o.ads = value(f::ADS);
-  o.hd = value(kHd);
-  o.hip = value(kHip);
-  o.grade = value(kGrade);
-  o.reference = value(kReference);
-  o.equinox = value(kEquinox);
+  o.hd = value(f::HD);
+  o.hip = value(f::HIP);
+  o.grade = value(f::GRADE);
+  o.reference = value(f::REF);
+  o.equinox = value(f::EQUINOX);
   o.period = value(f::PERIOD_Y);
   o.semiaxis = value(f::SEMIAX);
   o.ra = coordinate(f::ALPHA);
@@ -69,7 +61,7 @@ Orbit currentOrbit(std::uint32_t record) {
 }
 
 bool wdsMatches(const designation::Query& q) {
-  const std::string wds = value(kWds);
+  const std::string wds = value(f::WDS);
   if (wds.compare(0, q.key.size(), q.key) != 0) return false;
   if (q.components.empty()) return true;
   // Components written after the designation in the WDS field, or named by the NAME.
@@ -82,8 +74,8 @@ bool currentMatches(const designation::Query& q) {
   using designation::Kind;
   switch (q.kind) {
     case Kind::kAds: return designation::numberKey(value(f::ADS)) == q.key;
-    case Kind::kHd: return designation::numberKey(value(kHd)) == q.key;
-    case Kind::kHip: return designation::numberKey(value(kHip)) == q.key;
+    case Kind::kHd: return designation::numberKey(value(f::HD)) == q.key;
+    case Kind::kHip: return designation::numberKey(value(f::HIP)) == q.key;
     case Kind::kWds: return wdsMatches(q);
     case Kind::kName: return designation::nameMatches(q.key, value(f::NAME));
   }
