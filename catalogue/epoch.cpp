@@ -135,6 +135,12 @@ double Sequence::at(std::uint64_t k) const {
   return static_cast<double>(static_cast<long double>(first) + static_cast<long double>(k) * step);
 }
 
+double defaultFirstEpoch(long double nowJulianDate) {
+  using namespace std::chrono;
+  const auto day = static_cast<long>(std::floor(nowJulianDate - kUnixEpochJulianDate));
+  return static_cast<int>(year_month_day(sys_days(days(day))).year());
+}
+
 SequenceResult makeSequence(double first, double last, double step) {
   SequenceResult r;
   if (!(step > 0)) {

@@ -74,4 +74,10 @@ struct SequenceResult {
 // than kMostEpochs epochs.
 SequenceResult makeSequence(double first, double last, double step);
 
+// An ephemeris asked for without an interval runs from the start of this
+// year, the calendar year (UTC) of nowJulianDate as a whole number, to
+// kDefaultYears later.
+double defaultFirstEpoch(long double nowJulianDate);
+constexpr double kDefaultYears = 10;
+
 }  // namespace epoch
