@@ -6,6 +6,8 @@
 #include <set>
 
 #include "app/numbers.h"
+#include "app/output.h"
+#include "app/run_end.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/orbit_choice.h"
 #include "dbase/table.h"
@@ -82,13 +84,26 @@ bool currentMatches(const designation::Query& q) {
   return false;
 }
 
+std::string openedPath;  // the open table's, for the read error
+
+[[noreturn]] void throwReadError(int) {
+  throw CatalogueReadError(openedPath + " is cut short: it ends before the header or the records it declares");
+}
+
 }  // namespace
 
 std::string openCatalogue(const std::string& path) {
   if (path.size() > text::kMaxLength)
     return "the catalogue's path is longer than " + std::to_string(text::kMaxLength) + " bytes: " + path;
   if (!std::ifstream(path)) return path + " cannot be read: " + std::strerror(errno);
-  if (!dbase::openTable(text::ShortString(path))) return path + " is no dBase III table this program can read";
+  output::setDiscard(true);
+  run::setEndHook(throwReadError);
+  openedPath = path;
+  try {
+    if (!dbase::openTable(text::ShortString(path))) return path + " is no dBase III table this program can read";
+  } catch (const CatalogueReadError&) {
+    return path + " is no dBase III table: it ends before the header it declares";
+  }
   return {};
 }
 
