@@ -21,7 +21,8 @@ namespace f = catalogue::field;
 // text when the table has no such field (an older catalogue without HD).
 std::string value(Field field) { return dbase::fieldValue(field.name(), dbase::kTrimBoth).str(); }
 
-// The seven elements as vbephem reads them, and the first that is no number.
+// The seven elements as vbephem reads them (a blank one is 0, as a circular
+// orbit's LNGPER may be), and the first that is not blank and no number.
 OrbitalElements readElements(std::string& problem) {
   const Field names[] = {f::PERIOD_Y, f::PERIAS_T, f::ECCEN, f::SEMIAX, f::INCLIN, f::NODE, f::LNGPER};
   double values[7] = {};
@@ -29,7 +30,7 @@ OrbitalElements readElements(std::string& problem) {
     const std::string text = value(names[k]);
     const auto reading = numbers::parseReal(text);
     values[k] = reading.value;
-    if (!reading.ok() && problem.empty()) problem = std::string(names[k].name()) + " \"" + text + "\" is no number";
+    if (!reading.ok() && !text.empty() && problem.empty()) problem = std::string(names[k].name()) + " \"" + text + "\" is no number";
   }
   return {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
 }

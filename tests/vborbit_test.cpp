@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/catalog_support.h"
+#include "tests/support/dbf_writer.h"
 
 namespace {
 
@@ -323,6 +324,32 @@ TEST_F(Vborbit, HelpAndVersion) {
     EXPECT_NE(help.out.find("Usage: vborbit " + std::string(sub)), std::string::npos) << help.out;
   }
   EXPECT_NE(run({"ephem", "--help"}).out.find("B = 1900 + (JD - 2415020.31352) / 365.242198781"), std::string::npos);
+}
+
+// Elements as vbephem reads them: a blank one is 0; one that is no number,
+// or an orbit the solver cannot take, is named and refused.
+TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
+  TempDir dir;
+  //                ADS      NAME      ALPHA DELTA P     T0      e           a    i     Ω     ω
+  dir.write("dblstars.dbf", testsupport::dbfTable(testsupport::kCatalogueFields,
+                                                  {{"    1", "CIRC 1", "0", "0", "10", "2000", "0", "1", "30", "40", ""},
+                                                   {"    2", "BAD 1", "0", "0", "10", "2000", "********", "1", "30", "40", "5"},
+                                                   {"    3", "HYP 1", "0", "0", "10", "2000", "1.5", "1", "30", "40", "5"},
+                                                   {"    4", "ZERO 1", "0", "0", "0", "2000", "0.5", "1", "30", "40", "5"}}));
+  EXPECT_EQ(runVborbit({"ephem", "circ 1", "--at", "2000"}, dir.path()).status, 0);
+  const struct {
+    const char* star;
+    const char* message;
+  } cases[] = {
+      {"bad 1", "record 2 cannot be computed: ECCEN \"********\" is no number"},
+      {"hyp 1", "record 3 cannot be computed: the eccentricity 1.500000 is not from 0 to below 1"},
+      {"zero 1", "record 4 cannot be computed: the period is 0"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = runVborbit({"ephem", c.star}, dir.path());
+    EXPECT_EQ(r.status, 2) << c.star;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
 }
 
 // --catalogue, else VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed
