@@ -230,7 +230,10 @@ int runEphem(const Common& c, const Ephem& e) {
   if (!ready.orbit) return ready.status;
   orbitReport::EphemerisStream s{std::cout, formatOf(c.format)};
   orbitReport::beginEphemeris(s, {*ready.orbit, *path, ready.star.equinox});
-  for (const double t : *epochs) orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, t));
+  for (const double t : *epochs) {
+    if (!std::cout) break;  // a failed write: finish() says so
+    orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, t));
+  }
   orbitReport::endEphemeris(s);
   return finish();
 }
