@@ -449,8 +449,9 @@ std::string text(double x) {
 
 TEST_F(VborbitResid, MeasuresFromTheOrbitItselfLeaveNothing) {
   const auto p = places({"2000", "2010.5", "2026-03-20"});
-  std::string csv = "Epoch,Theta,Rho,Note\n";
-  for (const auto& v : p) csv += text(v[0]) + "," + text(v[2]) + "," + text(v[1]) + ",\"mine, ok\"\n";
+  // As a spreadsheet saves "CSV UTF-8": a byte-order mark and CR LF line ends.
+  std::string csv = "\xEF\xBB\xBF" "Epoch,Theta,Rho,Note\r\n";
+  for (const auto& v : p) csv += text(v[0]) + "," + text(v[2]) + "," + text(v[1]) + ",\"mine, ok\"\r\n";
   dir_.write("own.csv", csv);
   const auto rows = residualRows("own.csv");
   ASSERT_EQ(rows.size(), 4u);
