@@ -173,18 +173,26 @@ std::string sequenceProblem(epoch::SequenceError e) {
 
 // The epochs to compute: those of --at, else the interval (by default this
 // year to ten years on by one year). Nothing after saying what is wrong.
-std::optional<std::vector<double>> ephemerisEpochs(const Ephem& e) {
+// The epochs of --at, or the interval's, computed one at a time.
+struct Epochs {
+  std::vector<double> at;
+  epoch::Sequence interval;
+  std::uint64_t count() const { return at.empty() ? interval.count : at.size(); }
+  double operator[](std::uint64_t k) const { return at.empty() ? interval.at(k) : at[k]; }
+};
+
+std::optional<Epochs> ephemerisEpochs(const Ephem& e) {
   const long double now = epoch::julianDateNow();
   if (!e.at.empty()) {
     if (e.from || e.to || e.step) {
       fail("--at cannot be combined with --from, --to or --step");
       return std::nullopt;
     }
-    std::vector<double> epochs;
+    Epochs epochs;
     for (const std::string& text : e.at) {
       const auto t = readEpoch("--at", text, now);
       if (!t) return std::nullopt;
-      epochs.push_back(*t);
+      epochs.at.push_back(*t);
     }
     return epochs;
   }
@@ -197,9 +205,7 @@ std::optional<std::vector<double>> ephemerisEpochs(const Ephem& e) {
     fail(sequenceProblem(s.error));
     return std::nullopt;
   }
-  std::vector<double> epochs;
-  for (std::uint64_t k = 0; k < s.sequence.count; ++k) epochs.push_back(s.sequence.at(k));
-  return epochs;
+  return Epochs{{}, s.sequence};
 }
 
 int finish() {
@@ -230,10 +236,8 @@ int runEphem(const Common& c, const Ephem& e) {
   if (!ready.orbit) return ready.status;
   orbitReport::EphemerisStream s{std::cout, formatOf(c.format)};
   orbitReport::beginEphemeris(s, {*ready.orbit, *path, ready.star.equinox});
-  for (const double t : *epochs) {
-    if (!std::cout) break;  // a failed write: finish() says so
-    orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, t));
-  }
+  for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k)  // a failed write: finish() says so
+    orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, (*epochs)[k]));
   orbitReport::endEphemeris(s);
   return finish();
 }
