@@ -109,10 +109,16 @@ struct Chosen {
   int status = kExitMatched;
 };
 
+// Why STAR and --record together do not name one thing; empty when they do.
+std::string askedProblem(const Common& c, const std::string& name) {
+  if (c.record && !c.star.empty()) return "give " + name + " or --record, not both";
+  if (!c.record && c.star.empty()) return "no " + name + " given: name one, or --record N";
+  if (c.record == 0u) return "--record counts records from 1";
+  return {};
+}
+
 Chosen chooseOrbit(const Common& c) {
-  if (c.record && !c.star.empty()) return {std::nullopt, fail("give STAR or --record, not both")};
-  if (!c.record && c.star.empty()) return {std::nullopt, fail("no star given: name one, or --record N")};
-  if (c.record == 0u) return {std::nullopt, fail("--record counts records from 1")};
+  if (const std::string problem = askedProblem(c, "STAR"); !problem.empty()) return {std::nullopt, fail(problem)};
   const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(c));
   switch (r.outcome) {
     case catalogue::Resolution::kNone:
@@ -215,8 +221,7 @@ int finish() {
 }
 
 int runFind(const Common& c) {
-  if (!c.record && c.star.empty()) return fail("no query given");
-  if (c.record == 0u) return fail("--record counts records from 1");
+  if (const std::string problem = askedProblem(c, "QUERY"); !problem.empty()) return fail(problem);
   if (!openCatalogue(c)) return kExitError;
   const std::vector<catalogue::Orbit> orbits = matchingOrbits(c);
   if (orbits.empty()) {

@@ -292,7 +292,7 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "--record", "x"}, "--record"},
       {{"ephem", "--record", "0"}, "--record counts records from 1"},
       {{"ephem", "stf2272", "--record", "4"}, "give STAR or --record, not both"},
-      {{"ephem"}, "no star given"},
+      {{"ephem"}, "no STAR given"},
       {{"ephem", "stf2272", "--bogus"}, "--bogus"},
       {{"ephem", "stf2272", "--catalogue", "nowhere.dbf"}, "no catalogue: tried nowhere.dbf (--catalogue)"},
       {{"ephem", "stf2272", "--catalogue", "m.csv"}, "m.csv is no dBase III table"},
@@ -301,7 +301,8 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"resid", "stf2272", "absent.csv"}, "absent.csv cannot be read"},
       {{"resid", "stf2272", "nocolumn.csv"}, "nocolumn.csv: the header names no rho column"},
       {{"resid", "stf2272", "m.csv", "--equinox", "x"}, "--equinox"},
-      {{"find"}, "no query given"},
+      {{"find"}, "no QUERY given"},
+      {{"find", "stf2272", "--record", "4"}, "give QUERY or --record, not both"},
       {{}, "subcommand"},
       {{"plat", "stf2272"}, "there is no subcommand plat"},
   };
