@@ -102,6 +102,11 @@ std::string whatWasAsked(const Common& c) {
   return c.record ? "record " + std::to_string(*c.record) : "\"" + c.star + "\"";
 }
 
+int noMatch(const Common& c) {
+  std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
+  return kExitNoMatch;
+}
+
 // The one orbit to compute, or the status to end with after saying why
 // there is none.
 struct Chosen {
@@ -122,8 +127,7 @@ Chosen chooseOrbit(const Common& c) {
   const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(c));
   switch (r.outcome) {
     case catalogue::Resolution::kNone:
-      std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
-      return {std::nullopt, kExitNoMatch};
+      return {std::nullopt, noMatch(c)};
     case catalogue::Resolution::kSeveralPairs:
       std::cerr << "vborbit: " << whatWasAsked(c) << " matches orbits of " << r.pairs
                 << " pairs; name one more closely, or choose an orbit with --record N:\n";
@@ -224,10 +228,7 @@ int runFind(const Common& c) {
   if (const std::string problem = askedProblem(c, "QUERY"); !problem.empty()) return fail(problem);
   if (!openCatalogue(c)) return kExitError;
   const std::vector<catalogue::Orbit> orbits = matchingOrbits(c);
-  if (orbits.empty()) {
-    std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
-    return kExitNoMatch;
-  }
+  if (orbits.empty()) return noMatch(c);
   orbitReport::writeOrbitList(std::cout, orbits);
   return finish();
 }
