@@ -488,9 +488,10 @@ TEST_F(VborbitResid, ShiftedMeasuresGiveTheirShift) {
       kPython,
       {"-c", "import json\nd = json.load(open('r.json'))\ns = d['summary']\n"
              "print(s['count'], round(s['o_c_theta']['mean'], 9), round(s['o_c_theta']['rms'], 9), "
-             "round(s['o_c_rho']['mean'], 9), d['position_angles'], d['bad_rows'])"},
+             "round(s['o_c_rho']['mean'], 9), d['position_angles'], d['bad_rows'], d['columns'], "
+             "[len(m['fields']) for m in d['measures']])"},
       dir_.path());
-  EXPECT_EQ(py.out, "3 1.5 1.5 -0.02 date []\n") << py.err;
+  EXPECT_EQ(py.out, "3 1.5 1.5 -0.02 date [] ['rho', 'epoch', 'theta'] [3, 3, 3]\n") << py.err;
   const RunResult textForm = run({"resid", "stf2272", "shifted.csv"});
   EXPECT_NE(textForm.out.find("3 measures\n"), std::string::npos) << textForm.out;
   EXPECT_NE(textForm.out.find("theta (°)       1.50   1.50"), std::string::npos) << textForm.out;
