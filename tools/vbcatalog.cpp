@@ -1,15 +1,17 @@
 // vbcatalog: builds the catalogue table dblstars.dbf that vbephem reads, from
 // the Sixth Orbit Catalog's orbits file or from a CSV file of orbits.
-#include <cstdio>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/dbase_writer.h"
+#include "tools/line_input.h"
 #include "tools/orbit_record.h"
 #include "tools/source_formats.h"
 
@@ -48,12 +50,17 @@ Units are converted as the Sixth Orbit Catalog codes them:
 A blank unit code is years, arcseconds and years.
 
 Every line that cannot be read is reported on standard error with its line
-number and the reason; an orbit without all seven elements is skipped. A
-summary line tells how many orbits were written and how many skipped, and
-why. vbephem reaches only the first 65535 records of a table.
+number and the reason; an orbit without all seven elements, or one vbephem
+refuses (P = 0, e < 0, e >= 1), is skipped. A summary line tells how many
+orbits were written and how many skipped, and why. vbephem reaches only the
+first 65535 records of a table. Binary data (a NUL byte, or control
+characters in the first 4096 bytes) and a line longer than 65536 bytes end
+the run at once.
 
 The table is written under a temporary name in OUTPUT's folder and renamed
-into place when complete: a failed run leaves an existing table untouched.
+into place when complete, with the permissions of the table it replaces: a
+failed or interrupted run leaves an existing table untouched. OUTPUT may not
+be INPUT (by any name).
 
 Exit status: 0 when the table was written; 1 when no orbit could be read
 from INPUT or the table could not be written; 2 for a wrong command line.
@@ -78,13 +85,13 @@ catalog::TableDate today() {
 // The table's fields: character fields as wide as their longest text (at
 // least their least width), numeric fields with as many decimals as their
 // longest fraction.
-std::vector<catalog::TableField> tableFields(const std::vector<catalog::TableRecord>& records) {
+std::vector<catalog::TableField> tableFields(const std::vector<std::vector<std::string>>& rows) {
   std::vector<catalog::TableField> fields;
   for (std::size_t f = 0; f < catalogue::kFieldCount; ++f) {
     const catalogue::FieldSpec& spec = catalogue::kSchema[f];
     auto length = static_cast<std::size_t>(spec.width), decimals = static_cast<std::size_t>(spec.decimals);
-    for (const auto& record : records) {
-      const std::string& text = record.texts[f];
+    for (const auto& row : rows) {
+      const std::string& text = row[f];
       if (spec.type == 'C' && text.size() > length) length = text.size();
       const auto point = text.find('.');
       if (spec.type == 'N' && point != std::string::npos && text.size() - point - 1 > decimals)
@@ -96,74 +103,110 @@ std::vector<catalog::TableField> tableFields(const std::vector<catalog::TableRec
   return fields;
 }
 
-int convert(const Options& options) {
-  std::ifstream file(options.input, std::ios::binary);
-  if (!file) {
-    std::perror(("vbcatalog: " + options.input).c_str());
-    return kExitFailure;
+// The orbits taken so far, and how many were skipped and why.
+struct Tally {
+  std::vector<std::vector<std::string>> rows;  // the schema's fields in its order
+  long incomplete = 0, unreadable = 0, refused = 0;
+
+  std::string skipped() const {
+    std::string s = std::to_string(incomplete + unreadable + refused) + " skipped (" +
+                    std::to_string(incomplete) + " without all seven elements, " + std::to_string(unreadable) +
+                    " unreadable";
+    if (refused > 0) s += ", " + std::to_string(refused) + " that vbephem refuses";
+    return s + ")";
   }
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  const std::string text = buffer.str();
-  const catalog::Format format = options.format.empty() ? catalog::recogniseFormat(text)
+};
+
+// What is blank of the coordinates, said so; empty when neither is.
+std::string blankCoordinates(const catalog::TableRecord& record) {
+  const bool alpha = record[catalogue::field::ALPHA].empty(), delta = record[catalogue::field::DELTA].empty();
+  if (alpha && delta) return "no coordinates; ALPHA and DELTA left blank (vbephem reads 0)";
+  if (alpha) return "no right ascension; ALPHA left blank (vbephem reads 0)";
+  if (delta) return "no declination; DELTA left blank (vbephem reads 0)";
+  return {};
+}
+
+// Takes one line (or record) of the source into the tally, reporting on
+// standard error what is skipped or left blank; where names the line.
+void take(catalog::SourceLine&& line, const std::string& where, const catalog::Conversion& c, Tally& tally) {
+  if (!line.error.empty()) {
+    std::cerr << where << line.error << "; line skipped\n";
+    ++tally.unreadable;
+    return;
+  }
+  const std::string& name = line.orbit.texts[catalogue::field::NAME];
+  const std::string who = where + (name.empty() ? std::string() : name + ": ");
+  switch (c.outcome) {
+    case catalog::Conversion::kIncomplete:
+      std::cerr << who << c.reason << "; orbit skipped\n";
+      ++tally.incomplete;
+      return;
+    case catalog::Conversion::kRefusedByVbephem:
+      std::cerr << who << c.reason << ", which vbephem refuses; orbit skipped\n";
+      ++tally.refused;
+      return;
+    case catalog::Conversion::kUnreadable:
+      std::cerr << who << c.reason << "; line skipped\n";
+      ++tally.unreadable;
+      return;
+    case catalog::Conversion::kWritten:
+      break;
+  }
+  if (const std::string blank = blankCoordinates(c.record); !blank.empty()) std::cerr << who << blank << "\n";
+  tally.rows.emplace_back(c.record.texts.begin(), c.record.texts.end());
+}
+
+int failure(const std::string& message) {
+  std::cerr << "vbcatalog: " << message << "; no table written\n";
+  return kExitFailure;
+}
+
+// INPUT and OUTPUT name the same file (by device and inode, so also through
+// a link or another path): writing would replace the source by the table.
+bool sameFile(const std::string& input, const std::string& output) {
+  struct stat in {}, out {};
+  return stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+         in.st_ino == out.st_ino;
+}
+
+// Reads a text source (the orbits file or CSV) line by line into the tally;
+// returns why the source cannot be read, empty when it can.
+std::string readText(const Options& options, Tally& tally) {
+  std::ifstream file(options.input, std::ios::binary);
+  if (!file) return options.input + ": " + std::strerror(errno);
+  catalog::LineInput in(file);
+  if (const std::string binary = catalog::binaryReason(in.head()); !binary.empty())
+    return options.input + ": " + binary + ", no orbits file nor CSV file (a dBase table is read with --format dbf)";
+  const catalog::Format format = options.format.empty() ? catalog::recogniseFormat(in.head())
                                  : options.format == "csv" ? catalog::Format::kCsv
                                                            : catalog::Format::kOrb6;
-  std::istringstream in(text);
-  const catalog::Source source = format == catalog::Format::kCsv ? catalog::readCsv(in) : catalog::readOrb6(in);
-  if (!source.error.empty()) {
-    std::cerr << "vbcatalog: " << options.input << ": " << source.error << "; no table written\n";
-    return kExitFailure;
-  }
-
-  std::vector<catalog::TableRecord> records;
-  long incomplete = 0, unreadable = 0;
-  for (const auto& line : source.lines) {
+  const auto sink = [&](catalog::SourceLine&& line) {
     const std::string where = options.input + ":" + std::to_string(line.orbit.lineNumber) + ": ";
-    if (!line.error.empty()) {
-      std::cerr << where << line.error << "; line skipped\n";
-      ++unreadable;
-      continue;
-    }
-    catalog::Conversion c = catalog::convertOrbit(line.orbit);
-    const std::string& name = line.orbit.texts[catalogue::field::NAME];
-    const std::string who = name.empty() ? std::string() : name + ": ";
-    if (c.outcome == catalog::Conversion::kIncomplete) {
-      std::cerr << where << who << c.reason << "; orbit skipped\n";
-      ++incomplete;
-    } else if (c.outcome == catalog::Conversion::kUnreadable) {
-      std::cerr << where << who << c.reason << "; line skipped\n";
-      ++unreadable;
-    } else {
-      if (c.record[catalogue::field::ALPHA].empty() || c.record[catalogue::field::DELTA].empty())
-        std::cerr << where << who << "no coordinates; ALPHA and DELTA left blank (vbephem reads 0)\n";
-      records.push_back(std::move(c.record));
-    }
-  }
-  const std::string skipped = std::to_string(incomplete + unreadable) + " skipped (" +
-                              std::to_string(incomplete) + " without all seven elements, " +
-                              std::to_string(unreadable) + " unreadable)";
-  if (records.empty()) {
-    std::cerr << "vbcatalog: no orbit could be read from " << options.input << ", " << skipped
-              << "; no table written\n";
-    return kExitFailure;
-  }
-  if (records.size() > kReachableRecords)
-    std::cerr << "vbcatalog: warning: " << records.size() << " records; vbephem reaches only the first "
+    const catalog::Conversion c = line.error.empty() ? catalog::convertOrbit(line.orbit) : catalog::Conversion{};
+    take(std::move(line), where, c, tally);
+  };
+  const std::string error = format == catalog::Format::kCsv ? catalog::readCsv(in, sink) : catalog::readOrb6(in, sink);
+  if (error.empty() && file.bad()) return options.input + ": " + std::strerror(errno);
+  return error.empty() ? error : options.input + ": " + error;
+}
+
+int convert(const Options& options) {
+  if (sameFile(options.input, options.output))
+    return failure(options.input + " and " + options.output + " are the same file");
+  Tally tally;
+  if (const std::string error = readText(options, tally); !error.empty()) return failure(error);
+  if (tally.rows.empty())
+    return failure("no orbit could be read from " + options.input + ", " + tally.skipped());
+  if (tally.rows.size() > kReachableRecords)
+    std::cerr << "vbcatalog: warning: " << tally.rows.size() << " records; vbephem reaches only the first "
               << kReachableRecords << "\n";
 
-  const std::vector<catalog::TableField> fields = tableFields(records);
-  std::vector<std::vector<std::string>> rows;
-  rows.reserve(records.size());
-  for (auto& record : records)
-    rows.emplace_back(std::make_move_iterator(record.texts.begin()), std::make_move_iterator(record.texts.end()));
-  const std::string bytes = catalog::tableBytes(fields, rows, today());
-  const std::string error = catalog::writeFileAtomically(options.output, bytes);
-  if (!error.empty()) {
-    std::cerr << "vbcatalog: " << error << "; no table written\n";
-    return kExitFailure;
-  }
-  std::cerr << "vbcatalog: " << records.size() << " orbits written to " << options.output << ", " << skipped
-            << "\n";
+  const std::vector<catalog::TableField> fields = tableFields(tally.rows);
+  const std::string error =
+      catalog::writeFileAtomically(options.output, catalog::tablePieces(fields, tally.rows, today()));
+  if (!error.empty()) return failure(error);
+  std::cerr << "vbcatalog: " << tally.rows.size() << " orbits written to " << options.output << ", "
+            << tally.skipped() << "\n";
   return kExitSuccess;
 }
 
