@@ -7,9 +7,11 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tools/dbase_source.h"
 #include "tools/dbase_writer.h"
 #include "tools/line_input.h"
 #include "tools/orbit_record.h"
@@ -23,7 +25,7 @@ constexpr int kExitUsage = 2;    // the command line is wrong
 
 constexpr std::size_t kReachableRecords = 65535;  // vbephem numbers records in 16 bits
 
-constexpr const char* kHelp = R"(Usage: vbcatalog [--format orb6|csv] INPUT [OUTPUT]
+constexpr const char* kHelp = R"(Usage: vbcatalog [--format orb6|csv|dbf] INPUT [OUTPUT]
 
 Builds the catalogue of orbits that vbephem reads, a dBase III table,
 from INPUT and writes it to OUTPUT (dblstars.dbf when not given).
@@ -36,8 +38,13 @@ INPUT is either
         (or RADEC), PERIOD_Y, PERIAS_T, ECCEN, SEMIAX, INCLIN, NODE, LNGPER,
         and optionally WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF.
         Other columns are ignored. ALPHA and DELTA are J2000 degrees, or
-        hhmmss.ss and +ddmmss.s; RADEC holds both as hhmmss.ss+ddmmss.s.
-Without --format, a file whose first line names a NAME column is CSV.
+        hhmmss.ss and +ddmmss.s; RADEC holds both as hhmmss.ss+ddmmss.s;
+  dbf   a catalogue table written by another dBase program (dBase III/IV,
+        FoxPro): the same fields, in the table's units, by name in any
+        letter case, numbers aligned either way; other fields are carried
+        over where they fit, memo fields left out.
+Without --format, a file whose first line names a NAME column is CSV, any
+other text the orbits file.
 
 Units are converted as the Sixth Orbit Catalog codes them:
   period     y years, d days, h hours, m minutes, c centuries,
@@ -127,10 +134,12 @@ std::string blankCoordinates(const catalog::TableRecord& record) {
 }
 
 // Takes one line (or record) of the source into the tally, reporting on
-// standard error what is skipped or left blank; where names the line.
-void take(catalog::SourceLine&& line, const std::string& where, const catalog::Conversion& c, Tally& tally) {
+// standard error what is skipped or left blank; where names the line, unit
+// says "line" or "record"; extras are the texts of the fields carried over.
+void take(const catalog::SourceLine& line, const std::string& where, const char* unit,
+          const catalog::Conversion& c, Tally& tally, std::vector<std::string>&& extras = {}) {
   if (!line.error.empty()) {
-    std::cerr << where << line.error << "; line skipped\n";
+    std::cerr << where << line.error << "; " << unit << " skipped\n";
     ++tally.unreadable;
     return;
   }
@@ -146,7 +155,7 @@ void take(catalog::SourceLine&& line, const std::string& where, const catalog::C
       ++tally.refused;
       return;
     case catalog::Conversion::kUnreadable:
-      std::cerr << who << c.reason << "; line skipped\n";
+      std::cerr << who << c.reason << "; " << unit << " skipped\n";
       ++tally.unreadable;
       return;
     case catalog::Conversion::kWritten:
@@ -154,6 +163,7 @@ void take(catalog::SourceLine&& line, const std::string& where, const catalog::C
   }
   if (const std::string blank = blankCoordinates(c.record); !blank.empty()) std::cerr << who << blank << "\n";
   tally.rows.emplace_back(c.record.texts.begin(), c.record.texts.end());
+  std::move(extras.begin(), extras.end(), std::back_inserter(tally.rows.back()));
 }
 
 int failure(const std::string& message) {
@@ -183,28 +193,50 @@ std::string readText(const Options& options, Tally& tally) {
   const auto sink = [&](catalog::SourceLine&& line) {
     const std::string where = options.input + ":" + std::to_string(line.orbit.lineNumber) + ": ";
     const catalog::Conversion c = line.error.empty() ? catalog::convertOrbit(line.orbit) : catalog::Conversion{};
-    take(std::move(line), where, c, tally);
+    take(line, where, "line", c, tally);
   };
   const std::string error = format == catalog::Format::kCsv ? catalog::readCsv(in, sink) : catalog::readOrb6(in, sink);
   if (error.empty() && file.bad()) return options.input + ": " + std::strerror(errno);
   return error.empty() ? error : options.input + ": " + error;
 }
 
+// Reads a catalogue table of another program record by record into the
+// tally, its notes on standard error; returns why the table cannot be read,
+// empty when it can.
+std::string readTable(const Options& options, Tally& tally, catalog::DbaseLayout& layout) {
+  std::ifstream file(options.input, std::ios::binary);
+  if (!file) return options.input + ": " + std::strerror(errno);
+  const auto sink = [&](catalog::DbaseRecord&& record) {
+    const std::string where = options.input + ": record " + std::to_string(record.orbit.lineNumber) + ": ";
+    take({record.orbit, {}}, where, "record", catalog::copyOrbit(record.orbit), tally, std::move(record.extras));
+  };
+  const std::string error = catalog::readDbase(file, layout, sink);
+  if (!error.empty()) return options.input + ": " + error;
+  for (const auto& note : layout.notes) std::cerr << "vbcatalog: " << options.input << ": " << note << "\n";
+  if (layout.deleted > 0)
+    std::cerr << "vbcatalog: " << options.input << ": " << layout.deleted << " records marked deleted left out\n";
+  return {};
+}
+
 int convert(const Options& options) {
   if (sameFile(options.input, options.output))
     return failure(options.input + " and " + options.output + " are the same file");
   Tally tally;
-  if (const std::string error = readText(options, tally); !error.empty()) return failure(error);
+  catalog::DbaseLayout layout;
+  const std::string error =
+      options.format == "dbf" ? readTable(options, tally, layout) : readText(options, tally);
+  if (!error.empty()) return failure(error);
   if (tally.rows.empty())
     return failure("no orbit could be read from " + options.input + ", " + tally.skipped());
   if (tally.rows.size() > kReachableRecords)
     std::cerr << "vbcatalog: warning: " << tally.rows.size() << " records; vbephem reaches only the first "
               << kReachableRecords << "\n";
 
-  const std::vector<catalog::TableField> fields = tableFields(tally.rows);
-  const std::string error =
+  std::vector<catalog::TableField> fields = tableFields(tally.rows);
+  fields.insert(fields.end(), layout.extras.begin(), layout.extras.end());
+  const std::string written =
       catalog::writeFileAtomically(options.output, catalog::tablePieces(fields, tally.rows, today()));
-  if (!error.empty()) return failure(error);
+  if (!written.empty()) return failure(written);
   std::cerr << "vbcatalog: " << tally.rows.size() << " orbits written to " << options.output << ", "
             << tally.skipped() << "\n";
   return kExitSuccess;
@@ -222,10 +254,10 @@ int main(int argc, char** argv) {
       return kExitSuccess;
     }
     if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
-      if (arg == "--format" && k + 1 >= argc) return usageError("--format needs orb6 or csv");
+      if (arg == "--format" && k + 1 >= argc) return usageError("--format needs orb6, csv or dbf");
       options.format = arg == "--format" ? argv[++k] : arg.substr(9);
-      if (options.format != "orb6" && options.format != "csv")
-        return usageError("unknown format '" + options.format + "' (orb6 or csv)");
+      if (options.format != "orb6" && options.format != "csv" && options.format != "dbf")
+        return usageError("unknown format '" + options.format + "' (orb6, csv or dbf)");
     } else if (arg == "--") {
       for (++k; k < argc; ++k) operands.emplace_back(argv[k]);
     } else if (arg.size() > 1 && arg[0] == '-') {
