@@ -80,6 +80,17 @@ TEST(VbcatalogInput, BinaryDataAndEndlessLinesAreRefusedAtOnce) {
   }
 }
 
+TEST(VbcatalogInput, AFolderIsRefused) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "orbits");
+  for (const char* format : {"csv", "orb6", "dbf"}) {
+    const auto run = runVbcatalog({"--format", format, "orbits"}, dir.path());
+    EXPECT_EQ(run.status, 1) << format << ": " << run.err;
+    EXPECT_EQ(run.err, "vbcatalog: orbits is a folder; no table written\n") << format;
+  }
+  EXPECT_EQ(filesIn(dir.path()), 1u);
+}
+
 TEST(VbcatalogInput, AnEndlessDeviceEndsInARefusal) {
   if (!fs::exists("/dev/urandom") || !fs::exists("/dev/zero")) GTEST_SKIP() << "no /dev/urandom or /dev/zero";
   TempDir dir;

@@ -1,33 +1,48 @@
 #include "tools/line_input.h"
 
+#include <exception>
+
 namespace catalog {
 
 LineInput::LineInput(std::istream& in) : in_(in.rdbuf()) {
-  head_.resize(kHeadSize);
-  const std::streamsize n = in_ ? in_->sgetn(head_.data(), static_cast<std::streamsize>(kHeadSize)) : 0;
-  head_.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  head_.reserve(kHeadSize);
+  for (int c = 0; head_.size() < kHeadSize && (c = take()) != std::char_traits<char>::eof();)
+    head_ += static_cast<char>(c);
+}
+
+// The file's stream buffer throws when a read fails (a folder, an I/O
+// error): that ends the source with the reason.
+int LineInput::take() {
+  if (!in_ || !error_.empty()) return std::char_traits<char>::eof();
+  try {
+    return in_->sbumpc();
+  } catch (const std::exception& e) {
+    error_ = std::string("a read failed (") + e.what() + ")";
+    return std::char_traits<char>::eof();
+  }
 }
 
 int LineInput::get() {
   if (used_ < head_.size()) return static_cast<unsigned char>(head_[used_++]);
-  if (!in_) return std::char_traits<char>::eof();
-  return in_->sbumpc();
+  return take();
 }
 
 bool LineInput::next(std::string& line) {
-  if (!error_.empty()) return false;
   line.clear();
+  if (stopped_) return false;
   int c = get();
   if (c == std::char_traits<char>::eof()) return false;
   ++number_;
   for (; c != std::char_traits<char>::eof() && c != '\n'; c = get()) {
     if (c == 0) {
       error_ = "line " + std::to_string(number_) + " holds a NUL byte: binary data, no text";
+      stopped_ = true;
       return false;
     }
     if (line.size() == kLineLimit) {
       error_ = "line " + std::to_string(number_) + " is longer than " + std::to_string(kLineLimit) +
                " bytes: no orbits file nor CSV file";
+      stopped_ = true;
       return false;
     }
     line += static_cast<char>(c);

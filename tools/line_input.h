@@ -36,11 +36,13 @@ class LineInput {
 
  private:
   int get();
+  int take();
 
   std::streambuf* in_;
   std::string head_;
   std::size_t used_ = 0;  // bytes of head_ already delivered
   long number_ = 0;
+  bool stopped_ = false;  // by a line that is refused
   std::string error_;
 };
 

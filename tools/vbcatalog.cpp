@@ -219,6 +219,9 @@ std::string readTable(const Options& options, Tally& tally, catalog::DbaseLayout
 }
 
 int convert(const Options& options) {
+  struct stat input {};
+  if (stat(options.input.c_str(), &input) == 0 && S_ISDIR(input.st_mode))
+    return failure(options.input + " is a folder");
   if (sameFile(options.input, options.output))
     return failure(options.input + " and " + options.output + " are the same file");
   Tally tally;
