@@ -206,13 +206,20 @@ std::string readText(const Options& options, Tally& tally) {
 std::string readTable(const Options& options, Tally& tally, catalog::DbaseLayout& layout) {
   std::ifstream file(options.input, std::ios::binary);
   if (!file) return options.input + ": " + std::strerror(errno);
+  // The notes on the fields come first, once the header is read.
+  bool noted = false;
+  const auto note = [&] {
+    for (const auto& line : layout.notes) std::cerr << "vbcatalog: " << options.input << ": " << line << "\n";
+    noted = true;
+  };
   const auto sink = [&](catalog::DbaseRecord&& record) {
+    if (!noted) note();
     const std::string where = options.input + ": record " + std::to_string(record.orbit.lineNumber) + ": ";
     take({record.orbit, {}}, where, "record", catalog::copyOrbit(record.orbit), tally, std::move(record.extras));
   };
   const std::string error = catalog::readDbase(file, layout, sink);
   if (!error.empty()) return options.input + ": " + error;
-  for (const auto& note : layout.notes) std::cerr << "vbcatalog: " << options.input << ": " << note << "\n";
+  if (!noted) note();
   if (layout.deleted > 0)
     std::cerr << "vbcatalog: " << options.input << ": " << layout.deleted << " records marked deleted left out\n";
   return {};
