@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/catalog_support.h"
+#include "tests/support/dbf_writer.h"
 
 namespace {
 
@@ -199,6 +200,40 @@ TEST(VbcatalogForeignTable, TablesOfOtherWritersBecomeTheCatalogueVbephemReads) 
     }
   }
   if (converted == 0) GTEST_SKIP() << "none of shapelib, gdal-bin and python3-dbf is installed";
+}
+
+// Records the conversion cannot take are reported by their record number
+// and skipped; the table's other records are written.
+TEST(VbcatalogForeignTable, RecordsItCannotTakeAreReportedByNumber) {
+  std::vector<testsupport::DbfField> fields = {{"ads", 'N', 9, 0}, {"name", 'C', 20}};
+  for (const char* f : kNumberFields) fields.push_back({lower(f), 'N', 10, 3});
+  auto record = [](const char* name, const char* eccen, const char* inclin) {
+    return testsupport::DbfRecord{"", name, "101287", "-16716", "50.13", "1994.57", eccen, "7.5", inclin, "44.57",
+                                  "149.16"};
+  };
+  testsupport::DbfOptions options;
+  options.deleted = {false, false, false, false, true};
+  TempDir dir;
+  dir.write("foreign.dbf", testsupport::dbfTable(fields,
+                                                 {record("good", "0.5923", "136.34"),
+                                                  record("overflow", "0.5923", "**********"),
+                                                  record("hyperbola", "1.2", "136.34"),
+                                                  record("damaged", "0.5923", "136.34abc"),
+                                                  record("deleted", "0.5923", "136.34")},
+                                                 options));
+  const auto run = catalogtest::runVbcatalog({"--format", "dbf", "foreign.dbf"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "foreign.dbf: record 2: overflow: no i; orbit skipped\n"
+            "foreign.dbf: record 3: hyperbola: eccentricity \"1.2\" is not from 0 to below 1, which vbephem "
+            "refuses; orbit skipped\n"
+            "foreign.dbf: record 4: damaged: INCLIN \"136.34abc\" is not a number; record skipped\n"
+            "vbcatalog: foreign.dbf: 1 record marked deleted left out\n"
+            "vbcatalog: 1 orbits written to dblstars.dbf, 3 skipped (1 without all seven elements, 1 unreadable, "
+            "1 that vbephem refuses)\n");
+  const auto table = catalogtest::readTable(dir.path() / "dblstars.dbf");
+  ASSERT_EQ(table.records.size(), 1u);
+  EXPECT_EQ(table.value(0, "NAME"), "good");
 }
 
 }  // namespace

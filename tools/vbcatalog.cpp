@@ -221,7 +221,8 @@ std::string readTable(const Options& options, Tally& tally, catalog::DbaseLayout
   if (!error.empty()) return options.input + ": " + error;
   if (!noted) note();
   if (layout.deleted > 0)
-    std::cerr << "vbcatalog: " << options.input << ": " << layout.deleted << " records marked deleted left out\n";
+    std::cerr << "vbcatalog: " << options.input << ": " << layout.deleted << (layout.deleted == 1 ? " record" : " records")
+              << " marked deleted left out\n";
   return {};
 }
 
