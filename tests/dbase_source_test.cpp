@@ -146,7 +146,8 @@ TEST(DbaseSource, TablesItCannotReadAreRefusedWithTheReason) {
       {"no INCLIN", without("inclin"), "the table has no field INCLIN"},
       {"no NAME", without("NAME"), "the table has no field NAME"},
       {"ADS as a memo", adsOfType('M'), "field ADS is of type M, not text or a number"},
-      {"fields beyond the record", dbfTable(fields, {}, shortRecords), "the deletion flag and the fields take 120 bytes of a record of 50"},
+      {"fields beyond the record", dbfTable(fields, {}, shortRecords),
+       "the deletion flag and the fields take 120 bytes of a record of 50"},
   };
   for (const auto& c : cases) EXPECT_EQ(readBytes(c.bytes).error, c.error) << c.what;
 }

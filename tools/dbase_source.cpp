@@ -136,7 +136,8 @@ std::string readHeader(std::istream& in, std::string& header, std::vector<Descri
   }
   if (fields.empty()) return "the table has no fields";
   if (offset > recordLength)
-    return "the deletion flag and the fields take " + std::to_string(offset) + " bytes of a record of " + std::to_string(recordLength);
+    return "the deletion flag and the fields take " + std::to_string(offset) + " bytes of a record of " +
+           std::to_string(recordLength);
   return {};
 }
 

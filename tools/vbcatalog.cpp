@@ -112,7 +112,8 @@ std::vector<catalog::TableField> tableFields(const std::vector<std::vector<std::
 
 // The orbits taken so far, and how many were skipped and why.
 struct Tally {
-  std::vector<std::vector<std::string>> rows;  // the schema's fields in its order
+  // the schema's fields in its order, then those carried over from a table
+  std::vector<std::vector<std::string>> rows;
   long incomplete = 0, unreadable = 0, refused = 0;
 
   std::string skipped() const {
@@ -221,8 +222,8 @@ std::string readTable(const Options& options, Tally& tally, catalog::DbaseLayout
   if (!error.empty()) return options.input + ": " + error;
   if (!noted) note();
   if (layout.deleted > 0)
-    std::cerr << "vbcatalog: " << options.input << ": " << layout.deleted << (layout.deleted == 1 ? " record" : " records")
-              << " marked deleted left out\n";
+    std::cerr << "vbcatalog: " << options.input << ": " << layout.deleted
+              << (layout.deleted == 1 ? " record" : " records") << " marked deleted left out\n";
   return {};
 }
 
