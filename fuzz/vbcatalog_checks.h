@@ -41,11 +41,11 @@ inline void take(const catalog::Conversion& c, Table& table, std::vector<std::st
     return;
   }
   for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
-    const catalogue::FieldSpec& spec = catalogue::kSchema[i];
+    const catalogue::FieldSpec& schemaField = catalogue::kSchema[i];
     const std::string& text = c.record.texts[i];
-    check(text.size() <= static_cast<std::size_t>(spec.maxWidth), "a text is longer than its field");
-    if (spec.type == 'N' && !text.empty()) check(numbers::parseReal(text).ok(), "a number vbephem cannot read");
-    if (spec.readByVbephem && spec.type == 'N' && i != catalogue::field::ALPHA.index &&
+    check(text.size() <= static_cast<std::size_t>(schemaField.maxWidth), "a text is longer than its field");
+    if (schemaField.type == 'N' && !text.empty()) check(numbers::parseReal(text).ok(), "a number vbephem cannot read");
+    if (schemaField.readByVbephem && schemaField.type == 'N' && i != catalogue::field::ALPHA.index &&
         i != catalogue::field::DELTA.index)
       check(!text.empty(), "an element is blank");
   }
@@ -71,8 +71,8 @@ inline unsigned le(const std::string& b, std::size_t at, int bytes) {
 // checked against its header.
 inline void writeAndCheck(const Table& table) {
   std::vector<catalog::TableField> fields;
-  for (const auto& spec : catalogue::kSchema)
-    fields.push_back({std::string(spec.name), spec.type, static_cast<std::uint8_t>(spec.maxWidth), 0});
+  for (const auto& f : catalogue::kSchema)
+    fields.push_back({std::string(f.name), f.type, static_cast<std::uint8_t>(f.maxWidth), 0});
   fields.insert(fields.end(), table.extras.begin(), table.extras.end());
   check(fields.size() <= dbase::kMaxFields, "more fields than vbephem reads");
   std::string bytes;

@@ -73,7 +73,7 @@ std::string planFields(const std::vector<Descriptor>& fields, Plan& plan, DbaseL
   // The room a record of vbephem's reader leaves beyond the catalogue's
   // fields at their widest.
   std::size_t room = dbase::kRecordBufferSize - 1;
-  for (const auto& spec : catalogue::kSchema) room -= static_cast<std::size_t>(spec.maxWidth);
+  for (const auto& f : catalogue::kSchema) room -= static_cast<std::size_t>(f.maxWidth);
   std::size_t slots = dbase::kMaxFields - catalogue::kFieldCount;
   for (const auto& d : fields) {
     std::optional<std::size_t> index;

@@ -202,12 +202,12 @@ std::string outOfRange(const TableRecord& record) {
 
 Conversion checked(TableRecord record) {
   for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
-    const catalogue::FieldSpec& spec = catalogue::kSchema[i];
+    const catalogue::FieldSpec& schemaField = catalogue::kSchema[i];
     const std::string& text = record.texts[i];
     // vbephem reads these fields with its own number reader: make sure it
     // will.
-    if (spec.type == 'N' && !text.empty() && !numbers::parseReal(text).ok())
-      return refused(Conversion::kUnreadable, std::string(spec.name) + " \"" + text + "\" is not a number");
+    if (schemaField.type == 'N' && !text.empty() && !numbers::parseReal(text).ok())
+      return refused(Conversion::kUnreadable, std::string(schemaField.name) + " \"" + text + "\" is not a number");
   }
   if (std::string reason = outOfRange(record); !reason.empty())
     return refused(Conversion::kRefusedByVbephem, std::move(reason));
