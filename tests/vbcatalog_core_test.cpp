@@ -161,9 +161,18 @@ TEST(RecogniseFormat, ACsvHeaderIsToldByItsNameColumn) {
     EXPECT_EQ(catalog::recogniseFormat(c.source), c.format) << '"' << c.source << '"';
 }
 
-catalog::Source readCsvText(const std::string& text) {
-  std::istringstream in(text);
-  return catalog::readCsv(in);
+// What the CSV reader hands on: every line, and its verdict on the whole.
+struct Source {
+  std::string error;
+  std::vector<catalog::SourceLine> lines;
+};
+
+Source readCsvText(const std::string& text) {
+  std::istringstream stream(text);
+  catalog::LineInput in(stream);
+  Source source;
+  source.error = catalog::readCsv(in, [&source](catalog::SourceLine&& line) { source.lines.push_back(std::move(line)); });
+  return source;
 }
 
 TEST(ReadCsv, AHeaderThatLacksAColumnVbephemNeedsIsRefusedWhole) {
@@ -183,7 +192,7 @@ TEST(ReadCsv, AHeaderThatLacksAColumnVbephemNeedsIsRefusedWhole) {
       {"\n\"NAME,ADS\n", "line 2: the header row has an unclosed quote"},
   };
   for (const auto& c : cases) {
-    const catalog::Source source = readCsvText(c.text);
+    const Source source = readCsvText(c.text);
     EXPECT_EQ(source.error, c.error) << c.text;
     EXPECT_TRUE(source.lines.empty()) << c.text;
   }
@@ -192,7 +201,7 @@ TEST(ReadCsv, AHeaderThatLacksAColumnVbephemNeedsIsRefusedWhole) {
 TEST(ReadCsv, EachFieldComesFromTheColumnOfItsName) {
   // Columns in any order and letter case, one the catalogue does not know,
   // NAME twice (the first counts), both coordinates in RADEC.
-  const catalog::Source source = readCsvText(
+  const Source source = readCsvText(
       "\xEF\xBB\xBF" "lngper,Node,INCLIN,semiax,ECCEN,PERIAS_T,PERIOD_Y,RADEC,ads,name,NOTE,NAME\n"
       "88.59,98.42,34.76,11.9939,0.497,1889.6,480,004906.29+574854.7,671,eta Cas,a note,second\n"
       "\n"
@@ -330,7 +339,7 @@ TEST(ConvertOrbit, UnitsEpochsCoordinatesAndNumbersAsTheTableStoresThem) {
       {"no declination", {{field::DELTA, ""}}, field::DELTA, ""},
 
       {"a one-digit ADS number", {{field::ADS, "5"}}, field::ADS, "    5"},
-      {"five digits", {{field::ADS, "00671"}}, field::ADS, "00671"},
+      {"leading zeros: the number, as vbephem matches the field as stored", {{field::ADS, "00671"}}, field::ADS, "  671"},
       {"no ADS number", {{field::ADS, ""}}, field::ADS, ""},
       {"a number with no digit before its point", {{field::ECCEN, ".5"}}, field::ECCEN, "0.5"},
       {"a plus sign", {{field::INCLIN, "+34.76"}}, field::INCLIN, "34.76"},

@@ -305,7 +305,7 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
   dir.write("fields-first.txt", "RA,Dec (J2000).... WDS....... DD............ ADS..\n" + orbit("STF 262AB,C").str());
   const auto help = runVbcatalog({"--help"}, dir.path());
   EXPECT_EQ(help.status, 0);
-  for (const char* says : {"Usage: vbcatalog [--format orb6|csv] INPUT [OUTPUT]", "dblstars.dbf", "65535",
+  for (const char* says : {"Usage: vbcatalog [--format orb6|csv|dbf] INPUT [OUTPUT]", "dblstars.dbf", "65535",
                            "temporary", "Exit status"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
 
@@ -315,7 +315,8 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
   };
   const Case cases[] = {
       {{}, 2},
-      {{"--format", "dbf", "in.csv"}, 2},
+      {{"--format", "dbase", "in.csv"}, 2},
+      {{"--format", "dbf", "in.csv"}, 1},  // a CSV file is no dBase table
       {{"--format"}, 2},
       {{"--frobnicate", "in.csv"}, 2},
       {{"in.csv", "a.dbf", "b.dbf"}, 2},

@@ -81,26 +81,20 @@ SourceOrbit orbitOf(const std::vector<std::string>& fields, const Header& header
 
 }  // namespace
 
-Source readCsv(std::istream& in) {
-  Source source;
+std::string readCsv(LineInput& in, const LineSink& sink) {
   std::optional<Header> header;
   std::string line;
-  for (long number = 1; text::readLine(in, line); ++number) {
+  while (in.next(line)) {
+    const long number = in.number();
     const std::string_view row = number == 1 ? text::withoutByteOrderMark(line) : std::string_view(line);
     if (text::trimmed(row).empty()) continue;
     const auto fields = csv::splitRow(row);
     const std::string where = "line " + std::to_string(number) + ": ";
     if (!header) {
-      if (!fields) {
-        source.error = where + "the header row has an unclosed quote";
-        return source;
-      }
+      if (!fields) return where + "the header row has an unclosed quote";
       std::string absent;
       header = readHeader(*fields, absent);
-      if (!header) {
-        source.error = where + "the header row names no column " + absent;
-        return source;
-      }
+      if (!header) return where + "the header row names no column " + absent;
       continue;
     }
     SourceLine entry;
@@ -112,10 +106,11 @@ Source readCsv(std::istream& in) {
                     std::to_string(header->columnCount);
     else
       entry.orbit = orbitOf(*fields, *header, number);
-    source.lines.push_back(std::move(entry));
+    sink(std::move(entry));
   }
-  if (!header) source.error = "no header row";
-  return source;
+  if (!in.error().empty()) return in.error();
+  if (!header) return "no header row";
+  return {};
 }
 
 }  // namespace catalog

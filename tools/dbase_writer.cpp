@@ -1,12 +1,17 @@
 #include "tools/dbase_writer.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace catalog {
 namespace {
@@ -16,6 +21,7 @@ constexpr std::size_t kDescriptorSize = 32;
 constexpr char kVersion = 3;           // dBase III without memo file
 constexpr char kHeaderTerminator = 0x0D;
 constexpr char kEndOfFile = 0x1A;
+constexpr std::size_t kRecordsPerPiece = 1024;
 
 void putLittleEndian(std::string& out, std::size_t at, std::uint32_t value, int bytes) {
   for (int k = 0; k < bytes; ++k) out[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
@@ -31,10 +37,7 @@ std::string failed(const std::string& what, const std::string& path) {
   return what + " " + path + ": " + std::strerror(errno);
 }
 
-}  // namespace
-
-std::string tableBytes(const std::vector<TableField>& fields,
-                       const std::vector<std::vector<std::string>>& records, TableDate date) {
+std::string headerBytes(const std::vector<TableField>& fields, std::size_t recordCount, TableDate date) {
   std::size_t recordLength = 1;  // the deletion flag
   for (const auto& f : fields) recordLength += f.length;
   const std::size_t headerLength = kHeaderSize + kDescriptorSize * fields.size() + 1;
@@ -44,7 +47,7 @@ std::string tableBytes(const std::vector<TableField>& fields,
   out[1] = static_cast<char>(date.year - 1900);
   out[2] = static_cast<char>(date.month);
   out[3] = static_cast<char>(date.day);
-  putLittleEndian(out, 4, static_cast<std::uint32_t>(records.size()), 4);
+  putLittleEndian(out, 4, static_cast<std::uint32_t>(recordCount), 4);
   putLittleEndian(out, 8, static_cast<std::uint32_t>(headerLength), 2);
   putLittleEndian(out, 10, static_cast<std::uint32_t>(recordLength), 2);
   for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -57,54 +60,167 @@ std::string tableBytes(const std::vector<TableField>& fields,
     out[at + 17] = static_cast<char>(fields[k].decimals);
   }
   out[headerLength - 1] = kHeaderTerminator;
-
-  out.reserve(headerLength + recordLength * records.size() + 1);
-  for (const auto& record : records) {
-    out += ' ';
-    for (std::size_t k = 0; k < fields.size(); ++k) out += padded(k < record.size() ? record[k] : std::string(), fields[k]);
-  }
-  out += kEndOfFile;
   return out;
 }
 
-std::string writeFileAtomically(const std::string& path, const std::string& bytes) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  // mkstemp creates the file anew (O_CREAT | O_EXCL), so the temporary name
-  // can never lead onto a file or link that is already there.
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return failed("cannot create a temporary file in", folder.string());
+// The one temporary file a signal handler may remove: its path in a buffer
+// of its own, so that the handler touches nothing but async-signal-safe
+// calls and this memory.
+constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+char guardedPath[PATH_MAX];
 
-  auto giveUp = [&](const std::string& message) {
-    close(fd);
-    unlink(temporary.c_str());
-    return message;
-  };
+sigset_t guardedSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s : kGuardedSignals) sigaddset(&set, s);
+  return set;
+}
+volatile std::sig_atomic_t guarding = 0;
+
+extern "C" void removeTemporaryFile(int signal) {
+  if (guarding) unlink(guardedPath);
+  // The handler was installed with SA_RESETHAND: the signal raised again
+  // takes its default action once the handler returns.
+  raise(signal);
+}
+
+// Removes the temporary file when a guarded signal ends the process while
+// it exists; signals the process ignores stay ignored.
+class SignalGuard {
+ public:
+  explicit SignalGuard(const std::string& path) {
+    if (path.size() >= sizeof guardedPath) return;  // mkstemp's path is shorter than PATH_MAX
+    std::memcpy(guardedPath, path.c_str(), path.size() + 1);
+    guarding = 1;
+    struct sigaction action {};
+    action.sa_handler = removeTemporaryFile;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (std::size_t k = 0; k < std::size(kGuardedSignals); ++k) {
+      sigaction(kGuardedSignals[k], nullptr, &previous_[k]);
+      if (previous_[k].sa_handler != SIG_IGN) sigaction(kGuardedSignals[k], &action, nullptr);
+    }
+  }
+  ~SignalGuard() { release(); }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+  // Runs step (the rename, or the removal, of the temporary file) with the
+  // guarded signals held back, then puts the previous actions back: a signal
+  // that came meanwhile takes effect after, and finds no temporary file.
+  template <typename Step>
+  auto finally(Step step) {
+    const sigset_t held = guardedSignals();
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &held, &before);
+    auto result = step();
+    release();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return result;
+  }
+
+ private:
+  void release() {
+    if (!guarding) return;
+    guarding = 0;
+    for (std::size_t k = 0; k < std::size(kGuardedSignals); ++k) sigaction(kGuardedSignals[k], &previous_[k], nullptr);
+  }
+
+  struct sigaction previous_[std::size(kGuardedSignals)] {};
+};
+
+// The permission bits the new file takes: those of the file it replaces,
+// else what the umask leaves of 0666.
+mode_t permissionsFor(const std::string& path) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return giveUp(failed("cannot write", temporary));
+    if (n < 0) return false;
     written += static_cast<std::size_t>(n);
   }
-  // mkstemp makes the file private (0600); a catalogue is for everyone the
-  // user's umask lets read it.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(fd, 0666 & ~mask) != 0) return giveUp(failed("cannot set the permissions of", temporary));
+  return true;
+}
+
+}  // namespace
+
+Pieces tablePieces(const std::vector<TableField>& fields, const std::vector<std::vector<std::string>>& records,
+                   TableDate date) {
+  // Header, then records kRecordsPerPiece at a time, then the end mark.
+  return [&fields, &records, date, next = std::size_t{0}, started = false, ended = false](std::string& piece) mutable {
+    piece.clear();
+    if (!started) {
+      started = true;
+      piece = headerBytes(fields, records.size(), date);
+      return true;
+    }
+    if (next == records.size()) {
+      if (ended) return false;
+      ended = true;
+      piece = std::string(1, kEndOfFile);
+      return true;
+    }
+    for (const std::size_t end = std::min(records.size(), next + kRecordsPerPiece); next < end; ++next) {
+      piece += ' ';
+      const auto& record = records[next];
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        piece += padded(k < record.size() ? record[k] : std::string(), fields[k]);
+    }
+    return true;
+  };
+}
+
+std::string writeFileAtomically(const std::string& path, const Pieces& pieces) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const mode_t permissions = permissionsFor(path);
+  std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  // mkstemp creates the file anew (O_CREAT | O_EXCL), so the temporary name
+  // can never lead onto a file or link that is already there. The signals
+  // are held back until the guard knows the name.
+  const sigset_t held = guardedSignals();
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &held, &before);
+  const int fd = mkstemp(temporary.data());
+  const int mkstempError = errno;
+  std::optional<SignalGuard> guard;
+  if (fd >= 0) guard.emplace(temporary);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = mkstempError;
+  if (fd < 0) return failed("cannot create a temporary file in", folder.string());
+
+  auto giveUp = [&](const std::string& message) {
+    close(fd);
+    guard->finally([&] { return unlink(temporary.c_str()); });
+    return message;
+  };
+  for (std::string piece; pieces(piece);)
+    if (!writeAll(fd, piece)) return giveUp(failed("cannot write", temporary));
+  // mkstemp makes the file private (0600).
+  if (fchmod(fd, permissions) != 0) return giveUp(failed("cannot set the permissions of", temporary));
   if (fsync(fd) != 0) return giveUp(failed("cannot flush", temporary));
   if (close(fd) != 0) {
     const std::string message = failed("cannot write", temporary);
-    unlink(temporary.c_str());
+    guard->finally([&] { return unlink(temporary.c_str()); });
     return message;
   }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    const std::string message = failed("cannot rename the new table to", path);
-    unlink(temporary.c_str());
-    return message;
-  }
+  const int renamed = guard->finally([&] {
+    const int result = rename(temporary.c_str(), path.c_str());
+    const int renameError = errno;
+    if (result != 0) unlink(temporary.c_str());
+    errno = renameError;
+    return result;
+  });
+  if (renamed != 0) return failed("cannot rename the new table to", path);
   // The rename itself is made durable by flushing the folder.
   const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (dir >= 0) {

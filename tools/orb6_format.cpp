@@ -81,24 +81,23 @@ SourceOrbit orbitOf(const std::string& line, long number) {
 
 }  // namespace
 
-Source readOrb6(std::istream& in) {
-  Source source;
+std::string readOrb6(LineInput& in, const LineSink& sink) {
   std::string line;
   bool inHeader = true;
-  for (long number = 1; text::readLine(in, line); ++number) {
+  while (in.next(line)) {
     if (trimmed(line).empty()) continue;
     const bool orbit = looksLikeOrbit(line);
     if (inHeader && !orbit && isHeaderLine(line)) continue;
     inHeader = false;
     SourceLine entry;
-    entry.orbit.lineNumber = number;
+    entry.orbit.lineNumber = in.number();
     if (orbit)
-      entry.orbit = orbitOf(line, number);
+      entry.orbit = orbitOf(line, in.number());
     else
       entry.error = "no coordinates hhmmss.ss+ddmmss.s in columns 1-18";
-    source.lines.push_back(std::move(entry));
+    sink(std::move(entry));
   }
-  return source;
+  return in.error();
 }
 
 }  // namespace catalog

@@ -1,6 +1,8 @@
 #include "tools/orbit_record.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "app/decimal_text.h"
@@ -177,19 +179,69 @@ std::string tooLong(const TableRecord& record) {
   return {};
 }
 
-}  // namespace
+// The ADS number as the table stores it: right-aligned to five characters,
+// leading zeros dropped (vbephem compares its key, right-aligned with blanks,
+// with the field's text as stored, so "05423" would never match ADS 5423);
+// blank when there is none; nothing when the text is not one to five digits.
+std::optional<std::string> adsNumber(std::string_view ads) {
+  const auto width = static_cast<std::size_t>(field::ADS.spec().maxWidth);
+  if (ads.empty()) return std::string();
+  if (ads.size() > width || !isDigits(ads)) return std::nullopt;
+  const std::string_view number = ads.substr(std::min(ads.find_first_not_of('0'), ads.size() - 1));
+  return std::string(width - number.size(), ' ') + std::string(number);
+}
 
-Conversion convertOrbit(const SourceOrbit& orbit) {
-  const catalogue::FieldTexts& source = orbit.texts;
+// Why vbephem would refuse the orbit (it computes none with P = 0, e < 0 or
+// e >= 1, as it reads the stored texts), empty when it would not.
+std::string outOfRange(const TableRecord& record) {
+  const double period = numbers::parseReal(record[field::PERIOD_Y]).value;
+  const double eccentricity = numbers::parseReal(record[field::ECCEN]).value;
+  if (period == 0) return "period \"" + record[field::PERIOD_Y] + "\" is 0";
+  if (eccentricity < 0 || eccentricity >= 1)
+    return "eccentricity \"" + record[field::ECCEN] + "\" is not from 0 to below 1";
+  return {};
+}
+
+Conversion checked(TableRecord record) {
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
+    const catalogue::FieldSpec& schemaField = catalogue::kSchema[i];
+    const std::string& text = record.texts[i];
+    // vbephem reads these fields with its own number reader: make sure it
+    // will.
+    if (schemaField.type == 'N' && !text.empty() && !numbers::parseReal(text).ok())
+      return refused(Conversion::kUnreadable, std::string(schemaField.name) + " \"" + text + "\" is not a number");
+  }
+  if (std::string reason = outOfRange(record); !reason.empty())
+    return refused(Conversion::kRefusedByVbephem, std::move(reason));
+  if (std::string reason = tooLong(record); !reason.empty())
+    return refused(Conversion::kUnreadable, std::move(reason));
+  Conversion result;
+  result.record = std::move(record);
+  return result;
+}
+
+// The orbit's texts with the ADS number as stored, or its refusal when an
+// element is missing or the ADS number is none.
+Conversion prepared(const catalogue::FieldTexts& source) {
   std::string missing;
   for (const auto& element : kElements)
     if (source[element.field].empty()) missing += (missing.empty() ? "" : ", ") + std::string(element.name);
   if (!missing.empty()) return refused(Conversion::kIncomplete, "no " + missing);
   const std::string& ads = source[field::ADS];
-  const auto adsWidth = static_cast<std::size_t>(field::ADS.spec().maxWidth);
-  if (ads.size() > adsWidth || !isDigits(ads))
-    return refused(Conversion::kUnreadable, "ADS number \"" + ads + "\" is not one to five digits");
+  const std::optional<std::string> adsText = adsNumber(ads);
+  if (!adsText) return refused(Conversion::kUnreadable, "ADS number \"" + ads + "\" is not one to five digits");
+  Conversion c;
+  c.record = source;
+  c.record[field::ADS] = *adsText;
+  return c;
+}
 
+}  // namespace
+
+Conversion convertOrbit(const SourceOrbit& orbit) {
+  Conversion c = prepared(orbit.texts);
+  if (c.outcome != Conversion::kWritten) return c;
+  const catalogue::FieldTexts& source = orbit.texts;
   const struct {
     catalogue::Field field;
     Converted value;
@@ -204,23 +256,18 @@ Conversion convertOrbit(const SourceOrbit& orbit) {
       {field::NODE, plain("node", source[field::NODE])},
       {field::LNGPER, plain("longitude of periastron", source[field::LNGPER])},
   };
-  Conversion result;
-  result.record = source;  // every value that is not converted goes in as it stands
-  // vbephem compares its key right-aligned to five characters with the
-  // field's text as stored: the number goes in right-aligned.
-  if (!ads.empty()) result.record[field::ADS] = std::string(adsWidth - ads.size(), ' ') + ads;
+  // every value that is not converted goes in as it stands
   for (const auto& [f, converted] : numeric) {
     if (!converted.error.empty()) return refused(Conversion::kUnreadable, converted.error);
-    // The program reads these fields with its own number reader: make sure
-    // it will.
-    if (!converted.text.empty() && !numbers::parseReal(converted.text).ok())
-      return refused(Conversion::kUnreadable,
-                     std::string(f.name()) + " \"" + converted.text + "\" is not a number");
-    result.record[f] = converted.text;
+    c.record[f] = converted.text;
   }
-  if (std::string reason = tooLong(result.record); !reason.empty())
-    return refused(Conversion::kUnreadable, std::move(reason));
-  return result;
+  return checked(std::move(c.record));
+}
+
+Conversion copyOrbit(const SourceOrbit& orbit) {
+  Conversion c = prepared(orbit.texts);
+  if (c.outcome != Conversion::kWritten) return c;
+  return checked(std::move(c.record));
 }
 
 }  // namespace catalog

@@ -24,14 +24,23 @@ using TableRecord = catalogue::FieldTexts;
 
 // What became of one orbit.
 struct Conversion {
-  enum Outcome { kWritten, kIncomplete, kUnreadable } outcome = kWritten;
+  // kRefusedByVbephem: an orbit vbephem computes none of (P = 0, e < 0, e >= 1)
+  enum Outcome { kWritten, kIncomplete, kUnreadable, kRefusedByVbephem } outcome = kWritten;
   TableRecord record;   // when written
   std::string reason;   // when not: which elements are missing, or what cannot be read
 };
 
 // Converts one orbit: periods to years, axes to arcseconds, periastron epochs
 // to Besselian years, coordinates to thousandths of a degree, the ADS number
-// right-aligned; every other value is copied through as its source wrote it.
+// right-aligned without leading zeros; every other value is copied through
+// as its source wrote it.
 Conversion convertOrbit(const SourceOrbit& orbit);
+
+// An orbit whose texts are in the table's units already (a catalogue table
+// of another program): copied as it stands, the ADS number right-aligned.
+// Either way an orbit is written only when every numeric text is a number
+// vbephem reads, the orbit one it computes (P not 0, e from 0 to below 1)
+// and every text fits its field.
+Conversion copyOrbit(const SourceOrbit& orbit);
 
 }  // namespace catalog

@@ -2,11 +2,12 @@
 // (fixed columns) and CSV files whose header row names the fields.
 #pragma once
 
-#include <istream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tools/line_input.h"
 #include "tools/orbit_record.h"
 
 namespace catalog {
@@ -19,28 +20,29 @@ struct SourceLine {
   std::string error;   // empty when the line was read
 };
 
-struct Source {
-  std::vector<SourceLine> lines;
-  std::string error;  // the source as a whole cannot be read (a CSV header without a needed column)
-};
+// Receives each line of the source as it is read: the readers keep none.
+using LineSink = std::function<void(SourceLine&&)>;
 
 // The format of a source's whole text: CSV when its first line that is not
 // blank names a NAME column between its commas (in any letter case, quotes
 // and a UTF-8 byte-order mark before it passed over), else the catalogue's
-// text format.
+// text format. The caller passes the source's first bytes.
 Format recogniseFormat(std::string_view source);
 
 // The orbits file as the catalogue publishes it: the header lines before the
 // first orbit (title, column rulers, field names) are passed over, blank
 // lines too; every other line is an orbit, or is reported; every value is
-// taken from its own columns.
-Source readOrb6(std::istream& in);
+// taken from its own columns. Each line goes to sink; the result is why the
+// source as a whole cannot be read (in.error()), empty when it can.
+std::string readOrb6(LineInput& in, const LineSink& sink);
 
 // A CSV file: a header row naming the fields, then one orbit a row. Each
 // field of the catalogue is read from the column of its name, in any letter
 // case; the header must name every field vbephem reads, except that RADEC
 // may stand for ALPHA and DELTA together; other columns are ignored. Fields
-// may be quoted with double quotes; a lone "." is a value not known.
-Source readCsv(std::istream& in);
+// may be quoted with double quotes; a lone "." is a value not known. Each
+// row goes to sink; the result is why the source as a whole cannot be read
+// (a header row without a needed column, in.error()), empty when it can.
+std::string readCsv(LineInput& in, const LineSink& sink);
 
 }  // namespace catalog
