@@ -1,7 +1,5 @@
 // Writing a dBase III table, whole, in one go: the form vbephem's catalogue
-// takes. The file is built under a temporary name in the target's folder and
-// renamed into place only when complete, so a failure never leaves a
-// half-written table nor harms one that is already there.
+// takes. files::writeFileAtomically puts it in place.
 #pragma once
 
 #include <cstdint>
@@ -28,10 +26,5 @@ struct TableDate {
 // fits its field (the caller sees to it).
 std::string tableBytes(const std::vector<TableField>& fields,
                        const std::vector<std::vector<std::string>>& records, TableDate date);
-
-// Writes bytes to path atomically: a new file made with mkstemp in path's
-// folder, written, flushed to the disk and renamed onto path. Returns the
-// empty text on success, else what failed (the temporary file is removed).
-std::string writeFileAtomically(const std::string& path, const std::string& bytes);
 
 }  // namespace catalog

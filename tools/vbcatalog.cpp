@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_write.h"
 #include "tools/dbase_writer.h"
 #include "tools/orbit_record.h"
 #include "tools/source_formats.h"
@@ -157,7 +158,7 @@ int convert(const Options& options) {
   for (auto& record : records)
     rows.emplace_back(std::make_move_iterator(record.texts.begin()), std::make_move_iterator(record.texts.end()));
   const std::string bytes = catalog::tableBytes(fields, rows, today());
-  const std::string error = catalog::writeFileAtomically(options.output, bytes);
+  const std::string error = files::writeFileAtomically(options.output, bytes);
   if (!error.empty()) {
     std::cerr << "vbcatalog: " << error << "; no table written\n";
     return kExitFailure;
