@@ -21,6 +21,10 @@ struct FieldSpec {
   bool readByVbephem;     // vbephem reads the field, so every catalogue needs it
   std::string_view meaning;
   std::string_view unit;  // empty where the value has none
+  // vbcatalog leaves the field out of a table where no record holds a text
+  // for it, so that tables of sources without it keep the fields, and vbephem
+  // the record listing, they had before the field was added.
+  bool omittedWhenBlank = false;
 };
 
 inline constexpr FieldSpec kSchema[] = {
@@ -43,6 +47,8 @@ inline constexpr FieldSpec kSchema[] = {
     {"EQUINOX",  'C', 4,  10,  0, false, "equinox of the node",                                  "year"},
     {"GRADE",    'C', 1,  5,   0, false, "grade of the orbit: 1 (definitive) to 5; 8, 9 others",  ""},
     {"REF",      'C', 8,  20,  0, false, "the orbit's reference code",                           ""},
+    {"HD",       'C', 6,  6,   0, false, "HD number of the pair",                                 "", true},
+    {"HIP",      'C', 6,  6,   0, false, "Hipparcos (HIP) number of the pair",                    "", true},
 };
 
 inline constexpr std::size_t kFieldCount = std::size(kSchema);
@@ -83,6 +89,8 @@ inline constexpr Field A_UNIT = fieldCalled("A_UNIT");
 inline constexpr Field EQUINOX = fieldCalled("EQUINOX");
 inline constexpr Field GRADE = fieldCalled("GRADE");
 inline constexpr Field REF = fieldCalled("REF");
+inline constexpr Field HD = fieldCalled("HD");
+inline constexpr Field HIP = fieldCalled("HIP");
 }  // namespace field
 
 // One text for every field of the schema.

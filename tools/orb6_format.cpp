@@ -28,6 +28,7 @@ constexpr struct {
     {field::WDS, {20, 29}, false},
     {field::NAME, {31, 44}, false},    // discoverer designation and components
     {field::ADS, {46, 50}, true},
+    {field::HD, {52, 57}, true},       {field::HIP, {59, 64}, true},
     {field::PERIOD_Y, {82, 92}, true}, {field::P_UNIT, {93, 93}, false},
     {field::SEMIAX, {106, 114}, true}, {field::A_UNIT, {115, 115}, false},
     {field::INCLIN, {126, 133}, true},

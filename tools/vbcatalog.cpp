@@ -1,6 +1,7 @@
 // vbcatalog: builds the catalogue table dblstars.dbf that vbephem reads, from
 // the Sixth Orbit Catalog's orbits file or from a CSV file of orbits.
 #include <cstdio>
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -33,7 +34,8 @@ INPUT is either
         value is read from its own fixed columns; or
   csv   a CSV file whose first row names the fields: ADS, NAME, ALPHA, DELTA
         (or RADEC), PERIOD_Y, PERIAS_T, ECCEN, SEMIAX, INCLIN, NODE, LNGPER,
-        and optionally WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF.
+        and optionally WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF, HD, HIP
+        (HD and HIP are left out of a table that has none of them).
         Other columns are ignored. ALPHA and DELTA are J2000 degrees, or
         hhmmss.ss and +ddmmss.s; RADEC holds both as hhmmss.ss+ddmmss.s.
 Without --format, a file whose first line names a NAME column is CSV.
@@ -76,12 +78,25 @@ catalog::TableDate today() {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// The schema's rows the table holds: all but those omitted when no record
+// holds a text for them.
+std::vector<std::size_t> writtenFields(const std::vector<catalog::TableRecord>& records) {
+  std::vector<std::size_t> written;
+  for (std::size_t f = 0; f < catalogue::kFieldCount; ++f) {
+    const auto given = [f](const catalog::TableRecord& r) { return !r.texts[f].empty(); };
+    if (!catalogue::kSchema[f].omittedWhenBlank || std::any_of(records.begin(), records.end(), given))
+      written.push_back(f);
+  }
+  return written;
+}
+
 // The table's fields: character fields as wide as their longest text (at
 // least their least width), numeric fields with as many decimals as their
 // longest fraction.
-std::vector<catalog::TableField> tableFields(const std::vector<catalog::TableRecord>& records) {
+std::vector<catalog::TableField> tableFields(const std::vector<catalog::TableRecord>& records,
+                                             const std::vector<std::size_t>& written) {
   std::vector<catalog::TableField> fields;
-  for (std::size_t f = 0; f < catalogue::kFieldCount; ++f) {
+  for (const std::size_t f : written) {
     const catalogue::FieldSpec& spec = catalogue::kSchema[f];
     auto length = static_cast<std::size_t>(spec.width), decimals = static_cast<std::size_t>(spec.decimals);
     for (const auto& record : records) {
@@ -152,11 +167,14 @@ int convert(const Options& options) {
     std::cerr << "vbcatalog: warning: " << records.size() << " records; vbephem reaches only the first "
               << kReachableRecords << "\n";
 
-  const std::vector<catalog::TableField> fields = tableFields(records);
+  const std::vector<std::size_t> written = writtenFields(records);
+  const std::vector<catalog::TableField> fields = tableFields(records, written);
   std::vector<std::vector<std::string>> rows;
   rows.reserve(records.size());
-  for (auto& record : records)
-    rows.emplace_back(std::make_move_iterator(record.texts.begin()), std::make_move_iterator(record.texts.end()));
+  for (auto& record : records) {
+    std::vector<std::string>& row = rows.emplace_back();
+    for (const std::size_t f : written) row.push_back(std::move(record.texts[f]));
+  }
   const std::string bytes = catalog::tableBytes(fields, rows, today());
   const std::string error = files::writeFileAtomically(options.output, bytes);
   if (!error.empty()) {

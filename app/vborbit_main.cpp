@@ -1,0 +1,322 @@
+// vborbit: finds orbits in the catalogue, prints ephemerides for scripts and
+// the residuals of one's own measures, in UTF-8. This file only reads the
+// command line and prints; the work is the core library's.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/orbit_report.h"
+#include "catalogue/catalogue_location.h"
+#include "catalogue/epoch.h"
+#include "catalogue/measures.h"
+#include "catalogue/star_ephemeris.h"
+#include "catalogue/star_search.h"
+
+#ifndef VBORBIT_VERSION
+#define VBORBIT_VERSION "unknown"
+#endif
+#ifndef VBORBIT_INSTALLED_CATALOGUE
+#define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
+#endif
+
+namespace {
+
+constexpr int kExitMatched = 0;
+constexpr int kExitNoMatch = 1;  // no orbit matches the star or query
+constexpr int kExitError = 2;    // bad input, no catalogue, an ambiguous star
+
+const char* const kEpochHelp =
+    "EPOCH is a decimal Besselian year (2026.5), an ISO date (2026-03-20, 0 h UTC), a UTC date and time "
+    "(2026-03-20T22:30) or now; a date becomes the Besselian year B = 1900 + (JD - 2415020.31352) / "
+    "365.242198781.\n";
+
+const char* const kStarHelp =
+    "STAR: ADS 5423, a WDS designation (06451-1643, 06451-1643AB), a discoverer designation in any case and "
+    "spacing (STF 2272, stf2272AB), HD 48915, HIP 32349, or the beginning of a name (alpha cen); --record N "
+    "takes record N.\n";
+
+// What every subcommand takes.
+struct Common {
+  std::optional<std::string> catalogue;
+  std::optional<std::uint32_t> record;
+  std::string star;
+  std::string format = "text";
+  std::string equinox;
+};
+
+struct Ephem {
+  std::optional<std::string> from, to;
+  std::optional<double> step;
+  std::vector<std::string> at;
+};
+
+struct Resid {
+  std::string measures;
+};
+
+int fail(const std::string& message) {
+  std::cerr << "vborbit: " << message << '\n';
+  return kExitError;
+}
+
+orbitReport::Format formatOf(const std::string& name) {
+  if (name == "csv") return orbitReport::Format::kCsv;
+  if (name == "json") return orbitReport::Format::kJson;
+  return orbitReport::Format::kText;
+}
+
+catalogue::Equinox equinoxOf(const std::string& name) {
+  return name == "date" ? catalogue::Equinox::kDate : catalogue::Equinox::kOrbit;
+}
+
+// Opens the catalogue; its path, or nothing after saying why not.
+std::optional<std::string> openCatalogue(const Common& c) {
+  const catalogue::Location where =
+      catalogue::locateCatalogue(c.catalogue, std::getenv(catalogue::kCatalogueVariable), VBORBIT_INSTALLED_CATALOGUE);
+  if (where.path.empty()) {
+    fail(catalogue::notFoundLine(where));
+    return std::nullopt;
+  }
+  if (const std::string error = catalogue::openCatalogue(where.path); !error.empty()) {
+    fail(error);
+    return std::nullopt;
+  }
+  return where.path;
+}
+
+// The orbits STAR (or --record) names.
+std::vector<catalogue::Orbit> matchingOrbits(const Common& c) {
+  if (!c.record) return catalogue::findOrbits(designation::classify(c.star));
+  const auto orbit = catalogue::orbitAt(*c.record);
+  if (!orbit) return {};
+  return {*orbit};
+}
+
+std::string whatWasAsked(const Common& c) {
+  return c.record ? "record " + std::to_string(*c.record) : "\"" + c.star + "\"";
+}
+
+// The one orbit to compute, or the status to end with after saying why
+// there is none.
+struct Chosen {
+  std::optional<catalogue::Orbit> orbit;
+  int status = kExitMatched;
+};
+
+Chosen chooseOrbit(const Common& c) {
+  if (c.record && !c.star.empty()) return {std::nullopt, fail("give STAR or --record, not both")};
+  if (!c.record && c.star.empty()) return {std::nullopt, fail("no star given: name one, or --record N")};
+  const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(c));
+  switch (r.outcome) {
+    case catalogue::Resolution::kNone:
+      std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
+      return {std::nullopt, kExitNoMatch};
+    case catalogue::Resolution::kSeveralPairs:
+      std::cerr << "vborbit: " << whatWasAsked(c) << " matches orbits of " << r.pairs
+                << " pairs; name one more closely, or choose an orbit with --record N:\n";
+      orbitReport::writeOrbitList(std::cerr, r.matches);
+      return {std::nullopt, kExitError};
+    case catalogue::Resolution::kBestOfPair: {
+      const catalogue::Orbit& o = r.matches[r.chosen];
+      std::cerr << "vborbit: " << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
+                << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
+                << "), the best-graded and latest; for one of the " << r.matches.size() - 1
+                << " others give --record N in place of the star (vborbit find lists them)\n";
+      return {o, kExitMatched};
+    }
+    case catalogue::Resolution::kOne:
+      break;
+  }
+  return {r.matches[r.chosen], kExitMatched};
+}
+
+// The star ready to compute, or the status after saying why it cannot be.
+struct Ready {
+  std::optional<catalogue::Orbit> orbit;
+  catalogue::StarEphemeris star;
+  int status = kExitMatched;
+};
+
+Ready readyStar(const Common& c) {
+  Chosen chosen = chooseOrbit(c);
+  if (!chosen.orbit) return {std::nullopt, {}, chosen.status};
+  const catalogue::PreparedStar p = catalogue::prepareStar(*chosen.orbit, equinoxOf(c.equinox));
+  if (!p.error.empty())
+    return {std::nullopt, {}, fail("record " + std::to_string(chosen.orbit->record) + " cannot be computed: " + p.error)};
+  return {std::move(chosen.orbit), p.ephemeris, kExitMatched};
+}
+
+std::optional<double> readEpoch(const std::string& option, const std::string& text, long double now) {
+  const epoch::Reading r = epoch::parseEpoch(text, now);
+  if (r.ok()) return r.year;
+  fail(option + " \"" + text + "\" " + r.error);
+  return std::nullopt;
+}
+
+std::string sequenceProblem(epoch::SequenceError e) {
+  switch (e) {
+    case epoch::SequenceError::kStepNotPositive: return "--step must be greater than 0";
+    case epoch::SequenceError::kLastBeforeFirst: return "--to is before --from";
+    case epoch::SequenceError::kTooManyEpochs:
+      return "the interval holds more than " + std::to_string(epoch::kMostEpochs) + " epochs";
+    case epoch::SequenceError::kNone: break;
+  }
+  return {};
+}
+
+// The epochs to compute: those of --at, else the interval (by default this
+// year to ten years on by one year). Nothing after saying what is wrong.
+std::optional<std::vector<double>> ephemerisEpochs(const Ephem& e) {
+  const long double now = epoch::julianDateNow();
+  if (!e.at.empty()) {
+    if (e.from || e.to || e.step) {
+      fail("--at cannot be combined with --from, --to or --step");
+      return std::nullopt;
+    }
+    std::vector<double> epochs;
+    for (const std::string& text : e.at) {
+      const auto t = readEpoch("--at", text, now);
+      if (!t) return std::nullopt;
+      epochs.push_back(*t);
+    }
+    return epochs;
+  }
+  const std::optional<double> first = e.from ? readEpoch("--from", *e.from, now) : epoch::defaultFirstEpoch(now);
+  if (!first) return std::nullopt;
+  const std::optional<double> last = e.to ? readEpoch("--to", *e.to, now) : *first + epoch::kDefaultYears;
+  if (!last) return std::nullopt;
+  const epoch::SequenceResult s = epoch::makeSequence(*first, *last, e.step.value_or(1));
+  if (s.error != epoch::SequenceError::kNone) {
+    fail(sequenceProblem(s.error));
+    return std::nullopt;
+  }
+  std::vector<double> epochs;
+  for (std::uint64_t k = 0; k < s.sequence.count; ++k) epochs.push_back(s.sequence.at(k));
+  return epochs;
+}
+
+int finish() {
+  std::cout.flush();
+  if (!std::cout) return fail("standard output cannot be written");
+  return kExitMatched;
+}
+
+int runFind(const Common& c) {
+  if (!c.record && c.star.empty()) return fail("no query given");
+  if (!openCatalogue(c)) return kExitError;
+  const std::vector<catalogue::Orbit> orbits = matchingOrbits(c);
+  if (orbits.empty()) {
+    std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
+    return kExitNoMatch;
+  }
+  orbitReport::writeOrbitList(std::cout, orbits);
+  return finish();
+}
+
+int runEphem(const Common& c, const Ephem& e) {
+  const auto epochs = ephemerisEpochs(e);
+  if (!epochs) return kExitError;
+  const auto path = openCatalogue(c);
+  if (!path) return kExitError;
+  const Ready ready = readyStar(c);
+  if (!ready.orbit) return ready.status;
+  orbitReport::EphemerisStream s{std::cout, formatOf(c.format)};
+  orbitReport::beginEphemeris(s, {*ready.orbit, *path, ready.star.equinox});
+  for (const double t : *epochs) orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, t));
+  orbitReport::endEphemeris(s);
+  return finish();
+}
+
+int runResid(const Common& c, const Resid& r) {
+  if (r.measures.empty()) return fail("no MEASURES file given");
+  std::ifstream in(r.measures, std::ios::binary);
+  if (!in) return fail(r.measures + " cannot be read");
+  const measures::MeasureFile file = measures::readMeasures(in, epoch::julianDateNow());
+  if (!file.error.empty()) return fail(r.measures + ": " + file.error);
+  for (const measures::BadRow& b : file.badRows)
+    std::cerr << r.measures << ':' << b.line << ": " << b.reason << "; row skipped\n";
+  const auto path = openCatalogue(c);
+  if (!path) return kExitError;
+  const Ready ready = readyStar(c);
+  if (!ready.orbit) return ready.status;
+  const orbitReport::ResidualReport report = orbitReport::residualReport(ready.star, file, r.measures);
+  orbitReport::writeResiduals(std::cout, formatOf(c.format), {*ready.orbit, *path, ready.star.equinox}, report);
+  return finish();
+}
+
+// The options every subcommand shares; STAR is named name on the command line.
+void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::string& defaultEquinox) {
+  sub->add_option(name, c.star, name == "QUERY" ? "what to look for (as STAR below)" : "the star")->type_name("");
+  sub->add_option("--record", c.record, "the orbit of record N of the catalogue")->type_name("N");
+  sub->add_option("--catalogue", c.catalogue,
+                  "the catalogue table; else $VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed sample "
+                  "(" VBORBIT_INSTALLED_CATALOGUE ")")
+      ->type_name("PATH");
+  if (defaultEquinox.empty()) return;
+  c.equinox = defaultEquinox;
+  sub->add_option("--equinox", c.equinox,
+                  "position angles for the equinox of the orbit's elements, or of the date of each epoch "
+                  "(precessed: 0.00557 deg * sin RA * sec Dec * (t - equinox), EQUINOX 2000 where blank); default " +
+                      defaultEquinox)
+      ->check(CLI::IsMember({"orbit", "date"}));
+  sub->add_option("--format", c.format, "text (aligned columns), csv or json; default text")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides and the residuals "
+               "of one's own measures, in UTF-8.",
+               "vborbit"};
+  app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
+  app.require_subcommand(1);
+  app.footer(std::string(kStarHelp) + kEpochHelp +
+             "Exit status: 0 done, 1 nothing matched, 2 bad input, no catalogue or a star that names several pairs.\n");
+
+  Common findOptions, ephemOptions, residOptions;
+  Ephem ephem;
+  Resid resid;
+  std::function<int()> run;
+
+  CLI::App* find = app.add_subcommand("find", "list every orbit that matches QUERY");
+  addCommon(find, findOptions, "QUERY", "");
+  find->footer(kStarHelp);
+  find->callback([&] { run = [&] { return runFind(findOptions); }; });
+
+  CLI::App* eph = app.add_subcommand("ephem", "the ephemeris of STAR: separation and position angle at epochs");
+  addCommon(eph, ephemOptions, "STAR", "orbit");
+  eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
+  eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
+  eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
+  eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
+  eph->footer(std::string(kStarHelp) + kEpochHelp);
+  eph->callback([&] { run = [&] { return runEphem(ephemOptions, ephem); }; });
+
+  CLI::App* res = app.add_subcommand("resid", "O-C of one's own measures of STAR");
+  addCommon(res, residOptions, "STAR", "date");
+  res->add_option("MEASURES", resid.measures,
+                  "CSV file with a header naming epoch, theta (deg) and rho (arcsec); other columns are passed "
+                  "through, # lines are ignored")
+      ->type_name("");
+  res->footer(std::string(kStarHelp) + kEpochHelp);
+  res->callback([&] {
+    // With --record in place of STAR, the one operand is MEASURES.
+    if (residOptions.record && resid.measures.empty()) std::swap(residOptions.star, resid.measures);
+    run = [&] { return runResid(residOptions, resid); };
+  });
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? 0 : kExitError;
+  }
+  return run();
+}

@@ -1,0 +1,28 @@
+// The choice among several orbits of one pair: the best-graded, and of
+// those the latest.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace orbitChoice {
+
+// What the choice looks at in an orbit: its GRADE and REF texts.
+struct Candidate {
+  std::string_view grade;
+  std::string_view reference;
+};
+
+// The index of the orbit to use: the best grade first (1 definitive to 5
+// indeterminate, then 6 to 9, where the catalogue puts interferometric and
+// astrometric orbits; a blank or unreadable grade last); among equal grades
+// the latest reference, by the year its code holds and then by the letter
+// after it (Hei1997b after Hei1997a; a code without a year is the oldest);
+// among equals the first. 0 for an empty list.
+std::size_t bestOrbit(const std::vector<Candidate>& candidates);
+
+// The four-digit year a reference code holds (1963 in Hei1963a), or 0.
+int referenceYear(std::string_view reference);
+
+}  // namespace orbitChoice

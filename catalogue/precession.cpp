@@ -1,0 +1,32 @@
+#include "catalogue/precession.h"
+
+#include <cmath>
+
+#include "app/numbers.h"
+#include "app/plain_text.h"
+#include "app/solver.h"
+
+namespace precession {
+
+std::optional<double> equinoxYear(std::string_view text) {
+  const std::string_view t = text::trimmed(text, " ");
+  if (t.empty()) return kBlankEquinox;
+  const auto year = numbers::parseReal(t);
+  if (!year.ok()) return std::nullopt;
+  return year.value;
+}
+
+double positionAngleShift(double ra, double dec, double equinox, double t) {
+  const long double years = static_cast<long double>(t) - equinox;
+  return static_cast<double>(kPositionAngleRate * solver::sinDeg(ra) / solver::cosDeg(dec) * years);
+}
+
+double shiftedPositionAngle(double theta, double shift) {
+  if (shift == 0) return theta;
+  const double moved = static_cast<long double>(theta) + shift;
+  if (moved >= 0 && moved <= 360) return moved;
+  const double turns = std::fmod(moved, 360.0);  // exact
+  return turns < 0 ? static_cast<double>(static_cast<long double>(turns) + 360) : turns;
+}
+
+}  // namespace precession

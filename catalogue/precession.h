@@ -1,0 +1,35 @@
+// The precession of a position angle: a pair's position angle measured
+// against the north of one equinox differs from the angle against the north
+// of another by the turn of the meridians between them.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace precession {
+
+// Degrees a year: the precession in right ascension, 20.05" a year, as it
+// turns the north direction at a star.
+constexpr long double kPositionAngleRate = 0.00557L;
+
+// The equinox of elements whose EQUINOX is blank, as the catalogue's own
+// ephemerides take it.
+constexpr double kBlankEquinox = 2000;
+
+// The equinox the elements of a catalogue orbit refer to, from its EQUINOX
+// text (blanks around it ignored): kBlankEquinox when the text is blank;
+// nothing when it is no number.
+std::optional<double> equinoxYear(std::string_view text);
+
+// Δθ = 0.00557° · sin α · sec δ · (t − equinox), in degrees: what turns a
+// position angle for the equinox into one for the equinox of date t (decimal
+// years). ra and dec are the star's right ascension and declination in
+// degrees. A first-order formula: good to a few hundredths of a degree over a
+// century away from the poles, and growing without bound at them.
+double positionAngleShift(double ra, double dec, double equinox, double t);
+
+// theta + shift brought into [0°, 360°] by whole turns; a theta of 360 that
+// is not moved stays 360, as the solver gives it.
+double shiftedPositionAngle(double theta, double shift);
+
+}  // namespace precession

@@ -1,0 +1,30 @@
+#include "catalogue/star_ephemeris.h"
+
+#include "catalogue/precession.h"
+
+namespace catalogue {
+
+PreparedStar prepareStar(const Orbit& orbit, Equinox equinox) {
+  PreparedStar p;
+  if (!orbit.problem.empty()) {
+    p.error = orbit.problem;
+    return p;
+  }
+  const auto year = precession::equinoxYear(orbit.equinox);
+  if (equinox == Equinox::kDate && !year) {
+    p.error = "its EQUINOX \"" + orbit.equinox + "\" is no year";
+    return p;
+  }
+  p.ephemeris = {solver::prepareOrbit(orbit.elements), equinox, orbit.ra, orbit.dec, year.value_or(precession::kBlankEquinox)};
+  return p;
+}
+
+EphemerisPoint positionAt(const StarEphemeris& star, double t) {
+  EphemerisPoint p = solver::orbitPosition(star.orbit, t);
+  if (star.equinox == Equinox::kDate)
+    p.theta = precession::shiftedPositionAngle(
+        p.theta, precession::positionAngleShift(star.ra, star.dec, star.orbitEquinox, t));
+  return p;
+}
+
+}  // namespace catalogue

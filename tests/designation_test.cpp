@@ -1,0 +1,137 @@
+// How a star is asked for and how catalogue texts answer: the kinds of
+// query, the comparison with NAME texts as the Sixth Orbit Catalog writes
+// them, the components of a name, and the choice among orbits of one pair.
+#include "catalogue/designation.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue/orbit_choice.h"
+
+namespace {
+
+using designation::Kind;
+
+TEST(Classify, TellsTheKindsOfQueryApart) {
+  const struct {
+    const char* text;
+    Kind kind;
+    const char *key, *components;
+  } cases[] = {
+      {"ADS 5423", Kind::kAds, "5423", ""},
+      {"ads5423", Kind::kAds, "5423", ""},
+      {" ADS 05423 ", Kind::kAds, "5423", ""},
+      {"ADS 0", Kind::kAds, "0", ""},
+      {"ADS", Kind::kName, "ADS", ""},
+      {"ADS 54a", Kind::kName, "ADS54A", ""},
+      {"HD 48915", Kind::kHd, "48915", ""},
+      {"hd48915", Kind::kHd, "48915", ""},
+      {"HIP 32349", Kind::kHip, "32349", ""},
+      {"HDS 17", Kind::kName, "HDS17", ""},         // a discoverer, not an HD number
+      {"HDO 181", Kind::kName, "HDO181", ""},
+      {"06451-1643", Kind::kWds, "06451-1643", ""},
+      {"06451-1643AB", Kind::kWds, "06451-1643", "AB"},
+      {" 00057+4549 Aa,Ab", Kind::kWds, "00057+4549", "AA,AB"},
+      {"0645-1643", Kind::kName, "0645-1643", ""},
+      {"06451/1643", Kind::kName, "06451/1643", ""},
+      {"STF 2272", Kind::kName, "STF2272", ""},
+      {"stf2272AB", Kind::kName, "STF2272AB", ""},
+      {"alpha cen", Kind::kName, "ALPHACEN", ""},
+      {"alpha_Cen", Kind::kName, "ALPHACEN", ""},   // vbephem's blank
+      {"70 oph", Kind::kName, "70OPH", ""},
+      {"\xCE\xB1 Cen", Kind::kName, "\xCE\xB1" "CEN", ""},  // bytes beyond ASCII unchanged
+  };
+  for (const auto& c : cases) {
+    const designation::Query q = designation::classify(c.text);
+    EXPECT_EQ(q.kind, c.kind) << c.text;
+    EXPECT_EQ(q.key, c.key) << c.text;
+    EXPECT_EQ(q.components, c.components) << c.text;
+  }
+}
+
+TEST(NameMatches, DesignationsInAnySpacingAndNamesByTheirBeginning) {
+  const struct {
+    const char *query, *name;
+    bool matches;
+  } cases[] = {
+      {"STF 2272", "STF2272AB", true},        // every component of the pair
+      {"stf2272AB", "STF2272AB", true},
+      {"STF 2272 AB", "STF2272AB", true},
+      {"STF 22", "STF2272AB", false},         // a number is compared whole
+      {"STF 227", "STF2272AB", false},
+      {"STF2272AB", "STF2272", false},
+      {"A 1249", "A  1249AB", true},
+      {"A 1", "A  1249AB", false},
+      {"AGC 1", "AGC   1AB", true},
+      {"agc1ab", "AGC   1AB", true},
+      {"HU 1201", "HU 1201AB", true},
+      {"HU 1", "HU 1201AB", false},
+      {"HU 1", "HU   1", true},
+      {"B 1", "BU  1", false},
+      {"STF 2", "STFA  2", false},
+      {"STT 547", "STT 547AF", true},
+      {"alpha cen", "alpha Cen AB", true},
+      {"ALPHA CENT", "alpha Cen AB", false},
+      {"70 oph", "70 Oph", true},
+      {"70", "70 Oph", true},
+      {"7", "70 Oph", false},
+      {"sir", "Sirius", true},
+      {"G 34-39", "G 34-39", true},
+      {"zet1 aqr", "zet1AqrAa,P", true},
+  };
+  for (const auto& c : cases) {
+    const designation::Query q = designation::classify(c.query);
+    ASSERT_EQ(q.kind, Kind::kName) << c.query;
+    EXPECT_EQ(designation::nameMatches(q.key, c.name), c.matches) << c.query << " / " << c.name;
+  }
+}
+
+TEST(ComponentsOf, TheComponentsANameNames) {
+  const struct {
+    const char *name, *components;
+  } cases[] = {
+      {"STF2272AB", "AB"},   {"BU  733AB     ", "AB"},  {"FIN 332Aa,Ab", "Aa,Ab"},
+      {"STT 547AF", "AF"},   {"STF1196AB-C", "AB-C"},   {"GJ 1245Aa1,P", "Aa1,P"},
+      {"alpha Cen AB", "AB"}, {"xi UMa Aa,Ab", "Aa,Ab"}, {"mu Ori Ba,Bb", "Ba,Bb"},
+      {"STF   2", ""},       {"alp Dra", ""},           {"eta Cas", ""},
+      {"HR  774", ""},       {"G 34-39", ""},           {"Sirius", ""},
+      {"AB", ""},            {"alpha Cen AB-", ""},     {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(designation::componentsOf(c.name), c.components) << c.name;
+}
+
+TEST(PairKey, OrbitsOfOnePairShareIt) {
+  EXPECT_EQ(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549 ", "STT 547AB  "));
+  EXPECT_EQ(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549", "stt547ab"));
+  EXPECT_NE(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549", "STT 547AF"));
+  EXPECT_NE(designation::pairKey("00057+4549", "X 1"), designation::pairKey("00058+4549", "X 1"));
+}
+
+TEST(BestOrbit, BestGradeThenLatestReference) {
+  using orbitChoice::Candidate;
+  const struct {
+    std::vector<Candidate> orbits;
+    std::size_t best;
+  } cases[] = {
+      {{{"4", "Pop1996b"}, {"4", "Kiy2001"}}, 1},          // the later of equal grades
+      {{{"5", "Abc2008"}, {"2", "Old1950"}}, 1},           // a better grade before a later paper
+      {{{"8", "Xyz2008"}, {"5", "Old1930"}}, 1},           // 1 to 5 before 6 to 9
+      {{{"9", "HIP1997d"}, {" ", "New2020"}}, 0},          // no grade last
+      {{{"x", "New2020"}, {"9", "HIP1997d"}}, 1},
+      {{{"3", "Hei1997a"}, {"3", "Hei1997b"}}, 1},         // the letter after the year
+      {{{"3", "Def2000"}, {"3", "Abc2000  "}}, 0},         // equals: the first
+      {{{"3", "Abc"}, {"3", "Def1901"}}, 1},               // no year is the oldest
+      {{{"2", "B__1960c"}}, 0},
+      {{}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(orbitChoice::bestOrbit(c.orbits), c.best) << c.orbits.size();
+}
+
+TEST(ReferenceYear, TheYearInTheCode) {
+  EXPECT_EQ(orbitChoice::referenceYear("Hei1963a"), 1963);
+  EXPECT_EQ(orbitChoice::referenceYear("B__1960c"), 1960);
+  EXPECT_EQ(orbitChoice::referenceYear("HIP1997d"), 1997);
+  EXPECT_EQ(orbitChoice::referenceYear("Abc"), 0);
+  EXPECT_EQ(orbitChoice::referenceYear("A123"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Position angles precessed to the equinox of date, and the residuals of
+// measures. Expected values are worked by hand (or with a pocket
+// calculator's trigonometry) from Δθ = 0.00557° · sin α · sec δ · (t − equinox)
+// and from the geometry of two places on the sky.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "catalogue/precession.h"
+#include "catalogue/residuals.h"
+
+namespace {
+
+TEST(Precession, ShiftOfThePositionAngle) {
+  const struct {
+    double ra, dec, equinox, t, shift, tolerance;
+  } cases[] = {
+      {90, 0, 2000, 2026, 0.14482, 1e-12},         // on the equator: 0.00557 · 26
+      {270, 0, 2000, 2026, -0.14482, 1e-12},
+      {0, 45, 2000, 2026, 0, 1e-15},                // sin α = 0
+      {30, -60, 1950, 2050, 0.557, 1e-12},         // sin α = 1/2, sec δ = 2, a century
+      {30, 89, 2000, 2050, 7.978842373, 1e-8},     // near the pole: sec 89° = 57.29869
+      {90, 0, 2000, 1900, -0.557, 1e-12},          // back in time
+      {123, 45, 2000, 2000, 0, 0},                 // at the equinox itself
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(precession::positionAngleShift(c.ra, c.dec, c.equinox, c.t), c.shift, c.tolerance)
+        << c.ra << " " << c.dec << " " << c.t;
+}
+
+TEST(Precession, ShiftedAnglesStayWithinATurn) {
+  const struct {
+    double theta, shift, result;
+  } cases[] = {
+      {359.9, 0.2, 0.1}, {0.1, -0.2, 359.9}, {360, 0, 360}, {0, 0, 0},
+      {10, 725, 15},     {180, -540, 0},     {45, 0.5, 45.5},
+  };
+  for (const auto& c : cases)
+    EXPECT_NEAR(precession::shiftedPositionAngle(c.theta, c.shift), c.result, 1e-12) << c.theta << " " << c.shift;
+  EXPECT_EQ(precession::shiftedPositionAngle(360, 0), 360);
+}
+
+TEST(Precession, EquinoxOfTheElements) {
+  EXPECT_EQ(precession::equinoxYear(""), 2000);
+  EXPECT_EQ(precession::equinoxYear("    "), 2000);
+  EXPECT_EQ(precession::equinoxYear("1950"), 1950);
+  EXPECT_EQ(precession::equinoxYear(" 1900 "), 1900);
+  EXPECT_EQ(precession::equinoxYear("J2000"), std::nullopt);
+}
+
+TEST(Residuals, WrapAngle) {
+  const struct {
+    double in, out;
+  } cases[] = {{0, 0}, {180, 180}, {-180, 180}, {190, -170}, {-190, 170}, {359.5, -0.5},
+               {540, 180}, {-540, 180}, {720.25, 0.25}, {-0.25, -0.25}};
+  for (const auto& c : cases) EXPECT_EQ(residuals::wrapAngle(c.in), c.out) << c.in;
+}
+
+TEST(Residuals, ObservedMinusComputed) {
+  const struct {
+    double thetaO, rhoO, thetaC, rhoC;
+    residuals::Residual expected;
+  } cases[] = {
+      {10, 1, 350, 1, {20, 0, 0.34729635533386}},   // across north: a chord of 2 sin 10°
+      {350, 1, 10, 1, {-20, 0, 0.34729635533386}},
+      {90, 3, 0, 4, {90, -1, 5}},                    // at right angles: 3, 4, 5
+      {0, 1, 180, 1, {180, 0, 2}},                   // opposite places
+      {123.4, 2.5, 123.4, 2.5, {0, 0, 0}},
+      {100, 1.2, 100, 1, {0, 0.2, 0.2}},
+  };
+  for (const auto& c : cases) {
+    const residuals::Residual r = residuals::observedMinusComputed(c.thetaO, c.rhoO, c.thetaC, c.rhoC);
+    EXPECT_NEAR(r.theta, c.expected.theta, 1e-12) << c.thetaO << " " << c.thetaC;
+    EXPECT_NEAR(r.rho, c.expected.rho, 1e-15) << c.thetaO << " " << c.thetaC;
+    EXPECT_NEAR(r.distance, c.expected.distance, 1e-13) << c.thetaO << " " << c.thetaC;
+  }
+  // A tiny residual keeps its digits: 0.001° at 10" is 10 · 0.001 · π/180.
+  EXPECT_NEAR(residuals::observedMinusComputed(45.001, 10, 45, 10).distance, 1.7453292519943e-4, 1e-12);
+}
+
+TEST(Residuals, CountMeanAndRootMeanSquare) {
+  const residuals::Summary s = residuals::summarise({{1, 0.5, 2}, {-1, -0.5, 1}, {3, 0, 3}});
+  EXPECT_EQ(s.count, 3u);
+  EXPECT_DOUBLE_EQ(s.theta.mean, 1);
+  EXPECT_DOUBLE_EQ(s.theta.rms, std::sqrt(11.0 / 3));   // (1 + 1 + 9) / 3
+  EXPECT_DOUBLE_EQ(s.rho.mean, 0);
+  EXPECT_DOUBLE_EQ(s.rho.rms, std::sqrt(0.5 / 3));
+  EXPECT_DOUBLE_EQ(s.distance.mean, 2);
+  EXPECT_DOUBLE_EQ(s.distance.rms, std::sqrt(14.0 / 3));
+  const residuals::Summary none = residuals::summarise({});
+  EXPECT_EQ(none.count, 0u);
+  EXPECT_EQ(none.theta.rms, 0);
+}
+
+}  // namespace
