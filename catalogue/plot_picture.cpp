@@ -54,6 +54,16 @@ std::size_t widestStep(const std::vector<SkyOffset>& curve) {
   return best;
 }
 
+// A centred label moved, where it would cross the frame, just inside it.
+// Its width is reckoned from its length at 0.62 of the font size a
+// character, about the mean advance of a sans-serif font's digits and letters.
+void keepInside(Label& label, const Box& box) {
+  const double half = 0.31 * label.fontSize * static_cast<double>(label.text.size()) + 2;
+  const double lowest = box.left + half, highest = box.right - half;
+  if (lowest < highest) label.at.x = std::clamp(label.at.x, lowest, highest);
+  label.at.y = std::clamp(label.at.y, box.top + label.fontSize, std::max(box.top, box.bottom - label.fontSize));
+}
+
 std::string arcsecondText(double value, int decimals) {
   return numbers::formatFixed(value, 0, decimals) + "\u2033";  // ″
 }
@@ -94,7 +104,13 @@ void addTexts(Picture& p, const PlotRequest& request) {
   }
 }
 
-void addTicks(Picture& p, const PlotRequest& request, SkyOffset centre) {
+// The tick epochs and their places on the curve.
+struct PlacedTicks {
+  Ticks ticks;
+  std::vector<PicturePoint> places;
+};
+
+PlacedTicks addTicks(Picture& p, const PlotRequest& request, SkyOffset centre) {
   const Ticks ticks = tickEpochs(request.from, request.to);
   std::vector<PicturePoint> places;
   std::vector<Direction> normals;
@@ -109,6 +125,23 @@ void addTicks(Picture& p, const PlotRequest& request, SkyOffset centre) {
   for (const std::size_t k : spacedLabels(places, kLabelSpacing * p.unit))
     p.tickLabels.push_back({shifted(places[k], normals[k], kLabelOffset * p.unit),
                             epochText(ticks.epochs[k], ticks.step.decimals()), Label::kMiddle, kSmallFont * p.unit});
+  return {ticks, places};
+}
+
+// The epoch of the direction arrow: halfway between the two neighbouring
+// ticks farthest apart in the picture, where it is clearest and meets no
+// tick; with fewer than two ticks, where the curve moves farthest per step
+// of eccentric anomaly.
+double arrowEpoch(const PlacedTicks& t, const std::vector<SkyOffset>& curve, const OrbitalElements& elements) {
+  std::size_t best = 0;
+  Real longest = -1;
+  for (std::size_t k = 0; k + 1 < t.places.size(); ++k) {
+    const Real gap = hypotl(static_cast<Real>(t.places[k + 1].x) - t.places[k].x,
+                            static_cast<Real>(t.places[k + 1].y) - t.places[k].y);
+    if (gap > longest) longest = gap, best = k;
+  }
+  if (longest >= 0) return static_cast<double>((static_cast<Real>(t.ticks.epochs[best]) + t.ticks.epochs[best + 1]) / 2);
+  return epochAtAnomaly(elements, static_cast<double>(360.0L * widestStep(curve) / kOrbitSamples));
 }
 
 }  // namespace
@@ -146,12 +179,9 @@ Picture layOut(const PlotRequest& request) {
                   {shifted(periastronPoint, outward(motionAt(request.orbit, t0), periastron, centre), kLabelOffset * u),
                    "periastron", Label::kMiddle, kSmallFont * u}};
 
-  const std::size_t widest = widestStep(curve);
-  const double arrowEpoch = epochAtAnomaly(request.orbit.elements, static_cast<double>(360.0L * widest / kOrbitSamples));
-  p.motionTip = p.curve[widest];
-  p.motion = motionAt(request.orbit, arrowEpoch);
-
-  addTicks(p, request, centre);
+  const double arrowAt = arrowEpoch(addTicks(p, request, centre), curve, request.orbit.elements);
+  p.motionTip = toPicture(p.frame, skyOffset(solver::orbitPosition(request.orbit, arrowAt)));
+  p.motion = motionAt(request.orbit, arrowAt);
   for (std::size_t k = 0; k < marks.size(); ++k) {
     const PicturePoint at = toPicture(p.frame, marks[k]);
     const Direction normal = outward(motionAt(request.orbit, request.marks[k]), marks[k], centre);
@@ -160,6 +190,9 @@ Picture layOut(const PlotRequest& request) {
   }
   for (const MeasurePlace& m : request.measures)
     p.measures.push_back({toPicture(p.frame, m.observed), toPicture(p.frame, m.computed)});
+  for (Label& l : p.tickLabels) keepInside(l, p.frame.box);
+  for (MarkedPlace& m : p.marks) keepInside(m.label, p.frame.box);
+  keepInside(p.periastron.label, p.frame.box);
   addGrid(p);
   addTexts(p, request);
   return p;
