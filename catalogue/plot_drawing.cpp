@@ -8,6 +8,8 @@
 #include <cmath>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "app/file_write.h"
 
 namespace plot {
@@ -67,21 +69,30 @@ void drawArrow(cairo_t* cr, const Segment& s, double unit) {
   fillArrowhead(cr, s.to, dx / length, dy / length, unit);
 }
 
+// The text as cairo takes it, valid UTF-8: a catalogue's text may hold
+// bytes of another encoding, which become U+FFFD (nlohmann-json's decoder
+// does the replacing).
+std::string validUtf8(const std::string& text) {
+  using Json = nlohmann::json;
+  return Json::parse(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
+}
+
 // The text centred vertically on its point: the baseline half the font's
 // ascent less its descent below it.
 void drawLabel(cairo_t* cr, const Label& label) {
   cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
                          label.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, label.fontSize);
+  const std::string utf8 = validUtf8(label.text);
   cairo_text_extents_t text;
-  cairo_text_extents(cr, label.text.c_str(), &text);
+  cairo_text_extents(cr, utf8.c_str(), &text);
   cairo_font_extents_t font;
   cairo_font_extents(cr, &font);
   double x = label.at.x;
   if (label.anchor == Label::kMiddle) x -= text.x_advance / 2;
   if (label.anchor == Label::kEnd) x -= text.x_advance;
   cairo_move_to(cr, x, label.at.y + (font.ascent - font.descent) / 2);
-  cairo_show_text(cr, label.text.c_str());
+  cairo_show_text(cr, utf8.c_str());
 }
 
 void drawOrbit(cairo_t* cr, const Picture& p) {

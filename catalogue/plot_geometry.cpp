@@ -160,14 +160,13 @@ Ticks tickEpochs(double first, double last) {
 
 std::vector<std::size_t> spacedLabels(const std::vector<PicturePoint>& points, double spacing) {
   std::vector<std::size_t> chosen;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    if (!chosen.empty()) {
-      const PicturePoint& last = points[chosen.back()];
-      if (hypotl(static_cast<Real>(points[k].x) - last.x, static_cast<Real>(points[k].y) - last.y) < spacing)
-        continue;
-    }
-    chosen.push_back(k);
-  }
+  auto crowds = [&](const PicturePoint& p) {
+    for (const std::size_t k : chosen)
+      if (hypotl(static_cast<Real>(p.x) - points[k].x, static_cast<Real>(p.y) - points[k].y) < spacing) return true;
+    return false;
+  };
+  for (std::size_t k = 0; k < points.size(); ++k)
+    if (!crowds(points[k])) chosen.push_back(k);
   return chosen;
 }
 

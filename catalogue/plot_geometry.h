@@ -139,7 +139,8 @@ struct Ticks {
 Ticks tickEpochs(double first, double last);
 
 // The indices of the points to label, in order, passing over each one that
-// stands nearer than spacing pixels to the last one labelled.
+// stands nearer than spacing pixels to one already labelled (as the first
+// and the last tick of a whole revolution do).
 std::vector<std::size_t> spacedLabels(const std::vector<PicturePoint>& points, double spacing);
 
 }  // namespace plot

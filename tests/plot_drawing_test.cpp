@@ -188,6 +188,15 @@ TEST_F(PlotDrawing, PngAndPdfAreValidFilesOfTheAskedSize) {
   }
 }
 
+TEST_F(PlotDrawing, ATextThatIsNotUtf8IsStillDrawn) {
+  plot::PlotRequest request = siriusRequest();
+  request.title = {"\xe8" "Cas \xff\xfe"};  // ISO-8859-2 and stray bytes
+  picture = plot::layOut(request);
+  const plot::Rendering r = plot::render(picture, plot::Format::kSvg);
+  EXPECT_EQ(r.error, "");
+  EXPECT_NE(r.bytes.find("<svg"), std::string::npos);
+}
+
 TEST_F(PlotDrawing, AFailedWriteLeavesNoFile) {
   EXPECT_NE(plot::writePicture(picture, (dir.path() / "orbit.jpg").string()).find(".svg, .png or .pdf"),
             std::string::npos);

@@ -217,7 +217,8 @@ TEST(PlotGeometry, TickEpochsAreRoundEpochs) {
 }
 
 TEST(PlotGeometry, LabelsThatWouldCrowdAreLeftOut) {
-  const std::vector<PicturePoint> points = {{0, 0}, {10, 0}, {40, 0}, {45, 0}, {40, 35}};
+  // The last point is near the first, as the ends of a revolution's ticks are.
+  const std::vector<PicturePoint> points = {{0, 0}, {10, 0}, {40, 0}, {45, 0}, {40, 35}, {2, 3}};
   EXPECT_EQ(plot::spacedLabels(points, 30), (std::vector<std::size_t>{0, 2, 4}));
 }
 

@@ -83,4 +83,16 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
   }
 }
 
+// The drawing library is vborbit's alone: vbephem needs nothing at run time
+// beyond the C++ runtime.
+TEST(VborbitPlot, VbephemLinksNoDrawingLibrary) {
+  if (!fs::exists("/usr/bin/ldd")) GTEST_SKIP() << "no ldd";
+  const testsupport::TempDir dir;
+  const testsupport::RunResult vbephem = testsupport::runProgram("/usr/bin/ldd", {VBEPHEM_BINARY}, dir.path());
+  const testsupport::RunResult vborbit = testsupport::runProgram("/usr/bin/ldd", {VBORBIT_BINARY}, dir.path());
+  ASSERT_EQ(vbephem.status, 0);
+  EXPECT_EQ(vbephem.out.find("libcairo"), std::string::npos) << vbephem.out;
+  EXPECT_NE(vborbit.out.find("libcairo"), std::string::npos) << "the check itself sees cairo where it is linked";
+}
+
 }  // namespace
