@@ -82,6 +82,10 @@ Json starJson(const catalogue::Orbit& o) {
 
 const char* equinoxName(catalogue::Equinox e) { return e == catalogue::Equinox::kDate ? "date" : "orbit"; }
 
+std::string fixed(double x, int decimals) { return numbers::formatFixed(x, 1, decimals); }
+
+constexpr int kCoordinateDecimals = 5;
+
 // The star's lines at the head of the text forms.
 void writeStarHead(std::ostream& out, const Source& s) {
   const catalogue::Orbit& o = s.orbit;
@@ -100,14 +104,14 @@ void writeStarHead(std::ostream& out, const Source& s) {
                  {"ω ", shortest(el.periastronLongitude) + "°"},
                  {"equinox ", equinoxText(o.equinox)}})
       << '\n';
-  out << pieces({{"RA ", shortest(o.ra) + "°"},
-                 {"Dec ", shortest(o.dec) + "°"},
+  // The table holds the coordinates in 1/1000 degree with up to two decimals.
+  out << pieces({{"RA ", fixed(o.ra, kCoordinateDecimals) + "°"},
+                 {"Dec ", fixed(o.dec, kCoordinateDecimals) + "°"},
                  {"", s.equinox == catalogue::Equinox::kDate ? "position angles for the equinox of date"
                                                              : "position angles for the equinox of the orbit"}})
       << "\n\n";
 }
 
-std::string fixed(double x, int decimals) { return numbers::formatFixed(x, 1, decimals); }
 
 // Decimals of the text form's columns.
 constexpr int kEpochDecimals = 3;

@@ -121,6 +121,7 @@ struct Chosen {
 Chosen chooseOrbit(const Common& c) {
   if (c.record && !c.star.empty()) return {std::nullopt, fail("give STAR or --record, not both")};
   if (!c.record && c.star.empty()) return {std::nullopt, fail("no star given: name one, or --record N")};
+  if (c.record == 0u) return {std::nullopt, fail("--record counts records from 1")};
   const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(c));
   switch (r.outcome) {
     case catalogue::Resolution::kNone:
@@ -218,6 +219,7 @@ int finish() {
 
 int runFind(const Common& c) {
   if (!c.record && c.star.empty()) return fail("no query given");
+  if (c.record == 0u) return fail("--record counts records from 1");
   if (!openCatalogue(c)) return kExitError;
   const std::vector<catalogue::Orbit> orbits = matchingOrbits(c);
   if (orbits.empty()) {
@@ -409,11 +411,22 @@ int main(int argc, char** argv) {
   pl->footer(std::string(kStarHelp) + kEpochHelp);
   pl->callback([&] { run = [&] { return runPlot(plotOptions, plotting); }; });
 
+  if (argc > 1 && argv[1][0] != '-') {
+    try {
+      app.get_subcommand(argv[1]);
+    } catch (const CLI::OptionNotFound&) {
+      return fail(std::string("there is no subcommand ") + argv[1] + " (vborbit --help lists them)");
+    }
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     const int status = app.exit(e);
     return status == 0 ? 0 : kExitError;
   }
-  return run();
+  try {
+    return run();
+  } catch (const catalogue::CatalogueReadError& e) {
+    return fail(e.what());
+  }
 }

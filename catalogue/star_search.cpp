@@ -6,6 +6,8 @@
 #include <set>
 
 #include "app/numbers.h"
+#include "app/output.h"
+#include "app/run_end.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/orbit_choice.h"
 #include "dbase/table.h"
@@ -19,7 +21,8 @@ namespace f = catalogue::field;
 // text when the table has no such field (an older catalogue without HD).
 std::string value(Field field) { return dbase::fieldValue(field.name(), dbase::kTrimBoth).str(); }
 
-// The seven elements as vbephem reads them, and the first that is no number.
+// The seven elements as vbephem reads them (a blank one is 0, as a circular
+// orbit's LNGPER may be), and the first that is not blank and no number.
 OrbitalElements readElements(std::string& problem) {
   const Field names[] = {f::PERIOD_Y, f::PERIAS_T, f::ECCEN, f::SEMIAX, f::INCLIN, f::NODE, f::LNGPER};
   double values[7] = {};
@@ -27,7 +30,7 @@ OrbitalElements readElements(std::string& problem) {
     const std::string text = value(names[k]);
     const auto reading = numbers::parseReal(text);
     values[k] = reading.value;
-    if (!reading.ok() && problem.empty()) problem = std::string(names[k].name()) + " \"" + text + "\" is no number";
+    if (!reading.ok() && !text.empty() && problem.empty()) problem = std::string(names[k].name()) + " \"" + text + "\" is no number";
   }
   return {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
 }
@@ -82,13 +85,26 @@ bool currentMatches(const designation::Query& q) {
   return false;
 }
 
+std::string openedPath;  // the open table's, for the read error
+
+[[noreturn]] void throwReadError(int) {
+  throw CatalogueReadError(openedPath + " is cut short: it ends before the header or the records it declares");
+}
+
 }  // namespace
 
 std::string openCatalogue(const std::string& path) {
   if (path.size() > text::kMaxLength)
     return "the catalogue's path is longer than " + std::to_string(text::kMaxLength) + " bytes: " + path;
   if (!std::ifstream(path)) return path + " cannot be read: " + std::strerror(errno);
-  if (!dbase::openTable(text::ShortString(path))) return path + " is no dBase III table this program can read";
+  output::setDiscard(true);
+  run::setEndHook(throwReadError);
+  openedPath = path;
+  try {
+    if (!dbase::openTable(text::ShortString(path))) return path + " is no dBase III table this program can read";
+  } catch (const CatalogueReadError&) {
+    return path + " is no dBase III table: it ends before the header it declares";
+  }
   return {};
 }
 

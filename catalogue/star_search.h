@@ -3,13 +3,16 @@
 // to use.
 //
 // The table is read with the table reader (dbase/table.h), which holds one
-// table at a time. A table that turns out shorter than its header says ends
-// the run through run::readError; a program that goes on after it installs
-// its own end with run::setEndHook.
+// table at a time. A table that turns out shorter than its header says would
+// end the run through run::readError with vbephem's message on standard
+// output; openCatalogue takes that end over, so that it is instead the
+// exception CatalogueReadError (and vbephem's output writer, which vborbit
+// does not use, writes nothing).
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,8 +32,13 @@ struct Orbit {
   std::string problem;           // why the elements cannot be solved; empty when they can
 };
 
+struct CatalogueReadError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Opens the catalogue table at path for the searches below; the empty text
-// on success, else what is wrong, naming the path.
+// on success, else what is wrong, naming the path. The searches throw
+// CatalogueReadError when a record cannot be read.
 std::string openCatalogue(const std::string& path);
 void closeCatalogue();
 std::uint32_t catalogueRecords();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "catalogue/star_search.h"
 #include "tests/catalog_support.h"
 
 namespace {
@@ -139,17 +140,19 @@ class Orb6 : public ::testing::Test {
   }
 
   // How one orbit's computed pairs (theta, rho at 2005.0 + k) compare with
-  // the published ones, the precession term taken off: an empty text when
-  // all five agree within the tolerances, else the worst differences.
+  // the published ones, the precession term taken off (unless the computed
+  // angles are for the equinox of date too): an empty text when all five
+  // agree within the tolerances, else the worst differences.
   std::string disagreement(const Match& m, const std::array<std::pair<double, double>, kYears>& computed,
-                           double thetaTolerance, double rhoTolerance) const {
+                           double thetaTolerance, double rhoTolerance, bool computedForDate = false) const {
     const double alpha = std::stod(table_.value(m.record, "ALPHA")) / 1000;
     const double delta = std::stod(table_.value(m.record, "DELTA")) / 1000;
     double worstTheta = 0, worstRho = 0;
     for (int k = 0; k < kYears; ++k) {
       const auto& [theta, rho] = (*m.row->pairs)[static_cast<std::size_t>(k)];
       const double t = kFirstYear + k;
-      double d = std::fmod(computed[static_cast<std::size_t>(k)].first - (theta - precession(alpha, delta, t)), 360);
+      const double published = computedForDate ? theta : theta - precession(alpha, delta, t);
+      double d = std::fmod(computed[static_cast<std::size_t>(k)].first - published, 360);
       if (d > 180) d -= 360;
       if (d < -180) d += 360;
       worstTheta = std::max(worstTheta, std::fabs(d));
@@ -183,10 +186,13 @@ class Orb6 : public ::testing::Test {
     return {};
   }
 
-  // The share of comparable orbits that agree, the disagreements listed.
-  void expectAgreement(const std::vector<std::string>& disagreements, const char* how) const {
-    const double share = 1.0 - static_cast<double>(disagreements.size()) / static_cast<double>(comparable_.size());
-    std::cout << how << ": " << comparable_.size() - disagreements.size() << " of " << comparable_.size()
+  // The share of the compared orbits (all comparable ones unless said) that
+  // agree, the disagreements listed.
+  void expectAgreement(const std::vector<std::string>& disagreements, const char* how,
+                       std::size_t compared = 0) const {
+    if (compared == 0) compared = comparable_.size();
+    const double share = 1.0 - static_cast<double>(disagreements.size()) / static_cast<double>(compared);
+    std::cout << how << ": " << compared - disagreements.size() << " of " << compared
               << " orbits agree with the published ephemeris (" << 100 * share << " %); disagreeing:\n";
     for (const auto& d : disagreements) std::cout << "  " << d << "\n";
     EXPECT_GE(share, 0.985);
@@ -281,6 +287,59 @@ TEST_F(Orb6, VbephemOnTheConvertedTableReproducesThePublishedEphemerides) {
   // Wherever it agrees with the published ephemeris or not, vbephem prints
   // the tests' own solver's values, rounded: no disagreement is the program's.
   EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
+}
+
+// vborbit on the converted table: every orbit is found by its WDS
+// designation and by its discoverer designation with single blanks (the
+// catalogue pads "STF 2272AB" to "STF2272AB" or "BU  733AB" with several).
+TEST_F(Orb6, VborbitFindsEveryOrbitByWdsAndDiscovererDesignation) {
+  ASSERT_EQ(catalogue::openCatalogue((dir_.path() / "dblstars.dbf").string()), "");
+  std::vector<std::string> missed;
+  for (std::size_t n = 0; n < table_.records.size(); ++n) {
+    std::string single;
+    for (const char c : table_.value(n, "NAME"))
+      if (c != ' ' || (!single.empty() && single.back() != ' ')) single += c;
+    for (const std::string& query : {table_.value(n, "WDS"), single}) {
+      bool found = false;
+      for (const auto& o : catalogue::findOrbits(designation::classify(query))) found |= o.record == n + 1;
+      if (!found) missed.push_back("record " + std::to_string(n + 1) + " by \"" + query + "\"");
+    }
+  }
+  catalogue::closeCatalogue();
+  EXPECT_TRUE(missed.empty()) << missed.size() << " missed: " << ::testing::PrintToString(missed);
+}
+
+// vborbit ephem --equinox date adds the precession from the orbit's equinox,
+// as the published ephemeris does from 2000 whatever the equinox: the two
+// agree without any adjustment where the equinox is 2000 or blank.
+TEST_F(Orb6, VborbitForTheEquinoxOfDateReproducesThePublishedEphemerides) {
+  std::vector<std::string> disagreements;
+  std::size_t compared = 0;
+  for (const auto& m : comparable_) {
+    const std::string equinox = table_.value(m.record, "EQUINOX");
+    if (!equinox.empty() && equinox != "2000") continue;
+    ++compared;
+    const auto run = testsupport::runProgram(
+        VBORBIT_BINARY,
+        {"ephem", "--record", std::to_string(m.record + 1), "--from", "2005", "--to", "2009", "--equinox", "date",
+         "--format", "csv", "--catalogue", "dblstars.dbf"},
+        dir_.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::array<std::pair<double, double>, kYears> computed{};
+    std::istringstream out(run.out);
+    std::string line;
+    std::getline(out, line);  // epoch,rho_arcsec,theta_deg
+    for (std::size_t k = 0; k < kYears && std::getline(out, line); ++k) {
+      const auto first = line.find(','), second = line.rfind(',');
+      computed[k] = {std::stod(line.substr(second + 1)), std::stod(line.substr(first + 1, second - first - 1))};
+    }
+    // 0.1 deg and 0.001" plus half a unit of the published values; the
+    // published rate, 0.0056 deg a year, is rounded from 0.00557.
+    const std::string d = disagreement(m, computed, 0.1 + 0.05, 0.001 + 0.0005, true);
+    if (!d.empty()) disagreements.push_back(d);
+  }
+  EXPECT_GE(compared, 1500u);
+  expectAgreement(disagreements, "vborbit --equinox date", compared);
 }
 
 }  // namespace

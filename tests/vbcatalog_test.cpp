@@ -173,13 +173,14 @@ TEST(VbcatalogOrb6, ReadsEachValueFromItsOwnColumnsAndReportsBadLines) {
                      "0000000001\n1234567890\n1234567890\nRA,Dec (J2000).... WDS.......\n\n";  // lines 1-7
   // line 8: stray characters in the columns between values: 94 (error of P
   // spilling over), 152 (uncertain node), 162 (just left of T0), 176, 187.
-  text += orbit("STF  60AB").at(94, "1").at(152, "*").at(162, "4").at(176, "9").at(187, "7").str();
+  // HD and HIP numbers in columns 52-57 and 59-64.
+  text += orbit("STF  60AB").at(94, "1").at(152, "*").at(162, "4").at(176, "9").at(187, "7").at(57, "224873").at(64, "110").str();
   text += orbit("NO PERIOD").at(89, "   .").str();              // line 9: incomplete
   text += orbit("BAD PERIOD").at(89, "2.2.7").str();            // line 10: malformed value
   text += "this is no orbit line\n";                             // line 11
   text += "\n";                                                  // line 12: blank, passed over
   text += orbit("BAD UNIT").at(93, "x").str();                  // line 13
-  text += orbit("JULIAN").at(168, "      ").at(174, "51786.408").at(175, "d").at(112, "14.31").at(115, "m").str();  // line 14
+  text += orbit("JULIAN").at(168, "      ").at(174, "51786.408").at(175, "d").at(112, "14.31").at(115, "m").at(64, ".").str();  // line 14: HIP unknown
   TempDir dir;
   dir.write("orb6orbits.txt", text);
   const auto run = runVbcatalog({"orb6orbits.txt"}, dir.path());
@@ -200,6 +201,10 @@ TEST(VbcatalogOrb6, ReadsEachValueFromItsOwnColumnsAndReportsBadLines) {
   EXPECT_EQ(t.value(0, "DELTA"), "45810.33");
   EXPECT_EQ(t.value(1, "PERIAS_T"), "2000.66223071");
   EXPECT_EQ(t.value(1, "SEMIAX"), "0.01431");
+  EXPECT_EQ(t.value(0, "HD"), "224873");
+  EXPECT_EQ(t.value(0, "HIP"), "110");
+  EXPECT_EQ(t.value(1, "HD"), "");
+  EXPECT_EQ(t.value(1, "HIP"), "");
 
   struct Report {
     const char* where;

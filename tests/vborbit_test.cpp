@@ -1,0 +1,526 @@
+// vborbit as a user runs it: the built program in a directory of its own,
+// against a catalogue vbcatalog builds from a small CSV fixture and against
+// the bundled sample. Its CSV and JSON are read back by Python's csv and
+// json modules; its positions are held against vbephem's and against
+// precession worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/catalog_support.h"
+#include "tests/support/dbf_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::RunResult;
+using testsupport::TempDir;
+
+const char* const kPython = "/usr/bin/python3";
+
+// The fixture's orbits. Records 1-3 are three orbits of one pair (Sirius as
+// AGC 1AB): the best is record 3, grade 1 and the later of the grade-1
+// references. Records 5 and 6 both begin "alpha C". Records 7-9 put a star
+// near the pole and two on the equator, for the precession of θ.
+const char* const kFixtureCsv =
+    "WDS,ADS,NAME,HD,HIP,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,EQUINOX,GRADE,REF\n"
+    "06451-1643,5423,AGC   1AB,48915,32349,064508.92,-164258.0,50.1284,1994.5715,0.59142,7.4957,136.336,45.400,"
+    "149.161,2000,2,Bnd2017\n"
+    "06451-1643,5423,AGC   1AB,48915,32349,064508.92,-164258.0,49.94,1894.13,0.592,7.50,136.3,44.7,147.3,1900,1,"
+    "Vdb1960\n"
+    "06451-1643,5423,AGC   1AB,48915,32349,064508.92,-164258.0,50.090,1994.543,0.5923,7.500,136.53,44.57,147.27,"
+    "2000,1,Hei1997a\n"
+    "18055+0230,11046,STF2272AB,165341,88601,180527.29,+023000.4,88.38,1895.94,0.499,4.554,121.16,302.12,14.0,"
+    "2000,1,Pbx2000\n"
+    "14396-6050,,alpha Cen AB,128620,71683,143936.50,-605002.3,79.91,1875.66,0.5179,17.57,79.205,204.85,231.65,,"
+    "2,Pbx2002\n"
+    "13100+1732,8804,alpha Com,114378,64241,130959.29,+173146.0,25.8696,2012.7,0.5,0.67,90.1,12.3,340.0,2000,2,"
+    "Mut2015\n"
+    "00000+8500,,POLE 1,,,060000.00,+850000.0,100,2000,0.3,1.5,40,70,20,,3,Tst2001\n"
+    "06000+0000,,EQU 1,,,060000.00,+000000.0,100,2000,0.3,1.5,40,70,20,1950,3,Tst2002\n"
+    "18000+0000,,EQU 2,,,180000.00,+000000.0,100,2000,0.3,1.5,40,70,20,2000,3,Tst2003\n";
+
+// Runs vborbit in dir, with VBORBIT_CATALOGUE set to catalogueVariable, or
+// unset when it is empty.
+RunResult runVborbit(const std::vector<std::string>& args, const fs::path& dir,
+                     const std::string& catalogueVariable = "") {
+  std::vector<std::string> all;
+  if (catalogueVariable.empty())
+    all = {"-u", "VBORBIT_CATALOGUE"};
+  else
+    all = {"VBORBIT_CATALOGUE=" + catalogueVariable};
+  all.push_back(VBORBIT_BINARY);
+  all.insert(all.end(), args.begin(), args.end());
+  return testsupport::runProgram("/usr/bin/env", all, dir);
+}
+
+// A table built by vbcatalog from csv, as dblstars.dbf in dir.
+void buildCatalogue(const TempDir& dir, const std::string& csv) {
+  dir.write("orbits.csv", csv);
+  const RunResult r = catalogtest::runVbcatalog({"--format", "csv", "orbits.csv", "dblstars.dbf"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
+void buildSample(const TempDir& dir) {
+  fs::copy_file(fs::path(VBEPHEM_SOURCE_DIR) / "data/sample-orbits.csv", dir.path() / "sample.csv");
+  const RunResult r = catalogtest::runVbcatalog({"sample.csv", "dblstars.dbf"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+// The record numbers a find lists (the first word of every line after the
+// column names).
+std::vector<int> listedRecords(const std::string& out) {
+  std::vector<int> records;
+  const auto all = lines(out);
+  for (std::size_t k = 1; k < all.size(); ++k) records.push_back(std::stoi(words(all[k]).at(0)));
+  return records;
+}
+
+// The report rows of a text ephemeris: the lines of three numbers.
+std::vector<std::vector<std::string>> reportRows(const std::string& out) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& line : lines(out)) {
+    const auto w = words(line);
+    if (w.size() != 3) continue;
+    char* end = nullptr;
+    std::strtod(w[0].c_str(), &end);
+    if (*end == '\0' && std::isdigit(static_cast<unsigned char>(w[0][0]))) rows.push_back(w);
+  }
+  return rows;
+}
+
+// Python's reading of a CSV file: each row's fields joined by "|".
+std::string pythonCsv(const fs::path& dir, const std::string& file) {
+  const RunResult r = testsupport::runProgram(
+      kPython, {"-c", "import csv,sys\nfor row in csv.reader(open(sys.argv[1], newline='')): print('|'.join(row))", file},
+      dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+class Vborbit : public ::testing::Test {
+ protected:
+  void SetUp() override { buildCatalogue(dir_, kFixtureCsv); }
+  RunResult run(const std::vector<std::string>& args) { return runVborbit(args, dir_.path()); }
+  TempDir dir_;
+};
+
+TEST_F(Vborbit, FindsEveryKindOfStar) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<int> records;
+  } cases[] = {
+      {{"ADS 5423"}, {1, 2, 3}},
+      {{"ads5423"}, {1, 2, 3}},
+      {{"06451-1643"}, {1, 2, 3}},
+      {{"06451-1643AB"}, {1, 2, 3}},  // components named by the NAME
+      {{"18055+0230"}, {4}},
+      {{"STF 2272"}, {4}},
+      {{"stf2272ab"}, {4}},
+      {{"AGC 1"}, {1, 2, 3}},
+      {{"agc1AB"}, {1, 2, 3}},
+      {{"HD 48915"}, {1, 2, 3}},
+      {{"hip88601"}, {4}},
+      {{"alpha cen"}, {5}},
+      {{"ALPHA C"}, {5, 6}},
+      {{"--record", "7"}, {7}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"find"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << c.args[0] << r.err;
+    EXPECT_EQ(listedRecords(r.out), c.records) << c.args[0];
+  }
+}
+
+TEST_F(Vborbit, FindListsOneAlignedLineAnOrbit) {
+  const RunResult r = run({"find", "stf2272"});
+  EXPECT_EQ(r.out,
+            "record  WDS         designation    ADS  grade  P (y)  a (\")  reference\n"
+            "     4  18055+0230  STF2272AB    11046  1      88.38  4.554  Pbx2000\n");
+}
+
+TEST_F(Vborbit, NothingMatchedIsStatusOne) {
+  for (const char* query : {"STF 22", "06451-1643AC", "HD 1", "ADS 1", "beta"}) {
+    const RunResult r = run({"find", query});
+    EXPECT_EQ(r.status, 1) << query;
+    EXPECT_EQ(r.out, "") << query;
+    EXPECT_NE(r.err.find("no orbit in the catalogue matches"), std::string::npos) << query << r.err;
+  }
+  EXPECT_EQ(run({"ephem", "STF 22"}).status, 1);
+  EXPECT_EQ(run({"find", "--record", "99"}).status, 1);
+}
+
+TEST_F(Vborbit, SeveralOrbitsOfOnePairTakeTheBestGraded) {
+  const RunResult r = run({"ephem", "HD 48915", "--at", "2020"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("record 3 of"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("3 orbits of AGC   1AB match; using record 3 (grade 1, Hei1997a)"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("2 others give --record N"), std::string::npos) << r.err;
+}
+
+TEST_F(Vborbit, OrbitsOfSeveralPairsAreListedAndRefused) {
+  for (const char* sub : {"ephem", "resid"}) {
+    dir_.write("m.csv", "epoch,theta,rho\n2020,10,1\n");
+    std::vector<std::string> args = {sub, "alpha c"};
+    if (std::string(sub) == "resid") args.push_back("m.csv");
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 2) << sub;
+    EXPECT_EQ(r.out, "") << sub;
+    EXPECT_NE(r.err.find("matches orbits of 2 pairs"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("     5  14396-6050  alpha Cen AB"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("     6  13100+1732  alpha Com"), std::string::npos) << r.err;
+  }
+}
+
+// θ for the equinox of date less θ for the orbit's equinox, against
+// 0.00557° · sin α · sec δ · (t − equinox) worked out by hand.
+TEST_F(Vborbit, EquinoxOfDateAddsThePrecessionOfThePositionAngle) {
+  const struct {
+    const char* star;
+    double shift;  // at 2030.0
+  } cases[] = {
+      {"POLE 1", 1.9172574833514338},  // α 90°, δ 85°, blank equinox (2000): 0.00557 · 30 / cos 85°
+      {"EQU 1", 0.4456},               // α 90°, δ 0°, equinox 1950: 0.00557 · 80
+      {"EQU 2", -0.1671},              // α 270°, δ 0°: −0.00557 · 30
+  };
+  for (const auto& c : cases) {
+    std::map<std::string, double> theta;
+    for (const char* equinox : {"orbit", "date"}) {
+      const RunResult r = run({"ephem", c.star, "--at", "2030", "--format", "csv", "--equinox", equinox});
+      ASSERT_EQ(r.status, 0) << c.star << r.err;
+      const std::string row = lines(r.out).at(1);  // epoch,rho,theta
+      theta[equinox] = std::stod(row.substr(row.rfind(',') + 1));
+    }
+    EXPECT_NEAR(theta["date"] - theta["orbit"], c.shift, 1e-9) << c.star;
+  }
+}
+
+TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
+  const RunResult csv = run({"ephem", "stf2272", "--from", "2000", "--to", "2001", "--step", "0.25", "--format", "csv"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  dir_.write("e.csv", csv.out);
+  const RunResult json = run({"ephem", "stf2272", "--from", "2000", "--to", "2001", "--step", "0.25", "--format", "json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  dir_.write("e.json", json.out);
+  // Python's shortest text of every CSV number is the text vborbit wrote, and
+  // the JSON's points are the same doubles.
+  const char* const script =
+      "import csv, json, sys\n"
+      "rows = list(csv.reader(open('e.csv', newline='')))\n"
+      "assert rows[0] == ['epoch', 'rho_arcsec', 'theta_deg'], rows[0]\n"
+      "def short(x):\n"
+      "    r = repr(float(x))\n"
+      "    return r[:-2] if r.endswith('.0') else r\n"
+      "for row in rows[1:]:\n"
+      "    assert [short(x) for x in row] == row, row\n"
+      "doc = json.load(open('e.json'))\n"
+      "pts = [[p['epoch'], p['rho_arcsec'], p['theta_deg']] for p in doc['points']]\n"
+      "assert pts == [[float(x) for x in row] for row in rows[1:]], pts\n"
+      "s = doc['star']\n"
+      "print(len(pts), s['record'], s['wds'], s['name'], s['ads'], s['hd'], s['hip'], s['grade'], s['reference'],\n"
+      "      s['equinox'], s['elements']['period_y'], doc['position_angles'])\n";
+  const RunResult py = testsupport::runProgram(kPython, {"-c", script}, dir_.path());
+  EXPECT_EQ(py.status, 0) << py.err;
+  EXPECT_EQ(py.out, "5 4 18055+0230 STF2272AB 11046 165341 88601 1 Pbx2000 2000 88.38 orbit\n");
+  EXPECT_EQ(lines(csv.out).back().substr(0, 5), "2001,");
+}
+
+TEST_F(Vborbit, IntervalsCountFromTheFirstEpochAndDatesAreBesselianYears) {
+  const RunResult r = run({"ephem", "stf2272", "--from", "2000", "--to", "2099", "--step", "0.01", "--format", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto all = lines(r.out);
+  EXPECT_EQ(all.size(), 1u + 9901u);
+  EXPECT_EQ(all.back().substr(0, 5), "2099,");
+  EXPECT_EQ(all[4].substr(0, 8), "2000.03,");
+  // 2026-03-20 0 h UTC is JD 2461119.5: B = 1900 + (2461119.5 − 2415020.31352) / 365.242198781
+  // = 2026.2143346...; 22:30 is 0.9375 d later.
+  const RunResult at = run({"ephem", "stf2272", "--at", "2026-03-20", "--at", "2026-03-20T22:30", "--format", "csv"});
+  ASSERT_EQ(at.status, 0) << at.err;
+  const auto atLines = lines(at.out);
+  ASSERT_EQ(atLines.size(), 3u);
+  EXPECT_NEAR(std::stod(atLines[1]), 1900 + (2461119.5 - 2415020.31352) / 365.242198781, 1e-12);
+  EXPECT_NEAR(std::stod(atLines[2]), 1900 + (2461119.5 + 0.9375 - 2415020.31352) / 365.242198781, 1e-12);
+  const RunResult now = run({"ephem", "stf2272", "--at", "now"});
+  EXPECT_EQ(now.status, 0) << now.err;
+  EXPECT_EQ(reportRows(now.out).size(), 1u) << now.out;
+  // Without an interval: this year and the ten after it.
+  EXPECT_EQ(reportRows(run({"ephem", "stf2272"}).out).size(), 11u);
+}
+
+TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
+  dir_.write("m.csv", "epoch,theta,rho\n2020,10,1\n");
+  dir_.write("nocolumn.csv", "epoch,theta\n2020,10\n");
+  const std::string table = testsupport::readFile(dir_.path() / "dblstars.dbf");
+  dir_.write("cut.dbf", table.substr(0, table.size() - 100));  // the last record cut
+  const struct {
+    std::vector<std::string> args;
+    const char* message;  // a piece of what standard error says
+  } cases[] = {
+      {{"ephem", "stf2272", "--from", "soon"}, "--from \"soon\" is no epoch"},
+      {{"ephem", "stf2272", "--to", "2026-02-30"}, "--to \"2026-02-30\" is no date"},
+      {{"ephem", "stf2272", "--at", "2026-03-20T25:00"}, "--at \"2026-03-20T25:00\" is no date"},
+      {{"ephem", "stf2272", "--step", "0"}, "--step must be greater than 0"},
+      {{"ephem", "stf2272", "--step", "-1"}, "--step must be greater than 0"},
+      {{"ephem", "stf2272", "--step", "x"}, "--step"},
+      {{"ephem", "stf2272", "--from", "2030", "--to", "2020"}, "--to is before --from"},
+      {{"ephem", "stf2272", "--from", "0", "--to", "1e9"}, "more than 1000000 epochs"},
+      {{"ephem", "stf2272", "--at", "2020", "--from", "2020"}, "--at cannot be combined"},
+      {{"ephem", "stf2272", "--equinox", "j2000"}, "--equinox"},
+      {{"ephem", "stf2272", "--format", "xml"}, "--format"},
+      {{"ephem", "--record", "x"}, "--record"},
+      {{"ephem", "--record", "0"}, "--record counts records from 1"},
+      {{"ephem", "stf2272", "--record", "4"}, "give STAR or --record, not both"},
+      {{"ephem"}, "no star given"},
+      {{"ephem", "stf2272", "--bogus"}, "--bogus"},
+      {{"ephem", "stf2272", "--catalogue", "nowhere.dbf"}, "no catalogue: tried nowhere.dbf (--catalogue)"},
+      {{"ephem", "stf2272", "--catalogue", "m.csv"}, "m.csv is no dBase III table"},
+      {{"ephem", "stf2272", "--catalogue", "cut.dbf"}, "cut.dbf is cut short"},
+      {{"resid", "stf2272"}, "no MEASURES file given"},
+      {{"resid", "stf2272", "absent.csv"}, "absent.csv cannot be read"},
+      {{"resid", "stf2272", "nocolumn.csv"}, "nocolumn.csv: the header names no rho column"},
+      {{"resid", "stf2272", "m.csv", "--equinox", "x"}, "--equinox"},
+      {{"find"}, "no query given"},
+      {{}, "subcommand"},
+      {{"plat", "stf2272"}, "there is no subcommand plat"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run(c.args);
+    const std::string what = c.args.empty() ? "(none)" : c.args.back();
+    EXPECT_EQ(r.status, 2) << what << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << what << "\n" << r.err;
+  }
+}
+
+TEST_F(Vborbit, HelpAndVersion) {
+  const RunResult version = run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vborbit ", 0), 0u) << version.out;
+  for (const char* sub : {"find", "ephem", "resid"}) {
+    const RunResult help = run({sub, "--help"});
+    EXPECT_EQ(help.status, 0) << sub;
+    EXPECT_NE(help.out.find("Usage: vborbit " + std::string(sub)), std::string::npos) << help.out;
+  }
+  EXPECT_NE(run({"ephem", "--help"}).out.find("B = 1900 + (JD - 2415020.31352) / 365.242198781"), std::string::npos);
+}
+
+// Elements as vbephem reads them: a blank one is 0; one that is no number,
+// or an orbit the solver cannot take, is named and refused.
+TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
+  TempDir dir;
+  //                ADS      NAME      ALPHA DELTA P     T0      e           a    i     Ω     ω
+  dir.write("dblstars.dbf", testsupport::dbfTable(testsupport::kCatalogueFields,
+                                                  {{"    1", "CIRC 1", "0", "0", "10", "2000", "0", "1", "30", "40", ""},
+                                                   {"    2", "BAD 1", "0", "0", "10", "2000", "********", "1", "30", "40", "5"},
+                                                   {"    3", "HYP 1", "0", "0", "10", "2000", "1.5", "1", "30", "40", "5"},
+                                                   {"    4", "ZERO 1", "0", "0", "0", "2000", "0.5", "1", "30", "40", "5"}}));
+  EXPECT_EQ(runVborbit({"ephem", "circ 1", "--at", "2000"}, dir.path()).status, 0);
+  const struct {
+    const char* star;
+    const char* message;
+  } cases[] = {
+      {"bad 1", "record 2 cannot be computed: ECCEN \"********\" is no number"},
+      {"hyp 1", "record 3 cannot be computed: the eccentricity 1.500000 is not from 0 to below 1"},
+      {"zero 1", "record 4 cannot be computed: the period is 0"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = runVborbit({"ephem", c.star}, dir.path());
+    EXPECT_EQ(r.status, 2) << c.star;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+// --catalogue, else VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed
+// sample; one line naming every place tried when none is there.
+TEST(VborbitCatalogue, IsLookedForInOrder) {
+  TempDir dir;
+  buildCatalogue(dir, kFixtureCsv);
+  fs::create_directory(dir.path() / "other");
+  fs::rename(dir.path() / "dblstars.dbf", dir.path() / "other/fixture.dbf");
+  TempDir sample;
+  buildSample(sample);
+  fs::copy_file(sample.path() / "dblstars.dbf", dir.path() / "dblstars.dbf");
+  const std::string fixture = (dir.path() / "other/fixture.dbf").string();
+
+  // "STF 2272" is only in the fixture; "70 Oph" only in the sample.
+  EXPECT_EQ(runVborbit({"find", "STF 2272", "--catalogue", fixture}, dir.path()).status, 0);
+  EXPECT_EQ(runVborbit({"find", "STF 2272"}, dir.path(), fixture).status, 0);
+  EXPECT_EQ(runVborbit({"find", "70 Oph", "--catalogue", fixture}, dir.path(), fixture).status, 1);
+  EXPECT_EQ(runVborbit({"find", "70 Oph"}, dir.path()).status, 0);
+  EXPECT_EQ(runVborbit({"find", "70 Oph", "--catalogue", "dblstars.dbf"}, dir.path(), fixture).status, 0);
+
+  const RunResult variable = runVborbit({"find", "70 Oph"}, dir.path(), "gone.dbf");
+  EXPECT_EQ(variable.status, 2);
+  EXPECT_EQ(variable.err, "vborbit: no catalogue: tried gone.dbf (VBORBIT_CATALOGUE)\n");
+
+  fs::remove(dir.path() / "dblstars.dbf");
+  if (fs::exists(VBORBIT_INSTALLED_CATALOGUE)) GTEST_SKIP() << "a sample is installed at " VBORBIT_INSTALLED_CATALOGUE;
+  const RunResult none = runVborbit({"find", "70 Oph"}, dir.path());
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "vborbit: no catalogue: tried ./dblstars.dbf (current directory), " VBORBIT_INSTALLED_CATALOGUE
+                      " (installed sample)\n");
+}
+
+// The text form prints ρ and θ as vbephem does: every star of the bundled
+// sample, by record number, at the same epochs.
+TEST(VborbitSample, EphemAgreesWithVbephemDigitForDigit) {
+  TempDir dir;
+  buildSample(dir);
+  const auto table = catalogtest::readTable(dir.path() / "dblstars.dbf");
+  ASSERT_GT(table.records.size(), 10u);
+  for (std::size_t n = 1; n <= table.records.size(); ++n) {
+    const std::string record = std::to_string(n);
+    const RunResult mine = runVborbit({"ephem", "--record", record, "--from", "1990", "--to", "2030", "--step", "2.5"},
+                                      dir.path());
+    const RunResult theirs = testsupport::runVbephem({record, "1990", "2030", "2.5"}, dir.path());
+    ASSERT_EQ(mine.status, 0) << mine.err;
+    const auto rows = reportRows(mine.out);
+    EXPECT_EQ(rows.size(), 17u) << record;
+    EXPECT_EQ(rows, reportRows(theirs.out)) << "record " << record << "\n" << mine.out;
+  }
+  // Names as the sample writes them, in any case and spacing.
+  for (const char* name : {"alpha cen", "70 oph", "ETACAS", "ads5423"})
+    EXPECT_EQ(runVborbit({"ephem", name, "--at", "2020"}, dir.path()).status, 0) << name;
+}
+
+class VborbitResid : public Vborbit {
+ protected:
+  // The orbit's own places of STF 2272 at the epochs, for the equinox of date,
+  // as vborbit's CSV gives them: epoch, rho, theta.
+  std::vector<std::vector<double>> places(const std::vector<std::string>& epochs) {
+    std::vector<std::string> args = {"ephem", "stf2272", "--format", "csv", "--equinox", "date"};
+    for (const auto& e : epochs) args.insert(args.end(), {"--at", e});
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::vector<double>> out;
+    const auto all = lines(r.out);
+    for (std::size_t k = 1; k < all.size(); ++k) {
+      std::vector<double> v;
+      std::istringstream in(all[k]);
+      for (std::string f; std::getline(in, f, ',');) v.push_back(std::stod(f));
+      out.push_back(v);
+    }
+    return out;
+  }
+  // Python's reading of the residuals' CSV for the measures file.
+  std::vector<std::vector<std::string>> residualRows(const std::string& measures) {
+    const RunResult r = run({"resid", "stf2272", measures, "--format", "csv"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    dir_.write("out.csv", r.out);
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& line : lines(pythonCsv(dir_.path(), "out.csv"))) {
+      std::vector<std::string> row;
+      std::istringstream in(line);
+      for (std::string f; std::getline(in, f, '|');) row.push_back(f);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+};
+
+std::string text(double x) {
+  std::ostringstream s;
+  s.precision(17);
+  s << x;
+  return s.str();
+}
+
+TEST_F(VborbitResid, MeasuresFromTheOrbitItselfLeaveNothing) {
+  const auto p = places({"2000", "2010.5", "2026-03-20"});
+  std::string csv = "Epoch,Theta,Rho,Note\n";
+  for (const auto& v : p) csv += text(v[0]) + "," + text(v[2]) + "," + text(v[1]) + ",\"mine, ok\"\n";
+  dir_.write("own.csv", csv);
+  const auto rows = residualRows("own.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Epoch", "Theta", "Rho", "Note", "theta_calc", "rho_calc",
+                                               "o_c_theta", "o_c_rho", "o_c_distance"}));
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    ASSERT_EQ(rows[k].size(), 9u);
+    EXPECT_EQ(rows[k][3], "mine, ok");
+    for (std::size_t c = 6; c < 9; ++c) EXPECT_NEAR(std::stod(rows[k][c]), 0, 1e-9) << k << " " << c;
+  }
+}
+
+TEST_F(VborbitResid, ShiftedMeasuresGiveTheirShift) {
+  const auto p = places({"2001", "2002", "2003"});
+  // θ 1.5° more (written 360° lower for the first, which the wrap undoes), and
+  // ρ 0.02" less.
+  std::string csv = "# shifted measures\nrho,epoch,theta\n\n";
+  for (std::size_t k = 0; k < p.size(); ++k)
+    csv += text(p[k][1] - 0.02) + "," + text(p[k][0]) + "," + text(p[k][2] + 1.5 - (k == 0 ? 360 : 0)) + "\n";
+  dir_.write("shifted.csv", csv);
+  const auto rows = residualRows("shifted.csv");
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    EXPECT_NEAR(std::stod(rows[k][5]), 1.5, 1e-9) << k;
+    EXPECT_NEAR(std::stod(rows[k][6]), -0.02, 1e-9) << k;
+    // The two places, ρc and ρc − 0.02 at 1.5° apart: by the law of cosines.
+    const double rc = p[k - 1][1], ro = rc - 0.02, d = 1.5 * M_PI / 180;
+    EXPECT_NEAR(std::stod(rows[k][7]), std::sqrt(rc * rc + ro * ro - 2 * rc * ro * std::cos(d)), 1e-9) << k;
+  }
+  const RunResult json = run({"resid", "stf2272", "shifted.csv", "--format", "json"});
+  dir_.write("r.json", json.out);
+  const RunResult py = testsupport::runProgram(
+      kPython,
+      {"-c", "import json\nd = json.load(open('r.json'))\ns = d['summary']\n"
+             "print(s['count'], round(s['o_c_theta']['mean'], 9), round(s['o_c_theta']['rms'], 9), "
+             "round(s['o_c_rho']['mean'], 9), d['position_angles'], d['bad_rows'])"},
+      dir_.path());
+  EXPECT_EQ(py.out, "3 1.5 1.5 -0.02 date []\n") << py.err;
+  const RunResult textForm = run({"resid", "stf2272", "shifted.csv"});
+  EXPECT_NE(textForm.out.find("3 measures\n"), std::string::npos) << textForm.out;
+  EXPECT_NE(textForm.out.find("theta (°)       1.50   1.50"), std::string::npos) << textForm.out;
+}
+
+TEST_F(VborbitResid, BadRowsAreReportedByLineAndSkipped) {
+  dir_.write("bad.csv",
+             "epoch,theta,rho,who\n"   // 1
+             "2020,10,1,a\n"          // 2
+             "# a comment\n"          // 3
+             "20x0,10,1,b\n"          // 4
+             "2020,north,1,c\n"       // 5
+             "2020,10,-1,d\n"         // 6
+             "2020,10\n"              // 7
+             "2020,10,1,\"open\n"     // 8
+             "\n"                     // 9
+             "2021-06-01,11,1.1,e\n");  // 10
+  const RunResult r = run({"resid", "stf2272", "bad.csv", "--format", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto err = lines(r.err);
+  ASSERT_EQ(err.size(), 5u) << r.err;
+  const char* const expected[] = {"bad.csv:4: epoch \"20x0\" is no epoch", "bad.csv:5: theta \"north\" is no number",
+                                  "bad.csv:6: rho \"-1\" is no separation", "bad.csv:7: the row has 2 fields",
+                                  "bad.csv:8: a quoted field is not closed"};
+  for (std::size_t k = 0; k < err.size(); ++k) {
+    EXPECT_EQ(err[k].rfind(expected[k], 0), 0u) << err[k];
+    EXPECT_NE(err[k].find("; row skipped"), std::string::npos) << err[k];
+  }
+  const auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[1].substr(0, 11), "2020,10,1,a");
+  EXPECT_EQ(out[2].substr(0, 19), "2021-06-01,11,1.1,e");
+}
+
+}  // namespace
