@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 
 #include "tests/support/program_run.h"
@@ -104,6 +103,14 @@ testsupport::RunResult runChromium(const std::string& program, const fs::path& d
   return testsupport::runProgram(program, args, dir, 120);
 }
 
+// The value pdfinfo gives for key: what follows "key:" and blanks on its line.
+std::string infoValue(const std::string& info, const std::string& key) {
+  const std::size_t at = info.find("\n" + key + ":");
+  if (at == std::string::npos) return {};
+  const std::size_t start = info.find_first_not_of(' ', at + key.size() + 2);
+  return info.substr(start, info.find('\n', start) - start);
+}
+
 #define SKIP_WITHOUT_CHROMIUM(program)                                                                  \
   if (program.empty()) {                                                                                \
     if (std::getenv("VBEPHEM_REQUIRE_CHROMIUM") != nullptr) FAIL() << "Chromium is not installed";     \
@@ -183,8 +190,8 @@ TEST_F(PlotDrawing, PngAndPdfAreValidFilesOfTheAskedSize) {
   if (fs::exists("/usr/bin/pdfinfo")) {
     const testsupport::RunResult info = testsupport::runProgram("/usr/bin/pdfinfo", {pdf.string()}, dir.path());
     EXPECT_EQ(info.status, 0) << info.err;
-    EXPECT_TRUE(std::regex_search(info.out, std::regex("\nPages: +1\n"))) << info.out;
-    EXPECT_TRUE(std::regex_search(info.out, std::regex("\nPage size: +500 x 500 pts"))) << info.out;
+    EXPECT_EQ(infoValue(info.out, "Pages"), "1") << info.out;
+    EXPECT_EQ(infoValue(info.out, "Page size"), "500 x 500 pts") << info.out;
   }
 }
 
