@@ -14,6 +14,7 @@ using Real = long double;
 constexpr double kMarginLeft = 62, kMarginTop = 62, kMarginRight = 22, kMarginBottom = 92;
 constexpr double kTickHalfLength = 5;
 constexpr double kLabelOffset = 14;   // from a point of the curve to the centre of its label
+constexpr double kMarkLabelOffset = 22;  // a mark's dot is larger, its label bold
 constexpr double kLabelSpacing = 30;  // tick labels nearer to each other than this are left out
 constexpr double kCompassLength = 30;
 constexpr const char* kOrientationText = "North down, East to the right, as in published orbit plots";
@@ -144,6 +145,33 @@ double arrowEpoch(const PlacedTicks& t, const std::vector<SkyOffset>& curve, con
   return epochAtAnomaly(elements, static_cast<double>(360.0L * widestStep(curve) / kOrbitSamples));
 }
 
+// What the frame must hold: the curve, the marked places and every
+// measure, observed and computed.
+std::vector<SkyOffset> framedPlaces(const std::vector<SkyOffset>& curve, const std::vector<SkyOffset>& marks,
+                                    const std::vector<MeasurePlace>& measures) {
+  std::vector<SkyOffset> places = curve;
+  places.insert(places.end(), marks.begin(), marks.end());
+  for (const MeasurePlace& m : measures) {
+    places.push_back(m.observed);
+    places.push_back(m.computed);
+  }
+  return places;
+}
+
+// The curve, the primary, the line of nodes and the periastron.
+void addOrbit(Picture& p, const solver::PreparedOrbit& orbit, const std::vector<SkyOffset>& curve, SkyOffset centre) {
+  for (const SkyOffset& s : curve) p.curve.push_back(toPicture(p.frame, s));
+  p.primary = toPicture(p.frame, {0, 0});
+  const NodeLine nodes = lineOfNodes(orbit);
+  p.lineOfNodes = {toPicture(p.frame, nodes.ascending), toPicture(p.frame, nodes.descending)};
+  const double t0 = orbit.elements.periastronTime;
+  const SkyOffset periastron = skyOffset(solver::orbitPosition(orbit, t0));
+  const PicturePoint at = toPicture(p.frame, periastron);
+  p.periastron = {at,
+                  {shifted(at, outward(motionAt(orbit, t0), periastron, centre), kLabelOffset * p.unit), "periastron",
+                   Label::kMiddle, kSmallFont * p.unit}};
+}
+
 }  // namespace
 
 std::string epochText(double epoch, int decimals) { return numbers::formatFixed(epoch, 0, decimals); }
@@ -157,36 +185,19 @@ Picture layOut(const PlotRequest& request) {
   const std::vector<SkyOffset> curve = apparentOrbit(request.orbit);
   std::vector<SkyOffset> marks;
   for (const double t : request.marks) marks.push_back(skyOffset(solver::orbitPosition(request.orbit, t)));
-  std::vector<SkyOffset> everything = curve;
-  everything.insert(everything.end(), marks.begin(), marks.end());
-  for (const MeasurePlace& m : request.measures) {
-    everything.push_back(m.observed);
-    everything.push_back(m.computed);
-  }
-  p.frame = frameFor(extentOf(everything),
+  p.frame = frameFor(extentOf(framedPlaces(curve, marks, request.measures)),
                      {kMarginLeft * u, kMarginTop * u, p.size - kMarginRight * u, p.size - kMarginBottom * u});
 
-  for (const SkyOffset& s : curve) p.curve.push_back(toPicture(p.frame, s));
-  p.primary = toPicture(p.frame, {0, 0});
-  const NodeLine nodes = lineOfNodes(request.orbit);
-  p.lineOfNodes = {toPicture(p.frame, nodes.ascending), toPicture(p.frame, nodes.descending)};
-
   const SkyOffset centre = centreOf(curve);
-  const double t0 = request.orbit.elements.periastronTime;
-  const SkyOffset periastron = skyOffset(solver::orbitPosition(request.orbit, t0));
-  const PicturePoint periastronPoint = toPicture(p.frame, periastron);
-  p.periastron = {periastronPoint,
-                  {shifted(periastronPoint, outward(motionAt(request.orbit, t0), periastron, centre), kLabelOffset * u),
-                   "periastron", Label::kMiddle, kSmallFont * u}};
-
+  addOrbit(p, request.orbit, curve, centre);
   const double arrowAt = arrowEpoch(addTicks(p, request, centre), curve, request.orbit.elements);
   p.motionTip = toPicture(p.frame, skyOffset(solver::orbitPosition(request.orbit, arrowAt)));
   p.motion = motionAt(request.orbit, arrowAt);
   for (std::size_t k = 0; k < marks.size(); ++k) {
     const PicturePoint at = toPicture(p.frame, marks[k]);
     const Direction normal = outward(motionAt(request.orbit, request.marks[k]), marks[k], centre);
-    p.marks.push_back({at, {shifted(at, normal, 1.6 * kLabelOffset * u), epochText(request.marks[k], 2), Label::kMiddle,
-                            kTextFont * u, true}});
+    p.marks.push_back({at, {shifted(at, normal, kMarkLabelOffset * u), epochText(request.marks[k], kMarkDecimals),
+                            Label::kMiddle, kTextFont * u, true}});
   }
   for (const MeasurePlace& m : request.measures)
     p.measures.push_back({toPicture(p.frame, m.observed), toPicture(p.frame, m.computed)});

@@ -14,6 +14,7 @@ namespace plot {
 constexpr int kDefaultSize = 800;  // pixels, the picture is square
 constexpr int kLeastSize = 200;    // below this the texts crowd the orbit out
 constexpr int kLargestSize = 4000;  // a PNG of this size takes 64 MB while it is drawn
+constexpr int kMarkDecimals = 2;    // a marked epoch's decimals, about 4 days
 
 // A measure of the pair: where it was observed and where the orbit puts the
 // companion at its epoch.

@@ -12,7 +12,6 @@ namespace {
 using Real = long double;
 
 constexpr int kRangeDecimals = 1;  // the caption's epochs, decimal years
-constexpr int kMarkDecimals = 2;   // the marks' epochs, about 4 days
 
 std::string joined(const std::vector<std::string>& parts, const std::string& between) {
   std::string s;
@@ -83,7 +82,7 @@ StarPlot starPlot(const Orbit& orbit, const PlotOptions& options) {
   r.size = options.size;
   r.title = titleOf(orbit);
   std::vector<std::string> marks;
-  for (const double t : r.marks) marks.push_back(plot::epochText(t, kMarkDecimals));
+  for (const double t : r.marks) marks.push_back(plot::epochText(t, plot::kMarkDecimals));
   r.caption = {"ticks " + plot::epochText(range.from, kRangeDecimals) + " to " +
                plot::epochText(range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
                "; elements for the equinox " + orbitReport::equinoxText(orbit.equinox)};

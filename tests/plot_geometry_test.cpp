@@ -4,6 +4,7 @@
 // Thiele-Innes constants at periastron of a circular orbit, A and B below,
 // or the circle's own geometry), not by the solver's route.
 #include "catalogue/plot_geometry.h"
+#include "catalogue/plot_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,58 @@ TEST(PlotGeometry, LabelsThatWouldCrowdAreLeftOut) {
   // The last point is near the first, as the ends of a revolution's ticks are.
   const std::vector<PicturePoint> points = {{0, 0}, {10, 0}, {40, 0}, {45, 0}, {40, 35}, {2, 3}};
   EXPECT_EQ(plot::spacedLabels(points, 30), (std::vector<std::size_t>{0, 2, 4}));
+}
+
+// The whole picture in every orientation: the marked places where the tests'
+// own solver puts the companion, the orbit inside the frame and filling it,
+// a grid of a few lines each way.
+TEST(PlotLayout, EveryOrientationFitsTheFrame) {
+  const struct {
+    const char* name;
+    double el[7];
+  } cases[] = {
+      {"face-on", {10, 2000, 0, 1, 0, 30, 40}},
+      {"edge-on", {10, 2000, 0.5, 1, 90, 30, 40}},
+      {"i = 180", {10, 2000, 0.5, 1, 180, 30, 40}},
+      {"e = 0.95", {10, 2000, 0.95, 1, 60, 30, 40}},
+      {"quadrants 2", {10, 2000, 0.3, 1, 45, 120, 150}},
+      {"quadrants 3", {10, 2000, 0.3, 1, 45, 210, 240}},
+      {"quadrants 4", {10, 2000, 0.3, 1, 45, 300, 330}},
+      {"retrograde", {10, 2000, 0.6, 1, 136, 45, 149}},
+      {"tiny", {10, 2000, 0.4, 0.01, 30, 10, 20}},
+      {"wide", {500, 2000, 0.4, 30, 30, 10, 20}},
+  };
+  for (const auto& c : cases) {
+    plot::PlotRequest r;
+    const OrbitalElements el{c.el[0], c.el[1], c.el[2], c.el[3], c.el[4], c.el[5], c.el[6]};
+    r.orbit = solver::prepareOrbit(el);
+    r.from = 2000, r.to = 2000 + el.period;
+    r.marks = {2000 + 0.3 * el.period, 2000 + 0.7 * el.period};
+    const plot::Picture p = plot::layOut(r);
+    const plot::Box& box = p.frame.box;
+    EXPECT_NEAR(p.primary.x, p.frame.originX, 1e-9) << c.name;
+    EXPECT_NEAR(p.primary.y, p.frame.originY, 1e-9) << c.name;
+    for (std::size_t k = 0; k < 2; ++k) {
+      const testsupport::SkyPosition s = testsupport::thieleInnesPosition(c.el, r.marks[k]);
+      const PicturePoint expected = plot::toPicture(p.frame, plot::skyOffset(s.rho, s.theta));
+      EXPECT_NEAR(p.marks[k].at.x, expected.x, 1e-3) << c.name << " mark " << k;
+      EXPECT_NEAR(p.marks[k].at.y, expected.y, 1e-3) << c.name << " mark " << k;
+    }
+    double left = box.right, right = box.left, top = box.bottom, bottom = box.top;
+    for (const PicturePoint& q : p.curve) {
+      left = std::min(left, q.x), right = std::max(right, q.x);
+      top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+    }
+    EXPECT_GE(left, box.left) << c.name;
+    EXPECT_LE(right, box.right) << c.name;
+    EXPECT_GE(top, box.top) << c.name;
+    EXPECT_LE(bottom, box.bottom) << c.name;
+    EXPECT_GT(std::max((right - left) / box.width(), (bottom - top) / box.height()), 0.85) << c.name;
+    const plot::Grid g = plot::gridOf(p.frame);
+    EXPECT_GE(std::max(g.east.size(), g.north.size()), 4u) << c.name;
+    EXPECT_LE(std::max(g.east.size(), g.north.size()), static_cast<std::size_t>(plot::kMostGridLines) + 1) << c.name;
+    EXPECT_FALSE(p.ticks.empty()) << c.name;
+  }
 }
 
 }  // namespace
