@@ -1,5 +1,5 @@
 // vborbit: finds orbits in the catalogue, prints ephemerides for scripts and
-// the residuals of one's own measures, in UTF-8. This file only reads the
+// the residuals of one's own measures, in UTF-8, and draws the orbits. This file only reads the
 // command line and prints; the work is the core library's.
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -345,8 +345,8 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides and the residuals "
-               "of one's own measures, in UTF-8.",
+  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides, the residuals "
+               "of one's own measures, in UTF-8, and pictures of the orbits.",
                "vborbit"};
   app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
   app.require_subcommand(1);
