@@ -93,7 +93,9 @@ std::vector<double> multiplesWithin(const Step& step, double low, double high) {
   const Real unit = step.value();
   if (!(high >= low) || !std::isfinite(low) || !std::isfinite(high)) return values;
   const Real first = ceill(low / unit) - 1, last = floorl(high / unit) + 1;
-  if (last - first > kMostMultiples) return values;
+  // Beyond 2^53 multiples no longer differ by the step, and whole numbers
+  // that large do not fit the counter.
+  if (last - first > kMostMultiples || fabsl(first) > 0x1p53L || fabsl(last) > 0x1p53L) return values;
   // One multiple more at each end, tested on the value itself, so that a
   // quotient rounded across a whole number neither loses nor adds one.
   for (auto k = static_cast<long long>(first); k <= static_cast<long long>(last); ++k) {

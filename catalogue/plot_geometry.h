@@ -83,7 +83,8 @@ struct Step {
 // most parts. A span that is not a positive finite number gives the step 1.
 Step niceStep(double span, int most);
 
-// The multiples of step that lie in [low, high], rising.
+// The multiples of step that lie in [low, high], rising; none where they
+// would be more than 100000 or beyond 2^53 steps from 0.
 std::vector<double> multiplesWithin(const Step& step, double low, double high);
 
 // A rectangle of the picture, pixels.

@@ -209,6 +209,7 @@ TEST(PlotGeometry, TickEpochsAreRoundEpochs) {
       {2026.3, 2027.1, {2026.3, 2026.4, 2026.5, 2026.6, 2026.7, 2026.8, 2026.9, 2027, 2027.1}, 1},  // both ends
       {1900, 2900, {1900, 2000, 2100, 2200, 2300, 2400, 2500, 2600, 2700, 2800, 2900}, 0},
       {2000, 2000, {2000}, 0},
+      {1e300, 1e300, {}, 0},  // an epoch past counting in steps: no ticks, and no endless loop
   };
   for (const auto& c : cases) {
     const plot::Ticks t = plot::tickEpochs(c.first, c.last);
