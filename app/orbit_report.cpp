@@ -112,7 +112,6 @@ void writeStarHead(std::ostream& out, const Source& s) {
       << "\n\n";
 }
 
-
 // Decimals of the text form's columns.
 constexpr int kEpochDecimals = 3;
 constexpr int kRhoDecimals = 3;
@@ -177,8 +176,8 @@ Json residualJson(const Source& source, const ResidualReport& r) {
   j["columns"] = r.file.columns;
   Json rows = Json::array();
   for (const MeasureResidual& m : r.rows) {
-    Json fields;
-    for (std::size_t k = 0; k < r.file.columns.size(); ++k) fields[r.file.columns[k]] = m.measure.fields[k];
+    // The row's fields in the order of "columns" (which may name a column twice).
+    const Json fields = m.measure.fields;
     rows.push_back({{"line", m.measure.line},
                     {"epoch", m.measure.epoch},
                     {"fields", fields},

@@ -111,6 +111,11 @@ std::string whatWasAsked(const Common& c) {
   return c.record ? "record " + std::to_string(*c.record) : "\"" + c.star + "\"";
 }
 
+int noMatch(const Common& c) {
+  std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
+  return kExitNoMatch;
+}
+
 // The one orbit to compute, or the status to end with after saying why
 // there is none.
 struct Chosen {
@@ -118,15 +123,20 @@ struct Chosen {
   int status = kExitMatched;
 };
 
+// Why STAR and --record together do not name one thing; empty when they do.
+std::string askedProblem(const Common& c, const std::string& name) {
+  if (c.record && !c.star.empty()) return "give " + name + " or --record, not both";
+  if (!c.record && c.star.empty()) return "no " + name + " given: name one, or --record N";
+  if (c.record == 0u) return "--record counts records from 1";
+  return {};
+}
+
 Chosen chooseOrbit(const Common& c) {
-  if (c.record && !c.star.empty()) return {std::nullopt, fail("give STAR or --record, not both")};
-  if (!c.record && c.star.empty()) return {std::nullopt, fail("no star given: name one, or --record N")};
-  if (c.record == 0u) return {std::nullopt, fail("--record counts records from 1")};
+  if (const std::string problem = askedProblem(c, "STAR"); !problem.empty()) return {std::nullopt, fail(problem)};
   const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(c));
   switch (r.outcome) {
     case catalogue::Resolution::kNone:
-      std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
-      return {std::nullopt, kExitNoMatch};
+      return {std::nullopt, noMatch(c)};
     case catalogue::Resolution::kSeveralPairs:
       std::cerr << "vborbit: " << whatWasAsked(c) << " matches orbits of " << r.pairs
                 << " pairs; name one more closely, or choose an orbit with --record N:\n";
@@ -182,18 +192,26 @@ std::string sequenceProblem(epoch::SequenceError e) {
 
 // The epochs to compute: those of --at, else the interval (by default this
 // year to ten years on by one year). Nothing after saying what is wrong.
-std::optional<std::vector<double>> ephemerisEpochs(const Ephem& e) {
+// The epochs of --at, or the interval's, computed one at a time.
+struct Epochs {
+  std::vector<double> at;
+  epoch::Sequence interval;
+  std::uint64_t count() const { return at.empty() ? interval.count : at.size(); }
+  double operator[](std::uint64_t k) const { return at.empty() ? interval.at(k) : at[k]; }
+};
+
+std::optional<Epochs> ephemerisEpochs(const Ephem& e) {
   const long double now = epoch::julianDateNow();
   if (!e.at.empty()) {
     if (e.from || e.to || e.step) {
       fail("--at cannot be combined with --from, --to or --step");
       return std::nullopt;
     }
-    std::vector<double> epochs;
+    Epochs epochs;
     for (const std::string& text : e.at) {
       const auto t = readEpoch("--at", text, now);
       if (!t) return std::nullopt;
-      epochs.push_back(*t);
+      epochs.at.push_back(*t);
     }
     return epochs;
   }
@@ -206,9 +224,7 @@ std::optional<std::vector<double>> ephemerisEpochs(const Ephem& e) {
     fail(sequenceProblem(s.error));
     return std::nullopt;
   }
-  std::vector<double> epochs;
-  for (std::uint64_t k = 0; k < s.sequence.count; ++k) epochs.push_back(s.sequence.at(k));
-  return epochs;
+  return Epochs{{}, s.sequence};
 }
 
 int finish() {
@@ -218,14 +234,10 @@ int finish() {
 }
 
 int runFind(const Common& c) {
-  if (!c.record && c.star.empty()) return fail("no query given");
-  if (c.record == 0u) return fail("--record counts records from 1");
+  if (const std::string problem = askedProblem(c, "QUERY"); !problem.empty()) return fail(problem);
   if (!openCatalogue(c)) return kExitError;
   const std::vector<catalogue::Orbit> orbits = matchingOrbits(c);
-  if (orbits.empty()) {
-    std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
-    return kExitNoMatch;
-  }
+  if (orbits.empty()) return noMatch(c);
   orbitReport::writeOrbitList(std::cout, orbits);
   return finish();
 }
@@ -239,7 +251,8 @@ int runEphem(const Common& c, const Ephem& e) {
   if (!ready.orbit) return ready.status;
   orbitReport::EphemerisStream s{std::cout, formatOf(c.format)};
   orbitReport::beginEphemeris(s, {*ready.orbit, *path, ready.star.equinox});
-  for (const double t : *epochs) orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, t));
+  for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k)  // a failed write: finish() says so
+    orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, (*epochs)[k]));
   orbitReport::endEphemeris(s);
   return finish();
 }

@@ -133,4 +133,13 @@ TEST(EpochSequence, RefusesIntervalsWithoutEpochsOrWithTooMany) {
   EXPECT_EQ(epoch::makeSequence(1900, 2100, 1e-5).epochCount, 20000001);
 }
 
+// The default interval starts at the calendar year of the moment, UTC:
+// 2026-01-01 0 h is JD 2461041.5 (78 days before 2026-03-20, JD 2461119.5).
+TEST(EpochSequence, DefaultIntervalStartsAtTheCalendarYear) {
+  EXPECT_EQ(epoch::defaultFirstEpoch(2461119.5L), 2026);
+  EXPECT_EQ(epoch::defaultFirstEpoch(2461041.5L), 2026);
+  EXPECT_EQ(epoch::defaultFirstEpoch(2461041.49L), 2025);
+  EXPECT_EQ(epoch::defaultFirstEpoch(2451544.5L), 2000);  // 2000-01-01 0 h
+}
+
 }  // namespace

@@ -292,7 +292,7 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "--record", "x"}, "--record"},
       {{"ephem", "--record", "0"}, "--record counts records from 1"},
       {{"ephem", "stf2272", "--record", "4"}, "give STAR or --record, not both"},
-      {{"ephem"}, "no star given"},
+      {{"ephem"}, "no STAR given"},
       {{"ephem", "stf2272", "--bogus"}, "--bogus"},
       {{"ephem", "stf2272", "--catalogue", "nowhere.dbf"}, "no catalogue: tried nowhere.dbf (--catalogue)"},
       {{"ephem", "stf2272", "--catalogue", "m.csv"}, "m.csv is no dBase III table"},
@@ -301,7 +301,8 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"resid", "stf2272", "absent.csv"}, "absent.csv cannot be read"},
       {{"resid", "stf2272", "nocolumn.csv"}, "nocolumn.csv: the header names no rho column"},
       {{"resid", "stf2272", "m.csv", "--equinox", "x"}, "--equinox"},
-      {{"find"}, "no query given"},
+      {{"find"}, "no QUERY given"},
+      {{"find", "stf2272", "--record", "4"}, "give QUERY or --record, not both"},
       {{}, "subcommand"},
       {{"plat", "stf2272"}, "there is no subcommand plat"},
   };
@@ -449,8 +450,9 @@ std::string text(double x) {
 
 TEST_F(VborbitResid, MeasuresFromTheOrbitItselfLeaveNothing) {
   const auto p = places({"2000", "2010.5", "2026-03-20"});
-  std::string csv = "Epoch,Theta,Rho,Note\n";
-  for (const auto& v : p) csv += text(v[0]) + "," + text(v[2]) + "," + text(v[1]) + ",\"mine, ok\"\n";
+  // As a spreadsheet saves "CSV UTF-8": a byte-order mark and CR LF line ends.
+  std::string csv = "\xEF\xBB\xBF" "Epoch,Theta,Rho,Note\r\n";
+  for (const auto& v : p) csv += text(v[0]) + "," + text(v[2]) + "," + text(v[1]) + ",\"mine, ok\"\r\n";
   dir_.write("own.csv", csv);
   const auto rows = residualRows("own.csv");
   ASSERT_EQ(rows.size(), 4u);
@@ -486,9 +488,10 @@ TEST_F(VborbitResid, ShiftedMeasuresGiveTheirShift) {
       kPython,
       {"-c", "import json\nd = json.load(open('r.json'))\ns = d['summary']\n"
              "print(s['count'], round(s['o_c_theta']['mean'], 9), round(s['o_c_theta']['rms'], 9), "
-             "round(s['o_c_rho']['mean'], 9), d['position_angles'], d['bad_rows'])"},
+             "round(s['o_c_rho']['mean'], 9), d['position_angles'], d['bad_rows'], d['columns'], "
+             "[len(m['fields']) for m in d['measures']])"},
       dir_.path());
-  EXPECT_EQ(py.out, "3 1.5 1.5 -0.02 date []\n") << py.err;
+  EXPECT_EQ(py.out, "3 1.5 1.5 -0.02 date [] ['rho', 'epoch', 'theta'] [3, 3, 3]\n") << py.err;
   const RunResult textForm = run({"resid", "stf2272", "shifted.csv"});
   EXPECT_NE(textForm.out.find("3 measures\n"), std::string::npos) << textForm.out;
   EXPECT_NE(textForm.out.find("theta (°)       1.50   1.50"), std::string::npos) << textForm.out;
