@@ -82,23 +82,6 @@ Json starJson(const catalogue::Orbit& o) {
 
 const char* equinoxName(catalogue::Equinox e) { return e == catalogue::Equinox::kDate ? "date" : "orbit"; }
 
-// "label value" pieces three blanks apart, those with an empty value left out.
-std::string pieces(std::initializer_list<std::pair<const char*, std::string>> list) {
-  std::string line;
-  for (const auto& [label, value] : list) {
-    if (value.empty()) continue;
-    if (!line.empty()) line += "   ";
-    line += label;
-    line += value;
-  }
-  return line;
-}
-
-std::string equinoxText(const std::string& equinox) {
-  if (equinox.empty()) return shortest(precession::kBlankEquinox) + " (not given)";
-  return equinox;
-}
-
 std::string fixed(double x, int decimals) { return numbers::formatFixed(x, 1, decimals); }
 
 constexpr int kCoordinateDecimals = 5;
@@ -107,8 +90,7 @@ constexpr int kCoordinateDecimals = 5;
 void writeStarHead(std::ostream& out, const Source& s) {
   const catalogue::Orbit& o = s.orbit;
   const OrbitalElements& el = o.elements;
-  const std::string title = o.name.empty() ? "record " + std::to_string(o.record) : o.name;
-  out << pieces({{"", title}, {"WDS ", o.wds}, {"ADS ", o.ads}, {"HD ", o.hd}, {"HIP ", o.hip}}) << '\n';
+  out << starLine(o) << '\n';
   out << pieces({{"record ", std::to_string(o.record) + " of " + s.catalogue},
                  {"grade ", o.grade},
                  {"reference ", o.reference}})
@@ -217,6 +199,27 @@ Json residualJson(const Source& source, const ResidualReport& r) {
 }
 
 }  // namespace
+
+std::string pieces(std::initializer_list<std::pair<const char*, std::string>> list) {
+  std::string line;
+  for (const auto& [label, value] : list) {
+    if (value.empty()) continue;
+    if (!line.empty()) line += "   ";
+    line += label;
+    line += value;
+  }
+  return line;
+}
+
+std::string starLine(const catalogue::Orbit& o) {
+  const std::string title = o.name.empty() ? "record " + std::to_string(o.record) : o.name;
+  return pieces({{"", title}, {"WDS ", o.wds}, {"ADS ", o.ads}, {"HD ", o.hd}, {"HIP ", o.hip}});
+}
+
+std::string equinoxText(const std::string& equinox) {
+  if (equinox.empty()) return shortest(precession::kBlankEquinox) + " (not given)";
+  return equinox;
+}
 
 std::string shortest(double x) {
   char text[32];

@@ -5,7 +5,9 @@
 // shortest text that reads back as the same double.
 #pragma once
 
+#include <initializer_list>
 #include <ostream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,16 @@ enum class Format { kText, kCsv, kJson };
 
 // The shortest decimal text that reads back as x (as std::to_chars writes it).
 std::string shortest(double x);
+
+// "label value" pieces three blanks apart, those with an empty value left out.
+std::string pieces(std::initializer_list<std::pair<const char*, std::string>> list);
+
+// The star's name (or its record number where it has none) and its
+// designations: the first line of the text forms' head.
+std::string starLine(const catalogue::Orbit& o);
+
+// An EQUINOX text as the head shows it; a blank one is taken for 2000.
+std::string equinoxText(const std::string& equinox);
 
 // The orbits, one line each under a line of column names: record number,
 // WDS designation, name or discoverer designation, ADS, grade, period (y),

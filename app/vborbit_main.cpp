@@ -1,5 +1,5 @@
 // vborbit: finds orbits in the catalogue, prints ephemerides for scripts and
-// the residuals of one's own measures, in UTF-8. This file only reads the
+// the residuals of one's own measures, in UTF-8, and draws the orbits. This file only reads the
 // command line and prints; the work is the core library's.
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -15,7 +15,9 @@
 #include "catalogue/catalogue_location.h"
 #include "catalogue/epoch.h"
 #include "catalogue/measures.h"
+#include "catalogue/plot_drawing.h"
 #include "catalogue/star_ephemeris.h"
+#include "catalogue/star_plot.h"
 #include "catalogue/star_search.h"
 
 #ifndef VBORBIT_VERSION
@@ -58,6 +60,13 @@ struct Ephem {
 
 struct Resid {
   std::string measures;
+};
+
+struct Plot {
+  std::optional<std::string> output, measures, from, to;
+  std::vector<std::string> marks;
+  int size = plot::kDefaultSize;
+  std::string equinox = "date";
 };
 
 int fail(const std::string& message) {
@@ -265,6 +274,68 @@ int runResid(const Common& c, const Resid& r) {
   return finish();
 }
 
+// The measures to draw, read whole: nothing after saying what is wrong, and
+// a file with rows that hold no measure is refused, each row named.
+std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    fail(path + " cannot be read");
+    return std::nullopt;
+  }
+  measures::MeasureFile file = measures::readMeasures(in, epoch::julianDateNow());
+  if (!file.error.empty()) {
+    fail(path + ": " + file.error);
+    return std::nullopt;
+  }
+  for (const measures::BadRow& b : file.badRows) std::cerr << path << ':' << b.line << ": " << b.reason << '\n';
+  if (!file.badRows.empty()) {
+    fail(path + " has " + std::to_string(file.badRows.size()) + " bad row(s); nothing drawn");
+    return std::nullopt;
+  }
+  return file;
+}
+
+// The epochs of --from, --to and --mark into the options; false after
+// saying which cannot be read.
+bool plotEpochs(const Plot& p, long double now, catalogue::PlotOptions& o) {
+  if (p.from && !(o.from = readEpoch("--from", *p.from, now))) return false;
+  if (p.to && !(o.to = readEpoch("--to", *p.to, now))) return false;
+  for (const std::string& text : p.marks) {
+    const auto t = readEpoch("--mark", text, now);
+    if (!t) return false;
+    o.marks.push_back(*t);
+  }
+  return true;
+}
+
+int runPlot(const Common& c, const Plot& p) {
+  if (p.output && !plot::formatOf(*p.output))
+    return fail("cannot tell the format of " + *p.output + ": its name must end in .svg, .png or .pdf");
+  const long double now = epoch::julianDateNow();
+  catalogue::PlotOptions options;
+  options.now = epoch::besselianYear(now);
+  options.size = p.size;
+  options.measuresEquinox = equinoxOf(p.equinox);
+  if (!plotEpochs(p, now, options)) return kExitError;
+  std::optional<measures::MeasureFile> file;
+  if (p.measures) {
+    if (!(file = plotMeasures(*p.measures))) return kExitError;
+    options.measures = &*file;
+    options.measuresName = *p.measures;
+  }
+  if (!openCatalogue(c)) return kExitError;
+  const Chosen chosen = chooseOrbit(c);
+  if (!chosen.orbit) return chosen.status;
+  if (!chosen.orbit->problem.empty())
+    return fail("record " + std::to_string(chosen.orbit->record) + " cannot be drawn: " + chosen.orbit->problem);
+  const catalogue::StarPlot star = catalogue::starPlot(*chosen.orbit, options);
+  if (!star.error.empty()) return fail(star.error);
+  const std::string path = p.output.value_or(plot::defaultFileName(c.record ? "record " + std::to_string(*c.record) : c.star));
+  if (const std::string error = plot::writePicture(plot::layOut(star.request), path); !error.empty()) return fail(error);
+  std::cout << path << '\n';
+  return finish();
+}
+
 // The options every subcommand shares; STAR is named name on the command line.
 void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::string& defaultEquinox) {
   sub->add_option(name, c.star, name == "QUERY" ? "what to look for (as STAR below)" : "the star")->type_name("");
@@ -287,8 +358,8 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides and the residuals "
-               "of one's own measures, in UTF-8.",
+  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides, the residuals "
+               "of one's own measures, in UTF-8, and pictures of the orbits.",
                "vborbit"};
   app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
   app.require_subcommand(1);
@@ -326,6 +397,32 @@ int main(int argc, char** argv) {
     if (residOptions.record && resid.measures.empty()) std::swap(residOptions.star, resid.measures);
     run = [&] { return runResid(residOptions, resid); };
   });
+
+  Common plotOptions;
+  Plot plotting;
+  CLI::App* pl = app.add_subcommand("plot", "a picture of the apparent orbit of STAR, as SVG, PNG or PDF");
+  addCommon(pl, plotOptions, "STAR", "");
+  pl->add_option("-o,--output", plotting.output, "the picture's file, ending in .svg, .png or .pdf; default STAR.svg")
+      ->type_name("FILE");
+  pl->add_option("--measures", plotting.measures,
+                 "measures to draw with their O-C lines: the CSV file vborbit resid reads")
+      ->type_name("FILE");
+  pl->add_option("--equinox", plotting.equinox,
+                 "the equinox of the measures' position angles: date (turned to the orbit's equinox) or orbit; "
+                 "default date")
+      ->check(CLI::IsMember({"orbit", "date"}));
+  pl->add_option("--from", plotting.from, "first epoch of the tick marks; default half a period before now")
+      ->type_name("EPOCH");
+  pl->add_option("--to", plotting.to, "last epoch of the tick marks; default one period after the first")
+      ->type_name("EPOCH");
+  pl->add_option("--mark", plotting.marks, "an epoch at which to mark the companion (repeatable); default now")
+      ->allow_extra_args(false)  // one epoch each time, so that STAR may follow
+      ->type_name("EPOCH");
+  pl->add_option("--size", plotting.size, "the picture's width and height in pixels (points in a PDF); default 800")
+      ->check(CLI::Range(plot::kLeastSize, plot::kLargestSize))
+      ->type_name("PIXELS");
+  pl->footer(std::string(kStarHelp) + kEpochHelp);
+  pl->callback([&] { run = [&] { return runPlot(plotOptions, plotting); }; });
 
   if (argc > 1 && argv[1][0] != '-') {
     try {

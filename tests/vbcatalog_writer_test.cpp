@@ -26,7 +26,7 @@ TEST(VbcatalogWriter, ASignalDuringTheWriteRemovesTheTemporaryFile) {
       // The first piece is on the disk under the temporary name when the
       // signal comes with the second.
       int calls = 0;
-      catalog::writeFileAtomically(table.string(), [&](std::string& piece) {
+      files::writeFileAtomically(table.string(), [&](std::string& piece) {
         if (++calls == 2) raise(signal);
         piece = std::string(4096, 'x');
         return calls < 4;

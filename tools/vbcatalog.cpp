@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_write.h"
 #include "tools/dbase_source.h"
 #include "tools/dbase_writer.h"
 #include "tools/line_input.h"
@@ -275,7 +276,7 @@ int convert(const Options& options) {
   fields.insert(fields.end(), layout.extras.begin(), layout.extras.end());
   if (written.size() < catalogue::kFieldCount) keepWritten(tally.rows, written);
   const std::string failed =
-      catalog::writeFileAtomically(options.output, catalog::tablePieces(fields, tally.rows, today()));
+      files::writeFileAtomically(options.output, catalog::tablePieces(fields, tally.rows, today()));
   if (!failed.empty()) return failure(failed);
   std::cerr << "vbcatalog: " << tally.rows.size() << " orbits written to " << options.output << ", "
             << tally.skipped() << "\n";
