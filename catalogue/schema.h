@@ -12,7 +12,7 @@
 
 namespace catalogue {
 
-struct FieldSpec {
+struct FieldDefinition {
   std::string_view name;  // as the table stores it, at most 10 characters
   char type;              // 'C' character, left-aligned; 'N' numeric, right-aligned
   int width;              // a character field's least width (it widens to its longest text)
@@ -27,7 +27,7 @@ struct FieldSpec {
   bool omittedWhenBlank = false;
 };
 
-inline constexpr FieldSpec kSchema[] = {
+inline constexpr FieldDefinition kSchema[] = {
     // name      type width max  dec vbephem  meaning                                              unit
     {"ADS",      'C', 5,  5,   0, true,  "ADS number of the pair, right-aligned with blanks",      ""},
     {"NAME",     'C', 14, 100, 0, true,  "the star's name: discoverer designation and components", ""},
@@ -56,7 +56,7 @@ inline constexpr std::size_t kFieldCount = std::size(kSchema);
 // A field of the schema, by its row in kSchema.
 struct Field {
   std::size_t index;
-  constexpr const FieldSpec& spec() const { return kSchema[index]; }
+  constexpr const FieldDefinition& definition() const { return kSchema[index]; }
   constexpr std::string_view name() const { return kSchema[index].name; }
   friend constexpr bool operator==(Field, Field) = default;
 };

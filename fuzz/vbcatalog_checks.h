@@ -41,7 +41,7 @@ inline void take(const catalog::Conversion& c, Table& table, std::vector<std::st
     return;
   }
   for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
-    const catalogue::FieldSpec& schemaField = catalogue::kSchema[i];
+    const catalogue::FieldDefinition& schemaField = catalogue::kSchema[i];
     const std::string& text = c.record.texts[i];
     check(text.size() <= static_cast<std::size_t>(schemaField.maxWidth), "a text is longer than its field");
     if (schemaField.type == 'N' && !text.empty()) check(numbers::parseReal(text).ok(), "a number vbephem cannot read");

@@ -45,7 +45,7 @@ std::optional<Header> readHeader(const std::vector<std::string>& names, std::str
   if (!coordinates) header.radec = find(kRadec);
   for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
     const catalogue::Field f{i};
-    if (f.spec().readByVbephem && f != field::ALPHA && f != field::DELTA && !header.column[i])
+    if (f.definition().readByVbephem && f != field::ALPHA && f != field::DELTA && !header.column[i])
       addTo(absent, f.name());
   }
   if (!coordinates && !header.radec) addTo(absent, "ALPHA and DELTA (or RADEC)");

@@ -114,7 +114,7 @@ Converted degrees(const CoordinateForm& form, const std::string& text, const Dec
   if (!(x >= form.low && x <= form.high))
     return failure(std::string(form.what) + " \"" + text + "\" is no angle in degrees from " +
                    fixedText(form.low, 0) + " to " + fixedText(form.high, 0));
-  const auto width = static_cast<std::size_t>(form.field.spec().maxWidth);
+  const auto width = static_cast<std::size_t>(form.field.definition().maxWidth);
   const DecimalText thousandths = shiftPoint(value, 3);
   std::string s = toText(thousandths);
   const std::size_t point = s.find('.');
@@ -170,10 +170,10 @@ Conversion refused(Conversion::Outcome outcome, std::string reason) {
 // empty when every text fits.
 std::string tooLong(const TableRecord& record) {
   for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
-    const catalogue::FieldSpec& spec = catalogue::kSchema[i];
+    const catalogue::FieldDefinition& definition = catalogue::kSchema[i];
     const std::string& text = record.texts[i];
-    if (text.size() > static_cast<std::size_t>(spec.maxWidth))
-      return std::string(spec.name) + " \"" + text + "\" is longer than " + std::to_string(spec.maxWidth) +
+    if (text.size() > static_cast<std::size_t>(definition.maxWidth))
+      return std::string(definition.name) + " \"" + text + "\" is longer than " + std::to_string(definition.maxWidth) +
              " characters";
   }
   return {};
@@ -184,7 +184,7 @@ std::string tooLong(const TableRecord& record) {
 // with the field's text as stored, so "05423" would never match ADS 5423);
 // blank when there is none; nothing when the text is not one to five digits.
 std::optional<std::string> adsNumber(std::string_view ads) {
-  const auto width = static_cast<std::size_t>(field::ADS.spec().maxWidth);
+  const auto width = static_cast<std::size_t>(field::ADS.definition().maxWidth);
   if (ads.empty()) return std::string();
   if (ads.size() > width || !isDigits(ads)) return std::nullopt;
   const std::string_view number = ads.substr(std::min(ads.find_first_not_of('0'), ads.size() - 1));
@@ -204,7 +204,7 @@ std::string outOfRange(const TableRecord& record) {
 
 Conversion checked(TableRecord record) {
   for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
-    const catalogue::FieldSpec& schemaField = catalogue::kSchema[i];
+    const catalogue::FieldDefinition& schemaField = catalogue::kSchema[i];
     const std::string& text = record.texts[i];
     // vbephem reads these fields with its own number reader: make sure it
     // will.

@@ -122,16 +122,16 @@ std::vector<catalog::TableField> tableFields(const std::vector<std::vector<std::
                                              const std::vector<std::size_t>& written) {
   std::vector<catalog::TableField> fields;
   for (const std::size_t f : written) {
-    const catalogue::FieldSpec& spec = catalogue::kSchema[f];
-    auto length = static_cast<std::size_t>(spec.width), decimals = static_cast<std::size_t>(spec.decimals);
+    const catalogue::FieldDefinition& definition = catalogue::kSchema[f];
+    auto length = static_cast<std::size_t>(definition.width), decimals = static_cast<std::size_t>(definition.decimals);
     for (const auto& row : rows) {
       const std::string& text = row[f];
-      if (spec.type == 'C' && text.size() > length) length = text.size();
+      if (definition.type == 'C' && text.size() > length) length = text.size();
       const auto point = text.find('.');
-      if (spec.type == 'N' && point != std::string::npos && text.size() - point - 1 > decimals)
+      if (definition.type == 'N' && point != std::string::npos && text.size() - point - 1 > decimals)
         decimals = text.size() - point - 1;
     }
-    fields.push_back({std::string(spec.name), spec.type, static_cast<std::uint8_t>(length),
+    fields.push_back({std::string(definition.name), definition.type, static_cast<std::uint8_t>(length),
                       static_cast<std::uint8_t>(decimals)});
   }
   return fields;

@@ -27,7 +27,7 @@ std::string fitted(std::string text, const DbfField& f) {
 
 std::vector<DbfField> catalogueFields() {
   std::vector<DbfField> fields;
-  for (const catalogue::FieldSpec& f : catalogue::kSchema)
+  for (const catalogue::FieldDefinition& f : catalogue::kSchema)
     if (f.readByVbephem) fields.push_back({std::string(f.name), f.type, f.width, f.decimals});
   return fields;
 }
