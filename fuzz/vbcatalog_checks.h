@@ -76,7 +76,7 @@ inline void writeAndCheck(const Table& table) {
   fields.insert(fields.end(), table.extras.begin(), table.extras.end());
   check(fields.size() <= dbase::kMaxFields, "more fields than vbephem reads");
   std::string bytes;
-  const catalog::Pieces pieces = catalog::tablePieces(fields, table.rows, {2026, 1, 1});
+  const files::Pieces pieces = catalog::tablePieces(fields, table.rows, {2026, 1, 1});
   for (std::string piece; pieces(piece);) bytes += piece;
   const unsigned headerLength = le(bytes, 8, 2), recordLength = le(bytes, 10, 2);
   check(recordLength <= dbase::kRecordBufferSize, "a record longer than vbephem reads");
