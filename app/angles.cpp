@@ -48,6 +48,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 #include "app/extended_real.h"
 #include "app/solver.h"
@@ -166,7 +167,67 @@ double sineFromQuadrant(double x, unsigned extraQuadrants, Real (*library)(Real)
   return static_cast<double>(library(angle));
 }
 
+// The arctangent. arctangent(y) is by definition atanl(y) rounded to double.
+// For a = |y| <= 1 take w = a, else w = 1/a and atan a = π/2 − atan w. With
+// c = k/32 the nearest such value to w, atan w = atan c + atan s, where
+// s = (w − c)/(1 + w·c) and |s| <= 1/64; atan s = s − s³/3 + s⁵/5 − … to s¹¹
+// (the first term left out, s¹³/13, is below 2^-75·|s|). atan c comes from
+// the table below (atan(k/32) rounded to 64 bits, from mpmath at 200 bits).
+//
+// The bound, u = 2^-64 as above, T = atan c + |atan s| (at least atan w):
+//   1/a rounds by u·w, which moves atan w by at most u·atan w <= u·T. w − c
+//   is exact (Sterbenz: w lies within 1/64 of c >= 1/32, or c = 0); w·c,
+//   1 + w·c and the quotient round by u each, so s lies within 3.01u·|s|.
+//   The series part s·z·p is below 2^-12·|s|, its roundings below 0.01u·|s|;
+//   the sum s + s·z·p adds u·|atan s|: atan s within 4.03u·|atan s|. atan c
+//   is within u·atan c, their sum adds u·T, and for a > 1, π/2 (rounded by
+//   u <= 1.3u·|v|) and the difference add 2.3u·|v|. So the value v lies
+//   within 6.03u·T + 2.3u·|v| of atan a.
+// The library's documented maximum error for atanl on x86-64 is 1 ulp; allow
+// 4 ulps, 8u·|v|. The check takes 32u·|v| + 8u·T either side of v, which
+// leaves 21u·|v| + 1.9u·T for the rounding of the margin's ends.
+constexpr std::array<Real, 33> kArctangentTable = {
+    0.0L, 0xFFEAADDD4BB12542p-69L, 0xFFAADDB967EF4E37p-68L,
+    0xBF70C13017887461p-67L, 0xFEADD4D5617B6E33p-67L, 0x9EB77746331362C3p-66L,
+    0xBDCBDA5E72D81134p-66L, 0xDC86BA9493051023p-66L, 0xFADBAFC96406EB15p-66L,
+    0x8C5FAD185F8BC131p-65L, 0x9B13B9B83F5E5E6Ap-65L, 0xA9856CCA8E6A4EDBp-65L,
+    0xB7B0CA0F26F78474p-65L, 0xC59269CA50D92B6Ep-65L, 0xD327761E611FE5B6p-65L,
+    0xE06DA64A764F7C68p-65L, 0xED63382B0DDA7B45p-65L, 0xFA06E85AA0A0BE5Cp-65L,
+    0x832BF4A6D9867E2Ap-64L, 0x892AECDFDE9547B5p-64L, 0x8F005D5EF7F59F9Bp-64L,
+    0x94AC72C9847186F6p-64L, 0x9A2F80E671BDDA20p-64L, 0x9F89FDC4F4B7A1EDp-64L,
+    0xA4BC7D1934F70924p-64L, 0xA9C7ABDC4830F5C9p-64L, 0xAEAC4C38B4D8C080p-64L,
+    0xB36B31C91F043691p-64L, 0xB8053E2BC2319E74p-64L, 0xBC7B5DEAE98AF281p-64L,
+    0xC0CE85B8AC526641p-64L, 0xC4FFAFFABF8FBD55p-64L, 0xC90FDAA22168C235p-64L,
+};
+constexpr Real kHalfPi = 0xC90FDAA22168C235p-63L;  // π/2 rounded to 64 bits
+
+// −1/3, 1/5, −1/7, 1/9, −1/11: the series of (atan s − s)/s³ in z = s².
+constexpr std::array<Real, 5> kArctangentSeries = {-1.0L / 3, 1.0L / 5, -1.0L / 7, 1.0L / 9, -1.0L / 11};
+
 }  // namespace
+
+double arctangent(Real y) {
+  const Real a = fabsl(y);
+  // Zero keeps the library's sign of zero; NaN and infinities are the library's.
+  if (!(a > 0 && a <= std::numeric_limits<Real>::max())) return static_cast<double>(atanl(y));
+  const bool inverted = a > 1;
+  const Real w = inverted ? 1 / a : a;
+  // Adding and taking off 1.5·2^63 rounds 32·w (at most 32) to an integer.
+  const Real k = (w * 32 + 0x1.8p63L) - 0x1.8p63L;
+  const Real c = k / 32;
+  const Real s = (w - c) / (1 + w * c);
+  const Real z = s * s;
+  Real p = kArctangentSeries[4];
+  for (std::size_t j = 4; j-- > 0;) p = p * z + kArctangentSeries[j];
+  const Real atanS = s + (s * z) * p;
+  const Real atanC = kArctangentTable[static_cast<std::size_t>(static_cast<int>(static_cast<double>(k)))];
+  const Real atanW = atanC + atanS;
+  const Real v = inverted ? kHalfPi - atanW : atanW;
+  const Real margin = 0x1p-59L * v + 0x1p-61L * (atanC + fabsl(atanS));
+  const double rounded = static_cast<double>(v);
+  if (static_cast<double>(v - margin) != static_cast<double>(v + margin)) return static_cast<double>(atanl(y));
+  return y < 0 ? -rounded : rounded;
+}
 
 double sinDeg(double x) { return sineFromQuadrant(x, 0, sinl); }
 double cosDeg(double x) { return sineFromQuadrant(x, 1, cosl); }

@@ -104,6 +104,7 @@ double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
 double reduceTurns(double theta) {
   constexpr double kExactBelow = 0x1p56;
   while (theta > 360) {
+    if (theta <= 720) return theta - 360;  // one pass, exact
     if (theta < kExactBelow) return remainderTurn(theta);
     if (!std::isfinite(theta)) return std::numeric_limits<double>::quiet_NaN();
     const double next = lessOneTurn(theta);
@@ -139,7 +140,7 @@ EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double epoch) {
   const Real bigE = eccentricAnomaly(static_cast<double>(m), el.eccentricity);
 
   // True anomaly from tan(v/2) = √((1+e)/(1−e))·tan(E/2), principal value.
-  const Real w = stored(atanl(tanOf(bigE / 2) * sqrtl((1 + e) / (1 - e))));
+  const Real w = arctangent(tanOf(bigE / 2) * sqrtl((1 + e) / (1 - e)));
   const Real v = stored(2 * degreesOf(w));
   const Real r = stored(a * (1 - e * cosOf(bigE)));
 
@@ -156,7 +157,7 @@ EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double epoch) {
     if (theta < 0) theta = stored(theta + 360);
     rho = stored(fabsl(distance));
   } else {
-    theta = stored(degreesOf(atanl((cosI * sc.sin) / sc.cos)) + node);
+    theta = stored(degreesOf(arctangent((cosI * sc.sin) / sc.cos)) + node);
     if (theta < 0) theta = stored(theta + 360);
     rho = stored((r * sc.cos) / cosOf(theta - node));
     if (rho < 0) theta = stored(theta + 180);  // a negative zero is not negative

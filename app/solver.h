@@ -31,6 +31,10 @@ SinCos sinCosDeg(double x);
 double tanDeg(double x);
 // (x·180)/π.
 double radToDeg(double x);
+// The principal arctangent of the extended y, in radians: exactly atanl(y)
+// rounded to double (app/angles.cpp: mostly by the program's own table and
+// series, under a proof of the rounding, else by the library).
+double arctangent(long double y);
 
 // Eccentric anomaly E (degrees) from the mean anomaly M (degrees, any number
 // of revolutions) and the eccentricity e (0 <= e < 1), by Newton's iteration

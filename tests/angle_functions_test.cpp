@@ -1,11 +1,12 @@
 // sinDeg, cosDeg, sinCosDeg and tanDeg against their definition, bit for bit:
-// sinl and cosl of the extended argument (x·π)/180, rounded to double. The
+// sinl and cosl of the extended argument (x·π)/180, rounded to double; and
+// arctangent against atanl rounded to double. The
 // program computes most of these values by its own reduction and series and
 // keeps them only where an error bound proves the rounding; a bound too
 // small, a flaw in the reduction or a wrong quadrant shows here as a
 // differing double.
 //
-// The sample holds 10^6 angles; VBEPHEM_ANGLE_CASES sets another number
+// Each sample holds 10^6 arguments; VBEPHEM_ANGLE_CASES sets another number
 // (the long run: VBEPHEM_ANGLE_CASES=100000000 ./tests/angle_functions_test).
 #include <gtest/gtest.h>
 
@@ -128,6 +129,41 @@ TEST(AngleFunctions, EdgesAgreeBitForBitWithTheLibrary) {
                           std::numeric_limits<double>::min(), 1e-300, 1e300, -1e300, inf, -inf,
                           std::numeric_limits<double>::quiet_NaN()};
   for (const double x : edges) EXPECT_TRUE(agreesWithLibrary(x));
+}
+
+// The arctangent's arguments in the solver: tan(E/2)·√((1+e)/(1−e)) and
+// cos i·tan(v + ω), any size. The sample: magnitudes from 2^-70 to 2^70,
+// values next to the table's points k/32 and their inverses 32/k, where the
+// reduced argument is near 0 or the reduction changes, and values whose
+// arctangent lies within 64 units of the 64-bit significand of a double's
+// rounding boundary.
+TEST(Arctangent, AgreesBitForBitWithTheLibrary) {
+  std::mt19937_64 random(13);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const auto signedValue = [&](Real magnitude) { return unit(random) < 0.5 ? -magnitude : magnitude; };
+  const auto anySize = [&] { return signedValue(ldexpl(1 + unit(random), static_cast<int>(std::floor(140 * unit(random))) - 70)); };
+  const auto nearTablePoint = [&] {
+    const Real point = (1 + std::floor(32 * unit(random))) / 32;
+    const Real nudged = point + ldexpl(unit(random) - 0.5, -static_cast<int>(random() % 66));
+    return signedValue(unit(random) < 0.5 ? nudged : 1 / nudged);
+  };
+  const auto nearRoundingBoundary = [&] {
+    for (;;) {
+      const Real y = unit(random) < 0.5 ? anySize() : signedValue(4 * static_cast<Real>(unit(random)));
+      if (unitsFromRoundingBoundary(atanl(y)) < 64) return y;
+    }
+  };
+  const long cases = sampleSize();
+  for (long k = 0; k < cases; ++k) {
+    const Real y = k % 3 == 0 ? anySize() : k % 3 == 1 ? nearTablePoint() : nearRoundingBoundary();
+    const double expected = static_cast<double>(atanl(y));
+    ASSERT_EQ(bits(solver::arctangent(y)), bits(expected)) << "case " << k << ": arctangent(" << hex(static_cast<double>(y)) << "…)";
+  }
+  const Real inf = std::numeric_limits<Real>::infinity();
+  for (const Real y : {0.0L, -0.0L, 1.0L, -1.0L, 1.0L / 32, 32.0L, std::numeric_limits<Real>::min(),
+                       std::numeric_limits<Real>::denorm_min(), std::numeric_limits<Real>::max(), inf, -inf,
+                       std::numeric_limits<Real>::quiet_NaN()})
+    EXPECT_EQ(bits(solver::arctangent(y)), bits(static_cast<double>(atanl(y)))) << hex(static_cast<double>(y));
 }
 
 }  // namespace
