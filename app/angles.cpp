@@ -24,17 +24,20 @@
 //
 // Kernel, for z = r² <= 0.617. Truncation: each series alternates with
 // falling terms, so the first term left out bounds the rest: |r|^21/21! below
-// 2^-72·|sin r|, r^22/22! below 2^-77·|cos r|. Horner's rule on the 9
-// coefficients (degree 8 in z) errs by at most γ16·Σ|c_k|z^k (Higham,
-// Accuracy and Stability of Numerical Algorithms, eq. 5.3), the coefficients
-// (1/k! rounded) by u·Σ|c_k|z^k more, and Σ|c_k|z^k <= 1.07·|p| for both
-// series, so the polynomial p lies within 18.2u·|p|.
+// 2^-72·|sin r|, r^22/22! below 2^-77·|cos r|. The polynomial p in z (9
+// coefficients, Estrin's scheme) is a sum of terms c_k·z^k none of which
+// passes through more than 10 roundings, so it errs by at most
+// γ10·Σ|c_k|z^k (γ10 ≈ 10u; Higham, Accuracy and Stability of Numerical
+// Algorithms, 2nd ed., §5.1), and the coefficients by u·|c_k|z^k for the two
+// kept in extended precision and 2^-53·|c_k|z^k for the tail in double. With
+// Σ|c_k|z^k <= 1.07·|p| and the tail below 5e-4·|p|, p lies within 12.7u·|p|
+// for the sine's series and 11.9u·|q| for the cosine's.
 //   sine: s = r + t with t = (r·z)·p. With z's error and the two products, t
-//   lies within 21.4u·|t|; |t| <= (z/6)·|r| <= 0.115·|sin r| (|sin r| >=
-//   0.9·|r| here), which gives 2.5u·|sin r|; the sum adds u·|sin r|: 3.5u.
+//   lies within 15.7u·|t|; |t| <= (z/6)·|r| <= 0.115·|sin r| (|sin r| >=
+//   0.9·|r| here), which gives 1.8u·|sin r|; the sum adds u·|sin r|: 2.8u.
 //   cosine: c = 1 − (z/2 − w) with w = (z·z)·q. z's error in z/2 is 0.31u, w
-//   (at most z²/24 = 0.016) errs by 21.4u·|w| = 0.34u, the difference (at most
-//   0.31) by 0.31u and the last step by u: 1.96u, which is 2.8u·|cos r|.
+//   (at most z²/24 = 0.016) errs by 15.9u·|w| = 0.25u, the difference (at most
+//   0.31) by 0.31u and the last step by u: 1.87u, which is 2.7u·|cos r|.
 // So the value v lies within 4u·|v| + 2^-62·|r| + 2^-124 of sin A or cos A.
 //
 // Check. The library's documented maximum error for sinl, cosl and sincosl on
@@ -178,14 +181,15 @@ double sineFromQuadrant(double x, unsigned extraQuadrants, Real (*library)(Real)
 //   1/a rounds by u·w, which moves atan w by at most u·atan w <= u·T. w − c
 //   is exact (Sterbenz: w lies within 1/64 of c >= 1/32, or c = 0); w·c,
 //   1 + w·c and the quotient round by u each, so s lies within 3.01u·|s|.
-//   The series part s·z·p is below 2^-12·|s|, its roundings below 0.01u·|s|;
-//   the sum s + s·z·p adds u·|atan s|: atan s within 4.03u·|atan s|. atan c
-//   is within u·atan c, their sum adds u·T, and for a > 1, π/2 (rounded by
-//   u <= 1.3u·|v|) and the difference add 2.3u·|v|. So the value v lies
-//   within 6.03u·T + 2.3u·|v| of atan a.
+//   The series part s·z·p is below 2^-12/3·|s|, so the 2^-53 of its
+//   coefficients in double and its roundings make at most 0.35u·|s|; the sum
+//   s + s·z·p adds u·|atan s|: atan s within 4.4u·|atan s|. atan c is within
+//   u·atan c, their sum adds u·T, and for a > 1, π/2 (rounded by u <=
+//   1.3u·|v|) and the difference add 2.3u·|v|. So the value v lies within
+//   6.4u·T + 2.3u·|v| of atan a.
 // The library's documented maximum error for atanl on x86-64 is 1 ulp; allow
 // 4 ulps, 8u·|v|. The check takes 32u·|v| + 8u·T either side of v, which
-// leaves 21u·|v| + 1.9u·T for the rounding of the margin's ends.
+// leaves 21u·|v| + 1.6u·T for the rounding of the margin's ends.
 constexpr std::array<Real, 33> kArctangentTable = {
     0.0L, 0xFFEAADDD4BB12542p-69L, 0xFFAADDB967EF4E37p-68L,
     0xBF70C13017887461p-67L, 0xFEADD4D5617B6E33p-67L, 0x9EB77746331362C3p-66L,
@@ -201,8 +205,9 @@ constexpr std::array<Real, 33> kArctangentTable = {
 };
 constexpr Real kHalfPi = 0xC90FDAA22168C235p-63L;  // π/2 rounded to 64 bits
 
-// −1/3, 1/5, −1/7, 1/9, −1/11: the series of (atan s − s)/s³ in z = s².
-constexpr std::array<Real, 5> kArctangentSeries = {-1.0L / 3, 1.0L / 5, -1.0L / 7, 1.0L / 9, -1.0L / 11};
+// −1/3, 1/5, −1/7, 1/9, −1/11, rounded to double: the series of
+// (atan s − s)/s³ in z = s².
+constexpr double kArctangentSeries[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11};
 
 }  // namespace
 
@@ -217,8 +222,8 @@ double arctangent(Real y) {
   const Real c = k / 32;
   const Real s = (w - c) / (1 + w * c);
   const Real z = s * s;
-  Real p = kArctangentSeries[4];
-  for (std::size_t j = 4; j-- > 0;) p = p * z + kArctangentSeries[j];
+  const auto& q = kArctangentSeries;
+  const Real p = (((q[4] * z + q[3]) * z + q[2]) * z + q[1]) * z + q[0];
   const Real atanS = s + (s * z) * p;
   const Real atanC = kArctangentTable[static_cast<std::size_t>(static_cast<int>(static_cast<double>(k)))];
   const Real atanW = atanC + atanS;
