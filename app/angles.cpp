@@ -1,5 +1,5 @@
-// The solver's four angle functions: the sine, cosine and tangent of an angle
-// in degrees, and radians in degrees.
+// The solver's angle functions: the sine, cosine and tangent of an angle in
+// degrees, radians in degrees, and the arctangent (further below).
 //
 // sinDeg(x) and cosDeg(x) are by definition sinl and cosl of the extended
 // argument A = (x·π)/180, rounded to double. Here A is reduced to
