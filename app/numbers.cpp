@@ -63,7 +63,11 @@ std::size_t writeExactFixed(char* out, double x, int width, int decimals) {
   unsigned __int128 scaled = m;
   for (int k = 0; k < decimals; ++k) scaled *= 10;
   unsigned __int128 units = 0;
-  if (shift <= 0) {
+  if (decimals <= 3 && shift > 0 && shift < 64) {
+    // The common case in 64 bits: m·10^d < 2^53·10^3 < 2^63.
+    const auto word = static_cast<std::uint64_t>(scaled);
+    units = (word >> shift) + ((word >> (shift - 1)) & 1);
+  } else if (shift <= 0) {
     units = scaled << -shift;
   } else if (shift < 120) {  // beyond, x·10^d is far below one half
     const unsigned __int128 one = 1;
@@ -76,9 +80,15 @@ std::size_t writeExactFixed(char* out, double x, int width, int decimals) {
     digits[n++] = static_cast<char>('0' + static_cast<int>(units % 10));
     units /= 10;
   }
-  // The rest in 64 bits, which divides much faster.
-  for (auto small = static_cast<std::uint64_t>(units); small != 0 || n <= decimals; small /= 10)
-    digits[n++] = static_cast<char>('0' + static_cast<int>(small % 10));
+  // The rest in 64 bits, which divides much faster, two digits a step.
+  auto small = static_cast<std::uint64_t>(units);
+  for (; small >= 10; small /= 100) {
+    const auto pair = static_cast<int>(small % 100);
+    digits[n++] = static_cast<char>('0' + pair % 10);
+    digits[n++] = static_cast<char>('0' + pair / 10);
+  }
+  if (small != 0) digits[n++] = static_cast<char>('0' + static_cast<int>(small));
+  while (n <= decimals) digits[n++] = '0';
   const int length = n + (decimals > 0 ? 1 : 0) + (negative ? 1 : 0);
   char* p = out;
   for (int pad = width - length; pad > 0; --pad) *p++ = ' ';

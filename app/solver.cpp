@@ -4,21 +4,19 @@
 #include <cstdint>
 #include <limits>
 
+#include "app/extended_real.h"
+
 namespace solver {
 namespace {
 
-using Real = long double;  // the x87 80-bit extended type on this target
+// Inside orbitPosition and the iteration every quantity is a Real and
+// stored() rounds it where the method stores it. Angle functions take doubles
+// (their argument is rounded to double first, as the method says) and their
+// values enter the arithmetic as Reals at once.
+using extended::kPi;
+using extended::Real;
+using extended::stored;
 
-// The arithmetic of the solver is extended, but in C++ a product or a sum of
-// two doubles is formed in double precision. So inside orbitPosition and the
-// iteration no double takes part in arithmetic: every input is read into a
-// Real, every named quantity is held as a Real, and stored() rounds it to
-// double where the method stores it. Angle functions take doubles (their
-// argument is rounded to double first, as the method says) and their values
-// enter the arithmetic as Reals at once.
-Real stored(Real x) { return static_cast<double>(x); }
-
-constexpr Real kPi = 3.141592653589793238462643383279502884L;
 constexpr Real kTolerance = 1e-7L;  // degrees, between two passes of Newton's iteration
 // A |cos(v + ω)| below this (v + ω within about 6e-8° of an odd multiple of
 // 90°) is taken for the rounding residue of such a multiple, where the
@@ -65,75 +63,6 @@ double remainderTurn(double theta) {
   return r == 0 ? 360.0 : r;
 }
 
-// The sine and cosine as the definition computes them: sincosl of the
-// extended argument, which reduces the argument once and evaluates the same
-// kernels as sinl and cosl (the tests check), each rounded to double.
-SinCos sinCosByDefinition(Real angle) {
-  Real s, c;
-  sincosl(angle, &s, &c);
-  return {static_cast<double>(s), static_cast<double>(c)};
-}
-
-// π/2 in three parts: the first two of 40 bits, so that their products with
-// a quadrant count below 2^24 are exact, the third of 64.
-constexpr Real kHalfPi1 = 0xC90FDAA221p-39L;
-constexpr Real kHalfPi2 = 0xD18469898Dp-80L;
-constexpr Real kHalfPi3 = -0xEBA3F91F1976B7EEp-146L;
-constexpr Real kTwoOverPi = 0.636619772367581343075535053490057448138L;
-constexpr Real kQuarterTurnBelow = 0.78L;      // below π/4 sincosl reduces nothing itself
-constexpr Real kFastReductionLimit = 0x1p20L;  // radians; keeps the quadrant count below 2^24
-
-// True, with rounded set to v rounded to double, when every value within
-// error of v, plus a margin for the error of the kernels (16 units of the
-// 64-bit significand), rounds to that same double. The ends of the interval
-// are themselves rounded to extended precision first; two units more of
-// margin keep that from hiding a double's rounding boundary.
-bool roundsSurely(Real v, Real error, double& rounded) {
-  const Real margin = 0x1.2p-60L * fabsl(v) + error;
-  rounded = static_cast<double>(v - margin);
-  return rounded == static_cast<double>(v + margin);
-}
-
-}  // namespace
-
-double sinDeg(double x) { return sinCosDeg(x).sin; }
-double cosDeg(double x) { return sinCosDeg(x).cos; }
-
-SinCos sinCosDeg(double x) {
-  const Real angle = (x * kPi) / 180.0L;
-  if (!(fabsl(angle) > kQuarterTurnBelow && fabsl(angle) < kFastReductionLimit))
-    return sinCosByDefinition(angle);
-  // angle = n·π/2 + r with |r| <= π/4, where sincosl needs no reduction.
-  const long long quadrants = llrintl(angle * kTwoOverPi);
-  const Real n = static_cast<Real>(quadrants);
-  const Real r = ((angle - n * kHalfPi1) - n * kHalfPi2) - n * kHalfPi3;
-  Real s, c;
-  sincosl(r, &s, &c);
-  Real sine = s, cosine = c;
-  switch (quadrants & 3) {
-    case 1: sine = c, cosine = -s; break;
-    case 2: sine = -s, cosine = -c; break;
-    case 3: sine = -c, cosine = s; break;
-    default: break;
-  }
-  // Both values lie within a few units of the 64-bit significand of the true
-  // ones, and so do sincosl's own; where no double boundary lies that close,
-  // they round to the same doubles. Elsewhere sincosl decides.
-  const Real reductionError = 0x1p-61L * fabsl(r) + 0x1p-110L;
-  double sinDouble, cosDouble;
-  if (!roundsSurely(sine, reductionError, sinDouble) || !roundsSurely(cosine, reductionError, cosDouble))
-    return sinCosByDefinition(angle);
-  return {sinDouble, cosDouble};
-}
-
-double tanDeg(double x) {
-  const SinCos sc = sinCosDeg(x);
-  return static_cast<double>(static_cast<Real>(sc.sin) / sc.cos);
-}
-double radToDeg(double x) { return static_cast<double>((x * 180.0L) / kPi); }
-
-namespace {
-
 // The angle functions as the solver's arithmetic uses them: the angle
 // rounded to double before the call, the value read back as a Real.
 struct SinCosReal {
@@ -175,6 +104,7 @@ double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
 double reduceTurns(double theta) {
   constexpr double kExactBelow = 0x1p56;
   while (theta > 360) {
+    if (theta <= 720) return theta - 360;  // one pass, exact
     if (theta < kExactBelow) return remainderTurn(theta);
     if (!std::isfinite(theta)) return std::numeric_limits<double>::quiet_NaN();
     const double next = lessOneTurn(theta);
@@ -210,7 +140,7 @@ EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double epoch) {
   const Real bigE = eccentricAnomaly(static_cast<double>(m), el.eccentricity);
 
   // True anomaly from tan(v/2) = √((1+e)/(1−e))·tan(E/2), principal value.
-  const Real w = stored(atanl(tanOf(bigE / 2) * sqrtl((1 + e) / (1 - e))));
+  const Real w = arctangent(tanOf(bigE / 2) * sqrtl((1 + e) / (1 - e)));
   const Real v = stored(2 * degreesOf(w));
   const Real r = stored(a * (1 - e * cosOf(bigE)));
 
@@ -227,7 +157,7 @@ EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double epoch) {
     if (theta < 0) theta = stored(theta + 360);
     rho = stored(fabsl(distance));
   } else {
-    theta = stored(degreesOf(atanl((cosI * sc.sin) / sc.cos)) + node);
+    theta = stored(degreesOf(arctangent((cosI * sc.sin) / sc.cos)) + node);
     if (theta < 0) theta = stored(theta + 360);
     rho = stored((r * sc.cos) / cosOf(theta - node));
     if (rho < 0) theta = stored(theta + 180);  // a negative zero is not negative

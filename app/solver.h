@@ -14,14 +14,15 @@ namespace solver {
 
 constexpr int kNewtonPassLimit = 50;  // plain Newton needs at most 10 passes up to e = 0.97
 
-// sin((x·π)/180), cos((x·π)/180): x multiplied by π first, then divided by 180.
+// sin((x·π)/180), cos((x·π)/180): x multiplied by π first, then divided by
+// 180. The values are exactly those of sinl and cosl of that extended
+// argument, rounded to double (app/angles.cpp: most are computed by the
+// program's own short reduction and series, under a proof that they round to
+// the same double; the library computes the rest). Each computes only its
+// own value.
 double sinDeg(double x);
 double cosDeg(double x);
-// sinDeg(x) and cosDeg(x) at once. The values are exactly those of sinl and
-// cosl of the extended argument, rounded to double; most angles are reduced
-// to the first octant here, far faster than the library's general reduction,
-// and those whose rounding such a reduction cannot vouch for go to the
-// library's own.
+// sinDeg(x) and cosDeg(x) at once.
 struct SinCos {
   double sin, cos;
 };
@@ -30,6 +31,10 @@ SinCos sinCosDeg(double x);
 double tanDeg(double x);
 // (x·180)/π.
 double radToDeg(double x);
+// The principal arctangent of the extended y, in radians: exactly atanl(y)
+// rounded to double (app/angles.cpp: mostly by the program's own table and
+// series, under a proof of the rounding, else by the library).
+double arctangent(long double y);
 
 // Eccentric anomaly E (degrees) from the mean anomaly M (degrees, any number
 // of revolutions) and the eccentricity e (0 <= e < 1), by Newton's iteration

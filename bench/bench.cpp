@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/output.h"
 #include "app/report.h"
@@ -97,6 +98,30 @@ void BM_NotFoundScan(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_NotFoundScan)->Unit(benchmark::kMillisecond);
+
+// The floor of that scan: the same 65,535 one-record reads (pread at each
+// record's offset, as the table reader reads), and nothing else.
+void BM_BareRecordReads(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vbephem-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string table = catalogueTable(65535);
+  std::ofstream(dir / "dblstars.dbf", std::ios::binary) << table;
+  // The header's length and the record length, little-endian at offsets 8 and 10.
+  const auto word = [&table](std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(table[at])) |
+           static_cast<std::size_t>(static_cast<unsigned char>(table[at + 1])) << 8;
+  };
+  const std::size_t headerLength = word(8), recordLength = word(10);
+  std::vector<char> record(recordLength);
+  for (auto _ : state) {
+    const int fd = open((dir / "dblstars.dbf").c_str(), O_RDONLY | O_CLOEXEC);
+    for (std::size_t n = 0; n < 65535; ++n)
+      benchmark::DoNotOptimize(pread(fd, record.data(), recordLength, static_cast<off_t>(headerLength + n * recordLength)));
+    close(fd);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BareRecordReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The program under valgrind's memcheck, each way a run ends: no invalid read
-// or write, no use of an uninitialised value, no leak. Skipped where valgrind
+// or write, no use of an uninitialised value, no leak. It runs vbephem's twin
+// linked against the shared runtimes, whose heap memcheck can follow. Skipped where valgrind
 // is not installed (unless VBEPHEM_REQUIRE_VALGRIND is set), and in a sanitizer
 // build, whose binary valgrind cannot run.
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST(Valgrind, EveryEndOfARunIsCleanUnderMemcheck) {
     SCOPED_TRACE(c.what);
     testsupport::TempDir dir;
     dir.write("dblstars.dbf", c.truncated ? table.substr(0, table.size() - 20) : table);
-    std::vector<std::string> args = {"-q", "--error-exitcode=1", "--leak-check=full", VBEPHEM_BINARY};
+    std::vector<std::string> args = {"-q", "--error-exitcode=1", "--leak-check=full", VBEPHEM_MEMCHECK_BINARY};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto r = testsupport::runProgram(valgrind, args, dir.path(), 120);
     EXPECT_EQ(r.status, c.status) << r.err;
