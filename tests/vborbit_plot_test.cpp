@@ -90,7 +90,9 @@ TEST(VborbitPlot, VbephemLinksNoDrawingLibrary) {
   const testsupport::TempDir dir;
   const testsupport::RunResult vbephem = testsupport::runProgram("/usr/bin/ldd", {VBEPHEM_BINARY}, dir.path());
   const testsupport::RunResult vborbit = testsupport::runProgram("/usr/bin/ldd", {VBORBIT_BINARY}, dir.path());
-  ASSERT_EQ(vbephem.status, 0);
+  // A statically linked vbephem loads no library at all; ldd says so and fails.
+  const bool isStatic = (vbephem.out + vbephem.err).find("not a dynamic executable") != std::string::npos;
+  ASSERT_TRUE(vbephem.status == 0 || isStatic) << vbephem.out << vbephem.err;
   EXPECT_EQ(vbephem.out.find("libcairo"), std::string::npos) << vbephem.out;
   EXPECT_NE(vborbit.out.find("libcairo"), std::string::npos) << "the check itself sees cairo where it is linked";
 }
