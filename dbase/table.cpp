@@ -9,12 +9,13 @@
 #include <string>
 
 #include "app/run_end.h"
+#include "dbase/file_layout.h"
 
 namespace dbase {
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
+using layout::kDescriptorSize;
+using layout::kHeaderSize;
 constexpr std::size_t kNameSize = 10;
 
 bool isOpen = false;

@@ -6,17 +6,18 @@
 
 #include "app/decimal_text.h"
 #include "app/plain_text.h"
+#include "dbase/file_layout.h"
 #include "dbase/table.h"
 
 namespace catalog {
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
+using dbase::layout::kDeletedFlag;
+using dbase::layout::kDescriptorsEnd;
+using dbase::layout::kDescriptorSize;
+using dbase::layout::kHeaderSize;
 constexpr std::size_t kNameSize = 11;           // NUL-padded, or filling all 11 bytes
-constexpr char kTerminator = 0x0D;              // ends the descriptors
 constexpr unsigned char kSystemField = 0x01;    // Visual FoxPro: a hidden field (_NullFlags)
-constexpr char kDeleted = '*';
 
 // The version bytes of dBase III and IV, FoxBase and FoxPro tables (with or
 // without memo files), whose descriptors are 32 bytes long. Visual FoxPro
@@ -128,7 +129,7 @@ std::string readHeader(std::istream& in, std::string& header, std::vector<Descri
   if (!in.read(header.data() + kHeaderSize, static_cast<std::streamsize>(headerLength - kHeaderSize)))
     return "the file ends within its header";
   std::size_t offset = 1;  // the deletion flag
-  for (std::size_t at = kHeaderSize; at + kDescriptorSize <= headerLength && header[at] != kTerminator;
+  for (std::size_t at = kHeaderSize; at + kDescriptorSize <= headerLength && header[at] != kDescriptorsEnd;
        at += kDescriptorSize) {
     fields.push_back(descriptorAt(header, at, offset));
     offset += fields.back().length;
@@ -160,7 +161,7 @@ std::string readDbase(std::istream& in, DbaseLayout& layout, const RecordSink& s
   for (std::uint32_t n = 1; n <= recordCount && n > 0; ++n) {
     if (!in.read(record.data(), static_cast<std::streamsize>(recordLength)))
       return "the file ends within record " + std::to_string(n) + " of " + std::to_string(recordCount);
-    if (record[0] == kDeleted) {
+    if (record[0] == kDeletedFlag) {
       ++layout.deleted;
       continue;
     }

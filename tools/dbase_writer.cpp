@@ -2,14 +2,16 @@
 
 #include <algorithm>
 
+#include "dbase/file_layout.h"
+
 namespace catalog {
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
-constexpr std::size_t kDescriptorSize = 32;
+using dbase::layout::kDescriptorsEnd;
+using dbase::layout::kDescriptorSize;
+using dbase::layout::kEndOfFile;
+using dbase::layout::kHeaderSize;
 constexpr char kVersion = 3;           // dBase III without memo file
-constexpr char kHeaderTerminator = 0x0D;
-constexpr char kEndOfFile = 0x1A;
 constexpr std::size_t kRecordsPerPiece = 1024;
 
 void putLittleEndian(std::string& out, std::size_t at, std::uint32_t value, int bytes) {
@@ -44,7 +46,7 @@ std::string headerBytes(const std::vector<TableField>& fields, std::size_t recor
     out[at + 16] = static_cast<char>(fields[k].length);
     out[at + 17] = static_cast<char>(fields[k].decimals);
   }
-  out[headerLength - 1] = kHeaderTerminator;
+  out[headerLength - 1] = kDescriptorsEnd;
   return out;
 }
 
