@@ -34,7 +34,7 @@ constexpr int kExitNoMatch = 1;  // no orbit matches the star or query
 constexpr int kExitError = 2;    // bad input, no catalogue, an ambiguous star
 
 const char* const kEpochHelp =
-    "EPOCH is a decimal Besselian year (2026.5), an ISO date (2026-03-20, 0 h UTC), a UTC date and time "
+    "EPOCH is a decimal Besselian year from -100000 to 100000 (2026.5), an ISO date (2026-03-20, 0 h UTC), a UTC date and time "
     "(2026-03-20T22:30) or now; a date becomes the Besselian year B = 1900 + (JD - 2415020.31352) / "
     "365.242198781.\n";
 
@@ -251,8 +251,14 @@ int runEphem(const Common& c, const Ephem& e) {
   if (!ready.orbit) return ready.status;
   orbitReport::EphemerisStream s{std::cout, formatOf(c.format)};
   orbitReport::beginEphemeris(s, {*ready.orbit, *path, ready.star.equinox});
-  for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k)  // a failed write: finish() says so
-    orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, (*epochs)[k]));
+  for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k) {  // a failed write: finish() says so
+    const EphemerisPoint p = catalogue::positionAt(ready.star, (*epochs)[k]);
+    if (const std::string problem = catalogue::positionProblem(p); !problem.empty()) {
+      std::cout.flush();
+      return fail(problem);
+    }
+    orbitReport::ephemerisPoint(s, p);
+  }
   orbitReport::endEphemeris(s);
   return finish();
 }
@@ -261,7 +267,7 @@ int runResid(const Common& c, const Resid& r) {
   if (r.measures.empty()) return fail("no MEASURES file given");
   std::ifstream in(r.measures, std::ios::binary);
   if (!in) return fail(r.measures + " cannot be read");
-  const measures::MeasureFile file = measures::readMeasures(in, epoch::julianDateNow());
+  const measures::MeasureFile file = measures::readMeasures(in);
   if (!file.error.empty()) return fail(r.measures + ": " + file.error);
   for (const measures::BadRow& b : file.badRows)
     std::cerr << r.measures << ':' << b.line << ": " << b.reason << "; row skipped\n";
@@ -270,6 +276,9 @@ int runResid(const Common& c, const Resid& r) {
   const Ready ready = readyStar(c);
   if (!ready.orbit) return ready.status;
   const orbitReport::ResidualReport report = orbitReport::residualReport(ready.star, file, r.measures);
+  for (const orbitReport::MeasureResidual& row : report.rows)
+    if (const std::string problem = catalogue::positionProblem(row.computed); !problem.empty())
+      return fail(r.measures + ':' + std::to_string(row.measure.line) + ": " + problem);
   orbitReport::writeResiduals(std::cout, formatOf(c.format), {*ready.orbit, *path, ready.star.equinox}, report);
   return finish();
 }
@@ -282,7 +291,7 @@ std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
     fail(path + " cannot be read");
     return std::nullopt;
   }
-  measures::MeasureFile file = measures::readMeasures(in, epoch::julianDateNow());
+  measures::MeasureFile file = measures::readMeasures(in);
   if (!file.error.empty()) {
     fail(path + ": " + file.error);
     return std::nullopt;

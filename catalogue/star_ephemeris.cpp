@@ -1,5 +1,8 @@
 #include "catalogue/star_ephemeris.h"
 
+#include <cmath>
+
+#include "app/orbit_report.h"
 #include "catalogue/precession.h"
 
 namespace catalogue {
@@ -25,6 +28,11 @@ EphemerisPoint positionAt(const StarEphemeris& star, double t) {
     p.theta = precession::shiftedPositionAngle(
         p.theta, precession::positionAngleShift(star.ra, star.dec, star.orbitEquinox, t));
   return p;
+}
+
+std::string positionProblem(const EphemerisPoint& p) {
+  if (std::isfinite(p.rho) && std::isfinite(p.theta)) return {};
+  return "the position at epoch " + orbitReport::shortest(p.t) + " is no finite number: the orbit cannot be computed there";
 }
 
 }  // namespace catalogue

@@ -35,4 +35,8 @@ PreparedStar prepareStar(const Orbit& orbit, Equinox equinox);
 // ρ and θ at epoch t.
 EphemerisPoint positionAt(const StarEphemeris& star, double t);
 
+// Why p, the place at p.t, cannot be given: a ρ or θ that is no finite
+// number (an orbit whose numbers overflow at that epoch); empty when it can.
+std::string positionProblem(const EphemerisPoint& p);
+
 }  // namespace catalogue

@@ -82,13 +82,19 @@ StarPlot starPlot(const Orbit& orbit, const PlotOptions& options) {
   r.size = options.size;
   r.title = titleOf(orbit);
   std::vector<std::string> marks;
-  for (const double t : r.marks) marks.push_back(plot::epochText(t, plot::kMarkDecimals));
+  for (const double t : r.marks) {
+    if (std::string problem = positionProblem(positionAt(star.ephemeris, t)); !problem.empty()) return {{}, problem};
+    marks.push_back(plot::epochText(t, plot::kMarkDecimals));
+  }
   r.caption = {"ticks " + plot::epochText(range.from, kRangeDecimals) + " to " +
                plot::epochText(range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
                "; elements for the equinox " + orbitReport::equinoxText(orbit.equinox)};
   if (options.measures != nullptr) {
     const orbitReport::ResidualReport report =
         orbitReport::residualReport(star.ephemeris, *options.measures, options.measuresName);
+    for (const orbitReport::MeasureResidual& row : report.rows)
+      if (std::string problem = positionProblem(row.computed); !problem.empty())
+        return {{}, options.measuresName + ':' + std::to_string(row.measure.line) + ": " + problem};
     for (const measures::Measure& m : options.measures->measures)
       r.measures.push_back({observedPlace(m, star.ephemeris, equinox),
                             plot::skyOffset(solver::orbitPosition(r.orbit, m.epoch))});

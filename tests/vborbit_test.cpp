@@ -285,7 +285,9 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--step", "-1"}, "--step must be greater than 0"},
       {{"ephem", "stf2272", "--step", "x"}, "--step"},
       {{"ephem", "stf2272", "--from", "2030", "--to", "2020"}, "--to is before --from"},
-      {{"ephem", "stf2272", "--from", "0", "--to", "1e9"}, "more than 1000000 epochs"},
+      {{"ephem", "stf2272", "--from", "0", "--to", "1e5", "--step", "0.01"}, "more than 1000000 epochs"},
+      {{"ephem", "stf2272", "--at", "1e308"}, "--at \"1e308\" is outside the years"},
+      {{"ephem", "stf2272", "--from", "20260320"}, "--from \"20260320\" is outside the years"},
       {{"ephem", "stf2272", "--at", "2020", "--from", "2020"}, "--at cannot be combined"},
       {{"ephem", "stf2272", "--equinox", "j2000"}, "--equinox"},
       {{"ephem", "stf2272", "--format", "xml"}, "--format"},
@@ -336,7 +338,8 @@ TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
                                                   {{"    1", "CIRC 1", "0", "0", "10", "2000", "0", "1", "30", "40", ""},
                                                    {"    2", "BAD 1", "0", "0", "10", "2000", "********", "1", "30", "40", "5"},
                                                    {"    3", "HYP 1", "0", "0", "10", "2000", "1.5", "1", "30", "40", "5"},
-                                                   {"    4", "ZERO 1", "0", "0", "0", "2000", "0.5", "1", "30", "40", "5"}}));
+                                                   {"    4", "ZERO 1", "0", "0", "0", "2000", "0.5", "1", "30", "40", "5"},
+                                                   {"    5", "HUGE 1", "0", "0", "10", "2000", "0.9", "1e308", "30", "40", "5"}}));
   EXPECT_EQ(runVborbit({"ephem", "circ 1", "--at", "2000"}, dir.path()).status, 0);
   const struct {
     const char* star;
@@ -345,9 +348,11 @@ TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
       {"bad 1", "record 2 cannot be computed: ECCEN \"********\" is no number"},
       {"hyp 1", "record 3 cannot be computed: the eccentricity 1.500000 is not from 0 to below 1"},
       {"zero 1", "record 4 cannot be computed: the period is 0"},
+      // At apastron, 2005, ρ ≈ a (1 + e) = 1.9e308 is beyond the largest double.
+      {"huge 1", "the position at epoch 2005 is no finite number"},
   };
   for (const auto& c : cases) {
-    const RunResult r = runVborbit({"ephem", c.star}, dir.path());
+    const RunResult r = runVborbit({"ephem", c.star, "--at", "2005"}, dir.path());
     EXPECT_EQ(r.status, 2) << c.star;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -508,14 +513,18 @@ TEST_F(VborbitResid, BadRowsAreReportedByLineAndSkipped) {
              "2020,10\n"              // 7
              "2020,10,1,\"open\n"     // 8
              "\n"                     // 9
-             "2021-06-01,11,1.1,e\n");  // 10
+             "2021-06-01,11,1.1,e\n"  // 10
+             "1e308,10,1,f\n"         // 11
+             "now,10,1,g\n");         // 12
   const RunResult r = run({"resid", "stf2272", "bad.csv", "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto err = lines(r.err);
-  ASSERT_EQ(err.size(), 5u) << r.err;
+  ASSERT_EQ(err.size(), 7u) << r.err;
   const char* const expected[] = {"bad.csv:4: epoch \"20x0\" is no epoch", "bad.csv:5: theta \"north\" is no number",
                                   "bad.csv:6: rho \"-1\" is no separation", "bad.csv:7: the row has 2 fields",
-                                  "bad.csv:8: a quoted field is not closed"};
+                                  "bad.csv:8: a quoted field is not closed",
+                                  "bad.csv:11: epoch \"1e308\" is outside the years -100000 to 100000",
+                                  "bad.csv:12: epoch \"now\" is no date"};
   for (std::size_t k = 0; k < err.size(); ++k) {
     EXPECT_EQ(err[k].rfind(expected[k], 0), 0u) << err[k];
     EXPECT_NE(err[k].find("; row skipped"), std::string::npos) << err[k];
