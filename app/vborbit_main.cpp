@@ -263,6 +263,8 @@ int runEphem(const Common& c, const Ephem& e) {
   return finish();
 }
 
+std::string noMeasure(const std::string& path) { return "no measure could be read from " + path; }
+
 int runResid(const Common& c, const Resid& r) {
   if (r.measures.empty()) return fail("no MEASURES file given");
   std::ifstream in(r.measures, std::ios::binary);
@@ -271,6 +273,7 @@ int runResid(const Common& c, const Resid& r) {
   if (!file.error.empty()) return fail(r.measures + ": " + file.error);
   for (const measures::BadRow& b : file.badRows)
     std::cerr << r.measures << ':' << b.line << ": " << b.reason << "; row skipped\n";
+  if (file.measures.empty()) return fail(noMeasure(r.measures));
   const auto path = openCatalogue(c);
   if (!path) return kExitError;
   const Ready ready = readyStar(c);
@@ -299,6 +302,10 @@ std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
   for (const measures::BadRow& b : file.badRows) std::cerr << path << ':' << b.line << ": " << b.reason << '\n';
   if (!file.badRows.empty()) {
     fail(path + " has " + std::to_string(file.badRows.size()) + " bad row(s); nothing drawn");
+    return std::nullopt;
+  }
+  if (file.measures.empty()) {
+    fail(noMeasure(path));
     return std::nullopt;
   }
   return file;

@@ -43,10 +43,10 @@ std::string measuresCaption(const orbitReport::ResidualReport& report, const Plo
   const residuals::Summary& s = report.summary;
   const std::string count = std::to_string(s.count) + (s.count == 1 ? " measure" : " measures");
   const std::string equinox = options.measuresEquinox == Equinox::kDate ? "equinox of date" : "orbit's equinox";
-  if (s.count == 0) return count + " in " + options.measuresName;
+  if (!s.theta || !s.rho || !s.distance) return count + " in " + options.measuresName;
   return count + " in " + options.measuresName + " (" + equinox + "), O\u2212C RMS: \u03b8 " +
-         numbers::formatFixed(s.theta.rms, 0, 2) + "\u00b0, \u03c1 " + numbers::formatFixed(s.rho.rms, 0, 3) +
-         "\u2033, distance " + numbers::formatFixed(s.distance.rms, 0, 3) + "\u2033";
+         numbers::formatFixed(s.theta->rms, 0, 2) + "\u00b0, \u03c1 " + numbers::formatFixed(s.rho->rms, 0, 3) +
+         "\u2033, distance " + numbers::formatFixed(s.distance->rms, 0, 3) + "\u2033";
 }
 
 }  // namespace

@@ -535,4 +535,27 @@ TEST_F(VborbitResid, BadRowsAreReportedByLineAndSkipped) {
   EXPECT_EQ(out[2].substr(0, 19), "2021-06-01,11,1.1,e");
 }
 
+// A file without one readable measure is no fit at all, good or bad: no
+// summary of zeros, but a failure, the bad rows still named.
+TEST_F(VborbitResid, NoReadableMeasureIsAFailure) {
+  dir_.write("header.csv", "epoch,theta,rho\n");
+  dir_.write("allbad.csv", "epoch,theta,rho\nnow,10,1\n2020,x,1\n");
+  const struct {
+    const char* file;
+    const char* err;
+  } cases[] = {
+      {"header.csv", "vborbit: no measure could be read from header.csv\n"},
+      {"allbad.csv", "allbad.csv:2: epoch \"now\" is no date: a measure has the date it was made; row skipped\n"
+                     "allbad.csv:3: theta \"x\" is no number; row skipped\n"
+                     "vborbit: no measure could be read from allbad.csv\n"},
+  };
+  for (const auto& c : cases)
+    for (const char* format : {"text", "json"}) {
+      const RunResult r = run({"resid", "stf2272", c.file, "--format", format});
+      EXPECT_EQ(r.status, 2) << c.file;
+      EXPECT_EQ(r.out, "") << c.file;
+      EXPECT_EQ(r.err, c.err);
+    }
+}
+
 }  // namespace
