@@ -143,6 +143,10 @@ TEST_F(Vborbit, FindsEveryKindOfStar) {
       {{"alpha cen"}, {5}},
       {{"ALPHA C"}, {5, 6}},
       {{"--record", "7"}, {7}},
+      // POLE 1's NAME names no components: it is the pair AB.
+      {{"POLE 1AB"}, {7}},
+      {{"pole1 ab"}, {7}},
+      {{"00000+8500AB"}, {7}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"find"};
@@ -161,7 +165,7 @@ TEST_F(Vborbit, FindListsOneAlignedLineAnOrbit) {
 }
 
 TEST_F(Vborbit, NothingMatchedIsStatusOne) {
-  for (const char* query : {"STF 22", "06451-1643AC", "HD 1", "ADS 1", "beta"}) {
+  for (const char* query : {"STF 22", "06451-1643AC", "HD 1", "ADS 1", "beta", "POLE 1BC", "00000+8500BC", "STF 2272BC"}) {
     const RunResult r = run({"find", query});
     EXPECT_EQ(r.status, 1) << query;
     EXPECT_EQ(r.out, "") << query;
