@@ -242,6 +242,16 @@ int runFind(const Common& c) {
   return finish();
 }
 
+// Why θ cannot be given for the equinox of date at the epochs: the ends of
+// an interval bound the precession, each --at epoch is its own.
+std::string epochsPrecessionProblem(const catalogue::StarEphemeris& star, const Epochs& epochs) {
+  std::vector<double> bounds = epochs.at;
+  if (bounds.empty()) bounds = {epochs.interval.at(0), epochs.interval.at(epochs.interval.count - 1)};
+  for (const double t : bounds)
+    if (std::string problem = catalogue::precessionProblem(star, t); !problem.empty()) return problem;
+  return {};
+}
+
 int runEphem(const Common& c, const Ephem& e) {
   const auto epochs = ephemerisEpochs(e);
   if (!epochs) return kExitError;
@@ -249,6 +259,7 @@ int runEphem(const Common& c, const Ephem& e) {
   if (!path) return kExitError;
   const Ready ready = readyStar(c);
   if (!ready.orbit) return ready.status;
+  if (const std::string problem = epochsPrecessionProblem(ready.star, *epochs); !problem.empty()) return fail(problem);
   orbitReport::EphemerisStream s{std::cout, formatOf(c.format)};
   orbitReport::beginEphemeris(s, {*ready.orbit, *path, ready.star.equinox});
   for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k) {  // a failed write: finish() says so
@@ -278,6 +289,9 @@ int runResid(const Common& c, const Resid& r) {
   if (!path) return kExitError;
   const Ready ready = readyStar(c);
   if (!ready.orbit) return ready.status;
+  for (const measures::Measure& m : file.measures)
+    if (const std::string problem = catalogue::precessionProblem(ready.star, m.epoch); !problem.empty())
+      return fail(r.measures + ':' + std::to_string(m.line) + ": " + problem);
   const orbitReport::ResidualReport report = orbitReport::residualReport(ready.star, file, r.measures);
   for (const orbitReport::MeasureResidual& row : report.rows)
     if (const std::string problem = catalogue::positionProblem(row.computed); !problem.empty())

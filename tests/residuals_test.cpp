@@ -46,6 +46,8 @@ TEST(Precession, EquinoxOfTheElements) {
   EXPECT_EQ(precession::equinoxYear("1950"), 1950);
   EXPECT_EQ(precession::equinoxYear(" 1900 "), 1900);
   EXPECT_EQ(precession::equinoxYear("J2000"), std::nullopt);
+  for (const char* fault : {"1e30", "999", "3000.5", "-2000"}) EXPECT_EQ(precession::equinoxYear(fault), std::nullopt) << fault;
+  EXPECT_EQ(precession::equinoxYear("3000"), 3000);
 }
 
 TEST(Residuals, WrapAngle) {

@@ -26,7 +26,9 @@ const char* const kPython = "/usr/bin/python3";
 // The fixture's orbits. Records 1-3 are three orbits of one pair (Sirius as
 // AGC 1AB): the best is record 3, grade 1 and the later of the grade-1
 // references. Records 5 and 6 both begin "alpha C". Records 7-9 put a star
-// near the pole and two on the equator, for the precession of θ.
+// near the pole and two on the equator, for the precession of θ; records
+// 10 and 11 are nearer the pole than it holds, 12 has an EQUINOX that is no
+// year.
 const char* const kFixtureCsv =
     "WDS,ADS,NAME,HD,HIP,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,EQUINOX,GRADE,REF\n"
     "06451-1643,5423,AGC   1AB,48915,32349,064508.92,-164258.0,50.1284,1994.5715,0.59142,7.4957,136.336,45.400,"
@@ -43,7 +45,10 @@ const char* const kFixtureCsv =
     "Mut2015\n"
     "00000+8500,,POLE 1,,,060000.00,+850000.0,100,2000,0.3,1.5,40,70,20,,3,Tst2001\n"
     "06000+0000,,EQU 1,,,060000.00,+000000.0,100,2000,0.3,1.5,40,70,20,1950,3,Tst2002\n"
-    "18000+0000,,EQU 2,,,180000.00,+000000.0,100,2000,0.3,1.5,40,70,20,2000,3,Tst2003\n";
+    "18000+0000,,EQU 2,,,180000.00,+000000.0,100,2000,0.3,1.5,40,70,20,2000,3,Tst2003\n"
+    "00000+8959,,POLE 2,,,060000.00,+895924.0,100,2000,0.3,1.5,40,70,20,,3,Tst2004\n"
+    "00000+9000,,POLE 3,,,060000.00,+900000.0,100,2000,0.3,1.5,40,70,20,,3,Tst2005\n"
+    "06000+0000,,EQX 1,,,060000.00,+000000.0,100,2000,0.3,1.5,40,70,20,1e30,3,Tst2006\n";
 
 // Runs vborbit in dir, with VBORBIT_CATALOGUE set to catalogueVariable, or
 // unset when it is empty.
@@ -219,6 +224,45 @@ TEST_F(Vborbit, EquinoxOfDateAddsThePrecessionOfThePositionAngle) {
     }
     EXPECT_NEAR(theta["date"] - theta["orbit"], c.shift, 1e-9) << c.star;
   }
+}
+
+// Near the pole the first-order formula fails: past a turn of 10° over the
+// interval (at α 90°, 0.0639° a year at δ 85°, 31.9° a year at δ 89.99°,
+// infinite at 90°) θ for the equinox of date is refused; for the orbit's
+// equinox it is given, and there an EQUINOX that is no year does not matter.
+TEST_F(Vborbit, EquinoxOfDateIsRefusedWhereThePrecessionFails) {
+  dir_.write("m.csv", "epoch,theta,rho\n2000.5,10,1\n");
+  const char* const nearPole = "does not hold so near the pole";
+  const struct {
+    std::vector<std::string> args;
+    const char* message;  // empty where it is computed
+  } cases[] = {
+      {{"ephem", "POLE 1", "--from", "2000", "--to", "2150", "--equinox", "date"}, ""},  // 9.6° at the end
+      {{"ephem", "POLE 1", "--from", "2000", "--to", "2160", "--equinox", "date"}, nearPole},  // 10.2°
+      {{"ephem", "POLE 1", "--at", "2000", "--at", "1840", "--equinox", "date"}, nearPole},
+      {{"ephem", "POLE 2", "--at", "2000.3", "--equinox", "date"}, ""},  // 9.6°
+      {{"ephem", "POLE 2", "--at", "2000.5", "--equinox", "date"}, "(declination 89.99°): from the equinox 2000 to 2000.5"},
+      {{"ephem", "POLE 3", "--at", "2000.001", "--equinox", "date"}, nearPole},
+      {{"ephem", "POLE 3", "--at", "2100"}, ""},
+      {{"resid", "POLE 2", "m.csv"}, "m.csv:2: the first-order precession"},
+      {{"resid", "POLE 2", "m.csv", "--equinox", "orbit"}, ""},
+      {{"plot", "POLE 2", "--measures", "m.csv", "-o", "p.svg"}, "m.csv:2: the first-order precession"},
+      {{"ephem", "EQX 1", "--at", "2030", "--equinox", "date"},
+       "record 12 cannot be computed: its EQUINOX \"1e30\" is no year from 1000 to 3000"},
+      {{"ephem", "EQX 1", "--at", "2030"}, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run(c.args);
+    const std::string what = c.args[0] + " " + c.args[1] + " " + c.args.back();
+    if (*c.message == '\0') {
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << what << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "p.svg"));
 }
 
 TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
