@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/orbit_report.h"
+#include "app/plain_text.h"
 #include "catalogue/catalogue_location.h"
 #include "catalogue/epoch.h"
 #include "catalogue/measures.h"
@@ -277,7 +278,11 @@ int runEphem(const Common& c, const Ephem& e) {
 std::string noMeasure(const std::string& path) { return "no measure could be read from " + path; }
 
 int runResid(const Common& c, const Resid& r) {
-  if (r.measures.empty()) return fail("no MEASURES file given");
+  if (r.measures.empty()) {
+    // The one operand was taken for STAR; a file of that name is more likely MEASURES without a STAR.
+    if (!c.record && std::ifstream(c.star)) return fail("no STAR given before MEASURES " + c.star + ": name one, or --record N");
+    return fail("no MEASURES file given");
+  }
   std::ifstream in(r.measures, std::ios::binary);
   if (!in) return fail(r.measures + " cannot be read");
   const measures::MeasureFile file = measures::readMeasures(in);
@@ -360,16 +365,29 @@ int runPlot(const Common& c, const Plot& p) {
     return fail("record " + std::to_string(chosen.orbit->record) + " cannot be drawn: " + chosen.orbit->problem);
   const catalogue::StarPlot star = catalogue::starPlot(*chosen.orbit, options);
   if (!star.error.empty()) return fail(star.error);
-  const std::string path = p.output.value_or(plot::defaultFileName(c.record ? "record " + std::to_string(*c.record) : c.star));
+  // The star as classify reads it, without the blanks around it.
+  const std::string named = c.record ? "record " + std::to_string(*c.record) : std::string(text::trimmed(c.star));
+  const std::string path = p.output.value_or(plot::defaultFileName(named));
   if (const std::string error = plot::writePicture(plot::layOut(star.request), path); !error.empty()) return fail(error);
   std::cout << path << '\n';
   return finish();
 }
 
+// A record number as the catalogue's listings write it: decimal digits.
+const CLI::Validator decimalDigits(
+    [](const std::string& s) {
+      for (const char ch : s)
+        if (!text::isDigit(ch)) return std::string("N is a record number in decimal digits, not ") + s;
+      return s.empty() ? std::string("N is a record number in decimal digits") : std::string();
+    },
+    "");
+
 // The options every subcommand shares; STAR is named name on the command line.
 void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::string& defaultEquinox) {
   sub->add_option(name, c.star, name == "QUERY" ? "what to look for (as STAR below)" : "the star")->type_name("");
-  sub->add_option("--record", c.record, "the orbit of record N of the catalogue")->type_name("N");
+  sub->add_option("--record", c.record, "the orbit of record N of the catalogue")
+      ->check(decimalDigits)  // else 0x2 and 0b10 would be record 2
+      ->type_name("N");
   sub->add_option("--catalogue", c.catalogue,
                   "the catalogue table; else $VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed sample "
                   "(" VBORBIT_INSTALLED_CATALOGUE ")")

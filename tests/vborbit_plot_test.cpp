@@ -34,6 +34,7 @@ TEST(VborbitPlot, DrawsSiriusWithTheExampleMeasuresInEveryFormat) {
     std::string file, start;
   } cases[] = {
       {{"ADS5423", "--measures", kMeasures}, "ADS5423.svg", "<?xml"},  // the default name
+      {{"  ADS 5423   "}, "ADS_5423.svg", "<?xml"},                    // of the star without the blanks around it
       {{"ADS5423", "--measures", kMeasures, "-o", "sirius.png", "--size", "400"}, "sirius.png", "\x89PNG\r\n\x1a\n"},
       {{"--mark", "2030", "--mark", "2040-06-01", "sirius", "-o", "sirius.pdf"}, "sirius.pdf", "%PDF-"},
       {{"--record", "2", "--from", "1990", "--to", "2000"}, "record_2.svg", "<?xml"},

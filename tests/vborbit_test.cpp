@@ -190,7 +190,7 @@ TEST_F(Vborbit, SeveralOrbitsOfOnePairTakeTheBestGraded) {
 }
 
 TEST_F(Vborbit, OrbitsOfSeveralPairsAreListedAndRefused) {
-  for (const char* sub : {"ephem", "resid"}) {
+  for (const char* sub : {"ephem", "resid", "plot"}) {
     dir_.write("m.csv", "epoch,theta,rho\n2020,10,1\n");
     std::vector<std::string> args = {sub, "alpha c"};
     if (std::string(sub) == "resid") args.push_back("m.csv");
@@ -341,6 +341,8 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--format", "xml"}, "--format"},
       {{"ephem", "--record", "x"}, "--record"},
       {{"ephem", "--record", "0"}, "--record counts records from 1"},
+      {{"ephem", "--record", "0x2"}, "N is a record number in decimal digits, not 0x2"},
+      {{"ephem", "--record", "+2"}, "N is a record number in decimal digits"},
       {{"ephem", "stf2272", "--record", "4"}, "give STAR or --record, not both"},
       {{"ephem"}, "no STAR given"},
       {{"ephem", "stf2272", "--bogus"}, "--bogus"},
@@ -348,6 +350,7 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--catalogue", "m.csv"}, "m.csv is no dBase III table"},
       {{"ephem", "stf2272", "--catalogue", "cut.dbf"}, "cut.dbf is cut short"},
       {{"resid", "stf2272"}, "no MEASURES file given"},
+      {{"resid", "m.csv"}, "no STAR given before MEASURES m.csv: name one, or --record N"},
       {{"resid", "stf2272", "absent.csv"}, "absent.csv cannot be read"},
       {{"resid", "stf2272", "nocolumn.csv"}, "nocolumn.csv: the header names no rho column"},
       {{"resid", "stf2272", "m.csv", "--equinox", "x"}, "--equinox"},
