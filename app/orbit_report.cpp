@@ -144,11 +144,16 @@ void writeResidualRows(std::ostream& out, const ResidualReport& r) {
 
 void writeSummaryText(std::ostream& out, const residuals::Summary& s) {
   out << "\n" << s.count << (s.count == 1 ? " measure" : " measures") << '\n';
-  if (s.count == 0) return;
   Table t{{false, true, true}, {{"O-C", "mean", "RMS"}}};
-  t.rows.push_back({"theta (°)", fixed(s.theta.mean, kThetaResidualDecimals), fixed(s.theta.rms, kThetaResidualDecimals)});
-  t.rows.push_back({"rho (\")", fixed(s.rho.mean, kRhoDecimals), fixed(s.rho.rms, kRhoDecimals)});
-  t.rows.push_back({"distance (\")", fixed(s.distance.mean, kRhoDecimals), fixed(s.distance.rms, kRhoDecimals)});
+  const auto row = [&t](const char* name, const std::optional<residuals::Statistics>& x, int decimals) {
+    if (x)
+      t.rows.push_back({name, fixed(x->mean, decimals), fixed(x->rms, decimals)});
+    else
+      t.rows.push_back({name, "none", "none"});
+  };
+  row("theta (°)", s.theta, kThetaResidualDecimals);
+  row("rho (\")", s.rho, kRhoDecimals);
+  row("distance (\")", s.distance, kRhoDecimals);
   writeTable(out, t);
 }
 
@@ -165,7 +170,11 @@ void writeResidualCsv(std::ostream& out, const ResidualReport& r) {
   }
 }
 
-Json statisticsJson(const residuals::Statistics& s) { return {{"mean", s.mean}, {"rms", s.rms}}; }
+// Null mean and RMS where there is no measure.
+Json statisticsJson(const std::optional<residuals::Statistics>& s) {
+  if (!s) return {{"mean", nullptr}, {"rms", nullptr}};
+  return {{"mean", s->mean}, {"rms", s->rms}};
+}
 
 Json residualJson(const Source& source, const ResidualReport& r) {
   Json j;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/orbit_report.h"
+#include "app/plain_text.h"
 #include "catalogue/catalogue_location.h"
 #include "catalogue/epoch.h"
 #include "catalogue/measures.h"
@@ -34,7 +35,7 @@ constexpr int kExitNoMatch = 1;  // no orbit matches the star or query
 constexpr int kExitError = 2;    // bad input, no catalogue, an ambiguous star
 
 const char* const kEpochHelp =
-    "EPOCH is a decimal Besselian year (2026.5), an ISO date (2026-03-20, 0 h UTC), a UTC date and time "
+    "EPOCH is a decimal Besselian year from -100000 to 100000 (2026.5), an ISO date (2026-03-20, 0 h UTC), a UTC date and time "
     "(2026-03-20T22:30) or now; a date becomes the Besselian year B = 1900 + (JD - 2415020.31352) / "
     "365.242198781.\n";
 
@@ -242,6 +243,16 @@ int runFind(const Common& c) {
   return finish();
 }
 
+// Why θ cannot be given for the equinox of date at the epochs: the ends of
+// an interval bound the precession, each --at epoch is its own.
+std::string epochsPrecessionProblem(const catalogue::StarEphemeris& star, const Epochs& epochs) {
+  std::vector<double> bounds = epochs.at;
+  if (bounds.empty()) bounds = {epochs.interval.at(0), epochs.interval.at(epochs.interval.count - 1)};
+  for (const double t : bounds)
+    if (std::string problem = catalogue::precessionProblem(star, t); !problem.empty()) return problem;
+  return {};
+}
+
 int runEphem(const Common& c, const Ephem& e) {
   const auto epochs = ephemerisEpochs(e);
   if (!epochs) return kExitError;
@@ -249,27 +260,47 @@ int runEphem(const Common& c, const Ephem& e) {
   if (!path) return kExitError;
   const Ready ready = readyStar(c);
   if (!ready.orbit) return ready.status;
+  if (const std::string problem = epochsPrecessionProblem(ready.star, *epochs); !problem.empty()) return fail(problem);
   orbitReport::EphemerisStream s{std::cout, formatOf(c.format)};
   orbitReport::beginEphemeris(s, {*ready.orbit, *path, ready.star.equinox});
-  for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k)  // a failed write: finish() says so
-    orbitReport::ephemerisPoint(s, catalogue::positionAt(ready.star, (*epochs)[k]));
+  for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k) {  // a failed write: finish() says so
+    const EphemerisPoint p = catalogue::positionAt(ready.star, (*epochs)[k]);
+    if (const std::string problem = catalogue::positionProblem(p); !problem.empty()) {
+      std::cout.flush();
+      return fail(problem);
+    }
+    orbitReport::ephemerisPoint(s, p);
+  }
   orbitReport::endEphemeris(s);
   return finish();
 }
 
+std::string noMeasure(const std::string& path) { return "no measure could be read from " + path; }
+
 int runResid(const Common& c, const Resid& r) {
-  if (r.measures.empty()) return fail("no MEASURES file given");
+  if (r.measures.empty()) {
+    // The one operand was taken for STAR; a file of that name is more likely MEASURES without a STAR.
+    if (!c.record && std::ifstream(c.star)) return fail("no STAR given before MEASURES " + c.star + ": name one, or --record N");
+    return fail("no MEASURES file given");
+  }
   std::ifstream in(r.measures, std::ios::binary);
   if (!in) return fail(r.measures + " cannot be read");
-  const measures::MeasureFile file = measures::readMeasures(in, epoch::julianDateNow());
+  const measures::MeasureFile file = measures::readMeasures(in);
   if (!file.error.empty()) return fail(r.measures + ": " + file.error);
   for (const measures::BadRow& b : file.badRows)
     std::cerr << r.measures << ':' << b.line << ": " << b.reason << "; row skipped\n";
+  if (file.measures.empty()) return fail(noMeasure(r.measures));
   const auto path = openCatalogue(c);
   if (!path) return kExitError;
   const Ready ready = readyStar(c);
   if (!ready.orbit) return ready.status;
+  for (const measures::Measure& m : file.measures)
+    if (const std::string problem = catalogue::precessionProblem(ready.star, m.epoch); !problem.empty())
+      return fail(r.measures + ':' + std::to_string(m.line) + ": " + problem);
   const orbitReport::ResidualReport report = orbitReport::residualReport(ready.star, file, r.measures);
+  for (const orbitReport::MeasureResidual& row : report.rows)
+    if (const std::string problem = catalogue::positionProblem(row.computed); !problem.empty())
+      return fail(r.measures + ':' + std::to_string(row.measure.line) + ": " + problem);
   orbitReport::writeResiduals(std::cout, formatOf(c.format), {*ready.orbit, *path, ready.star.equinox}, report);
   return finish();
 }
@@ -282,7 +313,7 @@ std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
     fail(path + " cannot be read");
     return std::nullopt;
   }
-  measures::MeasureFile file = measures::readMeasures(in, epoch::julianDateNow());
+  measures::MeasureFile file = measures::readMeasures(in);
   if (!file.error.empty()) {
     fail(path + ": " + file.error);
     return std::nullopt;
@@ -290,6 +321,10 @@ std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
   for (const measures::BadRow& b : file.badRows) std::cerr << path << ':' << b.line << ": " << b.reason << '\n';
   if (!file.badRows.empty()) {
     fail(path + " has " + std::to_string(file.badRows.size()) + " bad row(s); nothing drawn");
+    return std::nullopt;
+  }
+  if (file.measures.empty()) {
+    fail(noMeasure(path));
     return std::nullopt;
   }
   return file;
@@ -330,16 +365,29 @@ int runPlot(const Common& c, const Plot& p) {
     return fail("record " + std::to_string(chosen.orbit->record) + " cannot be drawn: " + chosen.orbit->problem);
   const catalogue::StarPlot star = catalogue::starPlot(*chosen.orbit, options);
   if (!star.error.empty()) return fail(star.error);
-  const std::string path = p.output.value_or(plot::defaultFileName(c.record ? "record " + std::to_string(*c.record) : c.star));
+  // The star as classify reads it, without the blanks around it.
+  const std::string named = c.record ? "record " + std::to_string(*c.record) : std::string(text::trimmed(c.star));
+  const std::string path = p.output.value_or(plot::defaultFileName(named));
   if (const std::string error = plot::writePicture(plot::layOut(star.request), path); !error.empty()) return fail(error);
   std::cout << path << '\n';
   return finish();
 }
 
+// A record number as the catalogue's listings write it: decimal digits.
+const CLI::Validator decimalDigits(
+    [](const std::string& s) {
+      for (const char ch : s)
+        if (!text::isDigit(ch)) return std::string("N is a record number in decimal digits, not ") + s;
+      return s.empty() ? std::string("N is a record number in decimal digits") : std::string();
+    },
+    "");
+
 // The options every subcommand shares; STAR is named name on the command line.
 void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::string& defaultEquinox) {
   sub->add_option(name, c.star, name == "QUERY" ? "what to look for (as STAR below)" : "the star")->type_name("");
-  sub->add_option("--record", c.record, "the orbit of record N of the catalogue")->type_name("N");
+  sub->add_option("--record", c.record, "the orbit of record N of the catalogue")
+      ->check(decimalDigits)  // else 0x2 and 0b10 would be record 2
+      ->type_name("N");
   sub->add_option("--catalogue", c.catalogue,
                   "the catalogue table; else $VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed sample "
                   "(" VBORBIT_INSTALLED_CATALOGUE ")")

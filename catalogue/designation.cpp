@@ -107,6 +107,14 @@ std::string componentsOf(std::string_view name) {
   return blank != std::string_view::npos && isComponentText(word) ? std::string(word) : std::string();
 }
 
+std::string componentsAdded(std::string_view key, std::string_view name) {
+  const std::string f = folded(name);
+  if (f.empty() || !isDigit(f.back()) || !componentsOf(name).empty()) return {};
+  if (key.size() <= f.size() || key.compare(0, f.size(), f) != 0) return {};
+  const std::string_view rest = key.substr(f.size());
+  return isComponentText(rest) ? std::string(rest) : std::string();
+}
+
 std::string pairKey(std::string_view wds, std::string_view name) {
   return std::string(trimmed(wds)) + '|' + folded(name);
 }

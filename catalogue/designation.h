@@ -49,6 +49,14 @@ bool nameMatches(std::string_view key, std::string_view name);
 // name names none.
 std::string componentsOf(std::string_view name);
 
+// The pair an orbit is of when its designations name no components.
+constexpr const char* kUnnamedPair = "AB";
+
+// The components a kName query's key adds to a NAME that names none: the key
+// is the folded NAME, ending in its number, then components ("STF3062AB" for
+// "STF 3062" gives "AB"); the empty text when it is not so.
+std::string componentsAdded(std::string_view key, std::string_view name);
+
 // Which pair an orbit describes, to tell orbits of one pair from orbits of
 // several: the WDS designation with the folded NAME.
 std::string pairKey(std::string_view wds, std::string_view name);

@@ -92,14 +92,14 @@ Reading dateEpoch(std::string_view text) {
   return {besselianYear(*jd), {}};
 }
 
+}  // namespace
+
 bool isNow(std::string_view text) {
   if (text.size() != 3) return false;
   for (std::size_t i = 0; i < 3; ++i)
     if ((text[i] | 0x20) != "now"[i]) return false;
   return true;
 }
-
-}  // namespace
 
 double besselianYear(long double julianDate) {
   return static_cast<double>(1900.0L + (julianDate - kB1900JulianDate) / kTropicalYearDays);
@@ -128,6 +128,10 @@ Reading parseEpoch(std::string_view text, long double nowJulianDate) {
   if (looksLikeDate(text)) return dateEpoch(text);
   const auto year = numbers::parseReal(text);
   if (!year.ok()) return failure(kNotAnEpoch);
+  // Also refuses what is not finite, and a compact date (20260320) read as a year.
+  if (!(year.value >= kEarliestYear && year.value <= kLatestYear))
+    return failure("is outside the years " + std::to_string(static_cast<long>(kEarliestYear)) + " to " +
+                   std::to_string(static_cast<long>(kLatestYear)) + " (a date is written 2026-03-20)");
   return {year.value, {}};
 }
 

@@ -41,12 +41,19 @@ struct Reading {
   bool ok() const { return error.empty(); }
 };
 
-// Reads an epoch: a decimal Besselian year (2026.5, as numbers::parseReal
-// reads it); an ISO date, 2026-03-20, taken at 0 h UTC; a date and a UTC time,
+// The years an epoch may be: beyond them no orbit's place means anything,
+// and a compact date such as 20260320 is no year.
+constexpr double kEarliestYear = -100000, kLatestYear = 100000;
+
+// Reads an epoch: a decimal Besselian year from kEarliestYear to kLatestYear
+// (2026.5, as numbers::parseReal reads it); an ISO date, 2026-03-20, taken at 0 h UTC; a date and a UTC time,
 // 2026-03-20T22:30, 2026-03-20T22:30:15.5 (a blank in place of the T, a Z at
 // the end and a small t or z are accepted; an offset from UTC is not); or
 // "now", the Julian date nowJulianDate.
 Reading parseEpoch(std::string_view text, long double nowJulianDate);
+
+// Whether text is "now", in any letter case.
+bool isNow(std::string_view text);
 
 // The epochs of an interval: first + k·step for k = 0, 1, ..., count − 1,
 // each computed afresh from first, so that no rounding accumulates.

@@ -38,7 +38,7 @@ std::string findColumns(MeasureFile& file) {
 }
 
 // The measure of one row, or why there is none.
-std::string readRow(const std::string& line, const MeasureFile& file, long double nowJulianDate, Measure& m) {
+std::string readRow(const std::string& line, const MeasureFile& file, Measure& m) {
   auto fields = csv::splitRow(line);
   if (!fields) return "a quoted field is not closed";
   const std::size_t columns = file.columns.size();
@@ -48,7 +48,8 @@ std::string readRow(const std::string& line, const MeasureFile& file, long doubl
   const std::string& epochText = m.fields[file.epochColumn];
   const std::string& thetaText = m.fields[file.thetaColumn];
   const std::string& rhoText = m.fields[file.rhoColumn];
-  const epoch::Reading t = epoch::parseEpoch(epochText, nowJulianDate);
+  if (epoch::isNow(epochText)) return "epoch \"" + epochText + "\" is no date: a measure has the date it was made";
+  const epoch::Reading t = epoch::parseEpoch(epochText, 0);  // never "now", so no clock is read
   if (!t.ok()) return "epoch \"" + epochText + "\" " + t.error;
   const auto theta = numbers::parseReal(thetaText);
   if (!theta.ok()) return "theta \"" + thetaText + "\" is no number";
@@ -60,7 +61,7 @@ std::string readRow(const std::string& line, const MeasureFile& file, long doubl
 
 }  // namespace
 
-MeasureFile readMeasures(std::istream& in, long double nowJulianDate) {
+MeasureFile readMeasures(std::istream& in) {
   MeasureFile file;
   bool header = false;
   std::string line;
@@ -81,7 +82,7 @@ MeasureFile readMeasures(std::istream& in, long double nowJulianDate) {
     }
     Measure m;
     m.line = number;
-    std::string reason = readRow(line, file, nowJulianDate, m);
+    std::string reason = readRow(line, file, m);
     if (reason.empty())
       file.measures.push_back(std::move(m));
     else

@@ -13,7 +13,7 @@ namespace measures {
 struct Measure {
   long line = 0;                    // where the row stands in the file, from 1
   std::vector<std::string> fields;  // the row's fields as written (quotes taken off)
-  double epoch = 0;                 // Besselian year (epoch::parseEpoch)
+  double epoch = 0;                 // Besselian year (epoch::parseEpoch), never "now"
   double theta = 0;                 // position angle, degrees
   double rho = 0;                   // separation, arcseconds, not negative
 };
@@ -32,7 +32,8 @@ struct MeasureFile {
   std::string error;  // the file as a whole cannot be read: no header row, a column missing or named twice
 };
 
-// Reads the measures; an epoch written "now" is the Julian date nowJulianDate.
-MeasureFile readMeasures(std::istream& in, long double nowJulianDate);
+// Reads the measures. A measure has a date: an epoch written "now" is a bad
+// row, as is one epoch::parseEpoch refuses.
+MeasureFile readMeasures(std::istream& in);
 
 }  // namespace measures

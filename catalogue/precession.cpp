@@ -12,7 +12,7 @@ std::optional<double> equinoxYear(std::string_view text) {
   const std::string_view t = text::trimmed(text, " ");
   if (t.empty()) return kBlankEquinox;
   const auto year = numbers::parseReal(t);
-  if (!year.ok()) return std::nullopt;
+  if (!year.ok() || !(year.value >= kEarliestEquinox && year.value <= kLatestEquinox)) return std::nullopt;
   return year.value;
 }
 
@@ -20,6 +20,8 @@ double positionAngleShift(double ra, double dec, double equinox, double t) {
   const long double years = static_cast<long double>(t) - equinox;
   return static_cast<double>(kPositionAngleRate * solver::sinDeg(ra) / solver::cosDeg(dec) * years);
 }
+
+bool shiftHolds(double shift) { return std::fabs(shift) <= kMostShift; }  // false for NaN and ±∞
 
 double shiftedPositionAngle(double theta, double shift) {
   if (shift == 0) return theta;

@@ -16,9 +16,14 @@ constexpr long double kPositionAngleRate = 0.00557L;
 // ephemerides take it.
 constexpr double kBlankEquinox = 2000;
 
+// The years an EQUINOX may be; beyond them the text is a fault of the record
+// ("1e30"), not an equinox.
+constexpr double kEarliestEquinox = 1000, kLatestEquinox = 3000;
+
 // The equinox the elements of a catalogue orbit refer to, from its EQUINOX
 // text (blanks around it ignored): kBlankEquinox when the text is blank;
-// nothing when it is no number.
+// nothing when it is no number or one outside kEarliestEquinox to
+// kLatestEquinox.
 std::optional<double> equinoxYear(std::string_view text);
 
 // Δθ = 0.00557° · sin α · sec δ · (t − equinox), in degrees: what turns a
@@ -27,6 +32,15 @@ std::optional<double> equinoxYear(std::string_view text);
 // degrees. A first-order formula: good to a few hundredths of a degree over a
 // century away from the poles, and growing without bound at them.
 double positionAngleShift(double ra, double dec, double equinox, double t);
+
+// The largest shift, in degrees either way, that the first-order formula is
+// taken to give. Over a century (0.557° · sec δ a century at sin α = ±1) it
+// allows |δ| up to about 86.8°; at δ = 89.99° the formula would give 3191°.
+constexpr double kMostShift = 10;
+
+// Whether a shift of positionAngleShift holds: a finite number of at most
+// kMostShift degrees either way (sec δ is infinite at δ = ±90°).
+bool shiftHolds(double shift);
 
 // theta + shift brought into [0°, 360°] by whole turns; a theta of 360 that
 // is not moved stays 360, as the solver gives it.

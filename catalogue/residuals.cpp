@@ -10,8 +10,8 @@ namespace {
 // Mean and root mean square of the values that part picks out of each
 // residual, in extended precision.
 template <typename Part>
-Statistics statistics(const std::vector<Residual>& all, Part part) {
-  if (all.empty()) return {};
+std::optional<Statistics> statistics(const std::vector<Residual>& all, Part part) {
+  if (all.empty()) return std::nullopt;
   long double sum = 0, squares = 0;
   for (const Residual& r : all) {
     const long double x = part(r);
@@ -19,7 +19,7 @@ Statistics statistics(const std::vector<Residual>& all, Part part) {
     squares += x * x;
   }
   const long double n = static_cast<long double>(all.size());
-  return {static_cast<double>(sum / n), static_cast<double>(std::sqrt(squares / n))};
+  return Statistics{static_cast<double>(sum / n), static_cast<double>(std::sqrt(squares / n))};
 }
 
 }  // namespace

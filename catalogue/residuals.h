@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace residuals {
@@ -29,7 +30,8 @@ struct Statistics {
 
 struct Summary {
   std::size_t count = 0;
-  Statistics theta, rho, distance;  // all 0 when there is no residual
+  // None when there is no residual: no mean, and no fit to call good or bad.
+  std::optional<Statistics> theta, rho, distance;
 };
 
 Summary summarise(const std::vector<Residual>& residuals);

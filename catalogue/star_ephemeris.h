@@ -35,4 +35,14 @@ PreparedStar prepareStar(const Orbit& orbit, Equinox equinox);
 // ρ and θ at epoch t.
 EphemerisPoint positionAt(const StarEphemeris& star, double t);
 
+// Why p, the place at p.t, cannot be given: a ρ or θ that is no finite
+// number (an orbit whose numbers overflow at that epoch); empty when it can.
+std::string positionProblem(const EphemerisPoint& p);
+
+// Why θ at epoch t cannot be given for the equinox of date: the star is so
+// near the pole that the first-order precession from the orbit's equinox to t
+// exceeds precession::kMostShift; empty when it can, and always for kOrbit.
+// The shift grows with |t − equinox|, so the ends of an interval bound it.
+std::string precessionProblem(const StarEphemeris& star, double t);
+
 }  // namespace catalogue

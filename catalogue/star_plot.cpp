@@ -43,10 +43,10 @@ std::string measuresCaption(const orbitReport::ResidualReport& report, const Plo
   const residuals::Summary& s = report.summary;
   const std::string count = std::to_string(s.count) + (s.count == 1 ? " measure" : " measures");
   const std::string equinox = options.measuresEquinox == Equinox::kDate ? "equinox of date" : "orbit's equinox";
-  if (s.count == 0) return count + " in " + options.measuresName;
+  if (!s.theta || !s.rho || !s.distance) return count + " in " + options.measuresName;
   return count + " in " + options.measuresName + " (" + equinox + "), O\u2212C RMS: \u03b8 " +
-         numbers::formatFixed(s.theta.rms, 0, 2) + "\u00b0, \u03c1 " + numbers::formatFixed(s.rho.rms, 0, 3) +
-         "\u2033, distance " + numbers::formatFixed(s.distance.rms, 0, 3) + "\u2033";
+         numbers::formatFixed(s.theta->rms, 0, 2) + "\u00b0, \u03c1 " + numbers::formatFixed(s.rho->rms, 0, 3) +
+         "\u2033, distance " + numbers::formatFixed(s.distance->rms, 0, 3) + "\u2033";
 }
 
 }  // namespace
@@ -82,13 +82,22 @@ StarPlot starPlot(const Orbit& orbit, const PlotOptions& options) {
   r.size = options.size;
   r.title = titleOf(orbit);
   std::vector<std::string> marks;
-  for (const double t : r.marks) marks.push_back(plot::epochText(t, plot::kMarkDecimals));
+  for (const double t : r.marks) {
+    if (std::string problem = positionProblem(positionAt(star.ephemeris, t)); !problem.empty()) return {{}, problem};
+    marks.push_back(plot::epochText(t, plot::kMarkDecimals));
+  }
   r.caption = {"ticks " + plot::epochText(range.from, kRangeDecimals) + " to " +
                plot::epochText(range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
                "; elements for the equinox " + orbitReport::equinoxText(orbit.equinox)};
   if (options.measures != nullptr) {
+    for (const measures::Measure& m : options.measures->measures)
+      if (std::string problem = precessionProblem(star.ephemeris, m.epoch); !problem.empty())
+        return {{}, options.measuresName + ':' + std::to_string(m.line) + ": " + problem};
     const orbitReport::ResidualReport report =
         orbitReport::residualReport(star.ephemeris, *options.measures, options.measuresName);
+    for (const orbitReport::MeasureResidual& row : report.rows)
+      if (std::string problem = positionProblem(row.computed); !problem.empty())
+        return {{}, options.measuresName + ':' + std::to_string(row.measure.line) + ": " + problem};
     for (const measures::Measure& m : options.measures->measures)
       r.measures.push_back({observedPlace(m, star.ephemeris, equinox),
                             plot::skyOffset(solver::orbitPosition(r.orbit, m.epoch))});

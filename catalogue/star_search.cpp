@@ -63,14 +63,30 @@ Orbit currentOrbit(std::uint32_t record) {
   return o;
 }
 
-bool wdsMatches(const designation::Query& q) {
+constexpr std::size_t kWdsLength = 10;  // ddddd±dddd, before any components
+
+// Whether asked, folded components, are the current orbit's: those written
+// after the designation in the WDS field, else those the NAME names, else
+// designation::kUnnamedPair.
+bool componentsMatch(const std::string& asked) {
+  if (asked.empty()) return false;
   const std::string wds = value(f::WDS);
-  if (wds.compare(0, q.key.size(), q.key) != 0) return false;
-  if (q.components.empty()) return true;
-  // Components written after the designation in the WDS field, or named by the NAME.
-  const std::string after = designation::folded(std::string_view(wds).substr(std::min(wds.size(), q.key.size())));
-  if (!after.empty()) return after == q.components;
-  return designation::folded(designation::componentsOf(value(f::NAME))) == q.components;
+  const std::string after = designation::folded(std::string_view(wds).substr(std::min(wds.size(), kWdsLength)));
+  if (!after.empty()) return after == asked;
+  const std::string named = designation::folded(designation::componentsOf(value(f::NAME)));
+  return named.empty() ? asked == designation::kUnnamedPair : named == asked;
+}
+
+bool wdsMatches(const designation::Query& q) {
+  if (value(f::WDS).compare(0, q.key.size(), q.key) != 0) return false;
+  return q.components.empty() || componentsMatch(q.components);
+}
+
+// A NAME by its beginning, or a NAME that names no components followed by
+// the orbit's components.
+bool nameMatches(const designation::Query& q) {
+  const std::string name = value(f::NAME);
+  return designation::nameMatches(q.key, name) || componentsMatch(designation::componentsAdded(q.key, name));
 }
 
 bool currentMatches(const designation::Query& q) {
@@ -80,7 +96,7 @@ bool currentMatches(const designation::Query& q) {
     case Kind::kHd: return designation::numberKey(value(f::HD)) == q.key;
     case Kind::kHip: return designation::numberKey(value(f::HIP)) == q.key;
     case Kind::kWds: return wdsMatches(q);
-    case Kind::kName: return designation::nameMatches(q.key, value(f::NAME));
+    case Kind::kName: return nameMatches(q);
   }
   return false;
 }

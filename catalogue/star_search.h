@@ -45,9 +45,12 @@ std::uint32_t catalogueRecords();
 
 // Every orbit of the open table that the query matches, in table order:
 // an ADS, HD or HIP number equal to the field's; a WDS designation equal to
-// the WDS field, and components, when asked for, equal to those of the
-// NAME (designation::componentsOf), letter case aside; for any other query,
-// designation::nameMatches on NAME.
+// the WDS field, and components, when asked for, equal to the orbit's,
+// letter case aside: those after the designation in the WDS field, else
+// those of the NAME (designation::componentsOf), else AB, the pair of an
+// orbit that names none; for any other query, designation::nameMatches on
+// NAME, or a NAME that names no components followed by the orbit's
+// (designation::componentsAdded).
 std::vector<Orbit> findOrbits(const designation::Query& query);
 
 // The orbit of record n of the open table; nothing when there is none.

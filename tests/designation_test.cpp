@@ -99,6 +99,26 @@ TEST(ComponentsOf, TheComponentsANameNames) {
   for (const auto& c : cases) EXPECT_EQ(designation::componentsOf(c.name), c.components) << c.name;
 }
 
+// A query may name the components of an orbit whose NAME leaves them out
+// (STF 3062 in the orbits file, whose pair is AB).
+TEST(ComponentsAdded, TheComponentsAQueryAddsToANameWithoutThem) {
+  const struct {
+    const char *query, *name, *components;
+  } cases[] = {
+      {"STF 3062AB", "STF 3062", "AB"},
+      {"stf3062 bc", "STF 3062", "BC"},     // which components fit is the caller's question
+      {"FIN 332 Aa,Ab", "FIN 332", "AA,AB"},
+      {"STF 3062", "STF 3062", ""},         // none added
+      {"STF 30620AB", "STF 3062", ""},      // another number
+      {"STF 3062AB", "STF 3062AB", ""},     // the name names them itself
+      {"STF 3062BC", "STF 3062AB", ""},
+      {"STF 3062AB-", "STF 3062", ""},      // no components
+      {"alpha Cen AB", "alpha Cen", ""},    // only after a number
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(designation::componentsAdded(designation::classify(c.query).key, c.name), c.components) << c.query;
+}
+
 TEST(PairKey, OrbitsOfOnePairShareIt) {
   EXPECT_EQ(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549 ", "STT 547AB  "));
   EXPECT_EQ(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549", "stt547ab"));

@@ -32,6 +32,7 @@ TEST(ParseEpoch, DatesAndTimesBecomeBesselianYears) {
       {"9999-12-31T23:59:59.999", 10000.006506241329},
       {"2026.5", 2026.5},                             // a year as it is
       {"-500", -500},
+      {"100000", 100000},                             // the latest year an epoch may be
       {"  1.9995e3", 1999.5},
   };
   for (const auto& c : cases) {
@@ -77,6 +78,9 @@ TEST(ParseEpoch, RefusesWhatIsNoEpoch) {
       {"", "is no epoch"},
       {"nowish", "is no epoch"},
       {"1e999", "is no epoch"},
+      {"1e308", "is outside the years -100000 to 100000"},
+      {"-100000.5", "is outside the years -100000 to 100000"},
+      {"20260320", "is outside the years -100000 to 100000"},  // a compact date is no year
   };
   for (const auto& c : cases) {
     const epoch::Reading r = epoch::parseEpoch(c.text, kJ2000);

@@ -46,6 +46,8 @@ TEST(Precession, EquinoxOfTheElements) {
   EXPECT_EQ(precession::equinoxYear("1950"), 1950);
   EXPECT_EQ(precession::equinoxYear(" 1900 "), 1900);
   EXPECT_EQ(precession::equinoxYear("J2000"), std::nullopt);
+  for (const char* fault : {"1e30", "999", "3000.5", "-2000"}) EXPECT_EQ(precession::equinoxYear(fault), std::nullopt) << fault;
+  EXPECT_EQ(precession::equinoxYear("3000"), 3000);
 }
 
 TEST(Residuals, WrapAngle) {
@@ -81,15 +83,17 @@ TEST(Residuals, ObservedMinusComputed) {
 TEST(Residuals, CountMeanAndRootMeanSquare) {
   const residuals::Summary s = residuals::summarise({{1, 0.5, 2}, {-1, -0.5, 1}, {3, 0, 3}});
   EXPECT_EQ(s.count, 3u);
-  EXPECT_DOUBLE_EQ(s.theta.mean, 1);
-  EXPECT_DOUBLE_EQ(s.theta.rms, std::sqrt(11.0 / 3));   // (1 + 1 + 9) / 3
-  EXPECT_DOUBLE_EQ(s.rho.mean, 0);
-  EXPECT_DOUBLE_EQ(s.rho.rms, std::sqrt(0.5 / 3));
-  EXPECT_DOUBLE_EQ(s.distance.mean, 2);
-  EXPECT_DOUBLE_EQ(s.distance.rms, std::sqrt(14.0 / 3));
+  ASSERT_TRUE(s.theta && s.rho && s.distance);
+  EXPECT_DOUBLE_EQ(s.theta->mean, 1);
+  EXPECT_DOUBLE_EQ(s.theta->rms, std::sqrt(11.0 / 3));   // (1 + 1 + 9) / 3
+  EXPECT_DOUBLE_EQ(s.rho->mean, 0);
+  EXPECT_DOUBLE_EQ(s.rho->rms, std::sqrt(0.5 / 3));
+  EXPECT_DOUBLE_EQ(s.distance->mean, 2);
+  EXPECT_DOUBLE_EQ(s.distance->rms, std::sqrt(14.0 / 3));
   const residuals::Summary none = residuals::summarise({});
   EXPECT_EQ(none.count, 0u);
-  EXPECT_EQ(none.theta.rms, 0);
+  // No measure is no fit: neither mean nor RMS, where 0 would read as a perfect one.
+  EXPECT_FALSE(none.theta || none.rho || none.distance);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(VborbitPlot, DrawsSiriusWithTheExampleMeasuresInEveryFormat) {
     std::string file, start;
   } cases[] = {
       {{"ADS5423", "--measures", kMeasures}, "ADS5423.svg", "<?xml"},  // the default name
+      {{"  ADS 5423   "}, "ADS_5423.svg", "<?xml"},                    // of the star without the blanks around it
       {{"ADS5423", "--measures", kMeasures, "-o", "sirius.png", "--size", "400"}, "sirius.png", "\x89PNG\r\n\x1a\n"},
       {{"--mark", "2030", "--mark", "2040-06-01", "sirius", "-o", "sirius.pdf"}, "sirius.pdf", "%PDF-"},
       {{"--record", "2", "--from", "1990", "--to", "2000"}, "record_2.svg", "<?xml"},
@@ -66,6 +67,8 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
        "bad.csv:3: theta \"abc\" is no number\nbad.csv:5: rho \"-1\" is no separation (a number, 0 or more)\n"
        "vborbit: bad.csv has 2 bad row(s); nothing drawn\n"},
       {"no measures file", {"ADS5423", "--measures", "none.csv"}, 2, "vborbit: none.csv cannot be read\n"},
+      {"no measure in the file", {"ADS5423", "--measures", "header.csv"}, 2,
+       "vborbit: no measure could be read from header.csv\n"},
       {"range backwards", {"ADS5423", "--from", "2030", "--to", "2020"}, 2, "vborbit: --to is before --from\n"},
       {"bad mark", {"ADS5423", "--mark", "soon"}, 2, "vborbit: --mark \"soon\""},
       {"size too small", {"ADS5423", "--size", "20"}, 2, "--size: Value 20 not in range 200 to 4000"},
@@ -73,6 +76,7 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
   for (const auto& c : cases) {
     const testsupport::TempDir dir;
     dir.write("bad.csv", "epoch,theta,rho\n2001,100,3\n2002,abc,3\n\n2003,100,-1\n");
+    dir.write("header.csv", "epoch,theta,rho\n");
     fs::create_directory(dir.path() / "taken.svg");
     const std::set<std::string> before = filesIn(dir.path());
     const testsupport::RunResult r = runPlot(c.args, dir.path());

@@ -26,7 +26,9 @@ const char* const kPython = "/usr/bin/python3";
 // The fixture's orbits. Records 1-3 are three orbits of one pair (Sirius as
 // AGC 1AB): the best is record 3, grade 1 and the later of the grade-1
 // references. Records 5 and 6 both begin "alpha C". Records 7-9 put a star
-// near the pole and two on the equator, for the precession of θ.
+// near the pole and two on the equator, for the precession of θ; records
+// 10 and 11 are nearer the pole than it holds, 12 has an EQUINOX that is no
+// year.
 const char* const kFixtureCsv =
     "WDS,ADS,NAME,HD,HIP,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,EQUINOX,GRADE,REF\n"
     "06451-1643,5423,AGC   1AB,48915,32349,064508.92,-164258.0,50.1284,1994.5715,0.59142,7.4957,136.336,45.400,"
@@ -43,7 +45,10 @@ const char* const kFixtureCsv =
     "Mut2015\n"
     "00000+8500,,POLE 1,,,060000.00,+850000.0,100,2000,0.3,1.5,40,70,20,,3,Tst2001\n"
     "06000+0000,,EQU 1,,,060000.00,+000000.0,100,2000,0.3,1.5,40,70,20,1950,3,Tst2002\n"
-    "18000+0000,,EQU 2,,,180000.00,+000000.0,100,2000,0.3,1.5,40,70,20,2000,3,Tst2003\n";
+    "18000+0000,,EQU 2,,,180000.00,+000000.0,100,2000,0.3,1.5,40,70,20,2000,3,Tst2003\n"
+    "00000+8959,,POLE 2,,,060000.00,+895924.0,100,2000,0.3,1.5,40,70,20,,3,Tst2004\n"
+    "00000+9000,,POLE 3,,,060000.00,+900000.0,100,2000,0.3,1.5,40,70,20,,3,Tst2005\n"
+    "06000+0000,,EQX 1,,,060000.00,+000000.0,100,2000,0.3,1.5,40,70,20,1e30,3,Tst2006\n";
 
 // Runs vborbit in dir, with VBORBIT_CATALOGUE set to catalogueVariable, or
 // unset when it is empty.
@@ -143,6 +148,10 @@ TEST_F(Vborbit, FindsEveryKindOfStar) {
       {{"alpha cen"}, {5}},
       {{"ALPHA C"}, {5, 6}},
       {{"--record", "7"}, {7}},
+      // POLE 1's NAME names no components: it is the pair AB.
+      {{"POLE 1AB"}, {7}},
+      {{"pole1 ab"}, {7}},
+      {{"00000+8500AB"}, {7}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"find"};
@@ -161,7 +170,7 @@ TEST_F(Vborbit, FindListsOneAlignedLineAnOrbit) {
 }
 
 TEST_F(Vborbit, NothingMatchedIsStatusOne) {
-  for (const char* query : {"STF 22", "06451-1643AC", "HD 1", "ADS 1", "beta"}) {
+  for (const char* query : {"STF 22", "06451-1643AC", "HD 1", "ADS 1", "beta", "POLE 1BC", "00000+8500BC", "STF 2272BC"}) {
     const RunResult r = run({"find", query});
     EXPECT_EQ(r.status, 1) << query;
     EXPECT_EQ(r.out, "") << query;
@@ -181,7 +190,7 @@ TEST_F(Vborbit, SeveralOrbitsOfOnePairTakeTheBestGraded) {
 }
 
 TEST_F(Vborbit, OrbitsOfSeveralPairsAreListedAndRefused) {
-  for (const char* sub : {"ephem", "resid"}) {
+  for (const char* sub : {"ephem", "resid", "plot"}) {
     dir_.write("m.csv", "epoch,theta,rho\n2020,10,1\n");
     std::vector<std::string> args = {sub, "alpha c"};
     if (std::string(sub) == "resid") args.push_back("m.csv");
@@ -215,6 +224,45 @@ TEST_F(Vborbit, EquinoxOfDateAddsThePrecessionOfThePositionAngle) {
     }
     EXPECT_NEAR(theta["date"] - theta["orbit"], c.shift, 1e-9) << c.star;
   }
+}
+
+// Near the pole the first-order formula fails: past a turn of 10° over the
+// interval (at α 90°, 0.0639° a year at δ 85°, 31.9° a year at δ 89.99°,
+// infinite at 90°) θ for the equinox of date is refused; for the orbit's
+// equinox it is given, and there an EQUINOX that is no year does not matter.
+TEST_F(Vborbit, EquinoxOfDateIsRefusedWhereThePrecessionFails) {
+  dir_.write("m.csv", "epoch,theta,rho\n2000.5,10,1\n");
+  const char* const nearPole = "does not hold so near the pole";
+  const struct {
+    std::vector<std::string> args;
+    const char* message;  // empty where it is computed
+  } cases[] = {
+      {{"ephem", "POLE 1", "--from", "2000", "--to", "2150", "--equinox", "date"}, ""},  // 9.6° at the end
+      {{"ephem", "POLE 1", "--from", "2000", "--to", "2160", "--equinox", "date"}, nearPole},  // 10.2°
+      {{"ephem", "POLE 1", "--at", "2000", "--at", "1840", "--equinox", "date"}, nearPole},
+      {{"ephem", "POLE 2", "--at", "2000.3", "--equinox", "date"}, ""},  // 9.6°
+      {{"ephem", "POLE 2", "--at", "2000.5", "--equinox", "date"}, "(declination 89.99°): from the equinox 2000 to 2000.5"},
+      {{"ephem", "POLE 3", "--at", "2000.001", "--equinox", "date"}, nearPole},
+      {{"ephem", "POLE 3", "--at", "2100"}, ""},
+      {{"resid", "POLE 2", "m.csv"}, "m.csv:2: the first-order precession"},
+      {{"resid", "POLE 2", "m.csv", "--equinox", "orbit"}, ""},
+      {{"plot", "POLE 2", "--measures", "m.csv", "-o", "p.svg"}, "m.csv:2: the first-order precession"},
+      {{"ephem", "EQX 1", "--at", "2030", "--equinox", "date"},
+       "record 12 cannot be computed: its EQUINOX \"1e30\" is no year from 1000 to 3000"},
+      {{"ephem", "EQX 1", "--at", "2030"}, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run(c.args);
+    const std::string what = c.args[0] + " " + c.args[1] + " " + c.args.back();
+    if (*c.message == '\0') {
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << what << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "p.svg"));
 }
 
 TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
@@ -285,12 +333,16 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--step", "-1"}, "--step must be greater than 0"},
       {{"ephem", "stf2272", "--step", "x"}, "--step"},
       {{"ephem", "stf2272", "--from", "2030", "--to", "2020"}, "--to is before --from"},
-      {{"ephem", "stf2272", "--from", "0", "--to", "1e9"}, "more than 1000000 epochs"},
+      {{"ephem", "stf2272", "--from", "0", "--to", "1e5", "--step", "0.01"}, "more than 1000000 epochs"},
+      {{"ephem", "stf2272", "--at", "1e308"}, "--at \"1e308\" is outside the years"},
+      {{"ephem", "stf2272", "--from", "20260320"}, "--from \"20260320\" is outside the years"},
       {{"ephem", "stf2272", "--at", "2020", "--from", "2020"}, "--at cannot be combined"},
       {{"ephem", "stf2272", "--equinox", "j2000"}, "--equinox"},
       {{"ephem", "stf2272", "--format", "xml"}, "--format"},
       {{"ephem", "--record", "x"}, "--record"},
       {{"ephem", "--record", "0"}, "--record counts records from 1"},
+      {{"ephem", "--record", "0x2"}, "N is a record number in decimal digits, not 0x2"},
+      {{"ephem", "--record", "+2"}, "N is a record number in decimal digits"},
       {{"ephem", "stf2272", "--record", "4"}, "give STAR or --record, not both"},
       {{"ephem"}, "no STAR given"},
       {{"ephem", "stf2272", "--bogus"}, "--bogus"},
@@ -298,6 +350,7 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--catalogue", "m.csv"}, "m.csv is no dBase III table"},
       {{"ephem", "stf2272", "--catalogue", "cut.dbf"}, "cut.dbf is cut short"},
       {{"resid", "stf2272"}, "no MEASURES file given"},
+      {{"resid", "m.csv"}, "no STAR given before MEASURES m.csv: name one, or --record N"},
       {{"resid", "stf2272", "absent.csv"}, "absent.csv cannot be read"},
       {{"resid", "stf2272", "nocolumn.csv"}, "nocolumn.csv: the header names no rho column"},
       {{"resid", "stf2272", "m.csv", "--equinox", "x"}, "--equinox"},
@@ -336,7 +389,8 @@ TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
                                                   {{"    1", "CIRC 1", "0", "0", "10", "2000", "0", "1", "30", "40", ""},
                                                    {"    2", "BAD 1", "0", "0", "10", "2000", "********", "1", "30", "40", "5"},
                                                    {"    3", "HYP 1", "0", "0", "10", "2000", "1.5", "1", "30", "40", "5"},
-                                                   {"    4", "ZERO 1", "0", "0", "0", "2000", "0.5", "1", "30", "40", "5"}}));
+                                                   {"    4", "ZERO 1", "0", "0", "0", "2000", "0.5", "1", "30", "40", "5"},
+                                                   {"    5", "HUGE 1", "0", "0", "10", "2000", "0.9", "1e308", "30", "40", "5"}}));
   EXPECT_EQ(runVborbit({"ephem", "circ 1", "--at", "2000"}, dir.path()).status, 0);
   const struct {
     const char* star;
@@ -345,9 +399,11 @@ TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
       {"bad 1", "record 2 cannot be computed: ECCEN \"********\" is no number"},
       {"hyp 1", "record 3 cannot be computed: the eccentricity 1.500000 is not from 0 to below 1"},
       {"zero 1", "record 4 cannot be computed: the period is 0"},
+      // At apastron, 2005, ρ ≈ a (1 + e) = 1.9e308 is beyond the largest double.
+      {"huge 1", "the position at epoch 2005 is no finite number"},
   };
   for (const auto& c : cases) {
-    const RunResult r = runVborbit({"ephem", c.star}, dir.path());
+    const RunResult r = runVborbit({"ephem", c.star, "--at", "2005"}, dir.path());
     EXPECT_EQ(r.status, 2) << c.star;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
@@ -508,14 +564,18 @@ TEST_F(VborbitResid, BadRowsAreReportedByLineAndSkipped) {
              "2020,10\n"              // 7
              "2020,10,1,\"open\n"     // 8
              "\n"                     // 9
-             "2021-06-01,11,1.1,e\n");  // 10
+             "2021-06-01,11,1.1,e\n"  // 10
+             "1e308,10,1,f\n"         // 11
+             "now,10,1,g\n");         // 12
   const RunResult r = run({"resid", "stf2272", "bad.csv", "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto err = lines(r.err);
-  ASSERT_EQ(err.size(), 5u) << r.err;
+  ASSERT_EQ(err.size(), 7u) << r.err;
   const char* const expected[] = {"bad.csv:4: epoch \"20x0\" is no epoch", "bad.csv:5: theta \"north\" is no number",
                                   "bad.csv:6: rho \"-1\" is no separation", "bad.csv:7: the row has 2 fields",
-                                  "bad.csv:8: a quoted field is not closed"};
+                                  "bad.csv:8: a quoted field is not closed",
+                                  "bad.csv:11: epoch \"1e308\" is outside the years -100000 to 100000",
+                                  "bad.csv:12: epoch \"now\" is no date"};
   for (std::size_t k = 0; k < err.size(); ++k) {
     EXPECT_EQ(err[k].rfind(expected[k], 0), 0u) << err[k];
     EXPECT_NE(err[k].find("; row skipped"), std::string::npos) << err[k];
@@ -524,6 +584,29 @@ TEST_F(VborbitResid, BadRowsAreReportedByLineAndSkipped) {
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1].substr(0, 11), "2020,10,1,a");
   EXPECT_EQ(out[2].substr(0, 19), "2021-06-01,11,1.1,e");
+}
+
+// A file without one readable measure is no fit at all, good or bad: no
+// summary of zeros, but a failure, the bad rows still named.
+TEST_F(VborbitResid, NoReadableMeasureIsAFailure) {
+  dir_.write("header.csv", "epoch,theta,rho\n");
+  dir_.write("allbad.csv", "epoch,theta,rho\nnow,10,1\n2020,x,1\n");
+  const struct {
+    const char* file;
+    const char* err;
+  } cases[] = {
+      {"header.csv", "vborbit: no measure could be read from header.csv\n"},
+      {"allbad.csv", "allbad.csv:2: epoch \"now\" is no date: a measure has the date it was made; row skipped\n"
+                     "allbad.csv:3: theta \"x\" is no number; row skipped\n"
+                     "vborbit: no measure could be read from allbad.csv\n"},
+  };
+  for (const auto& c : cases)
+    for (const char* format : {"text", "json"}) {
+      const RunResult r = run({"resid", "stf2272", c.file, "--format", format});
+      EXPECT_EQ(r.status, 2) << c.file;
+      EXPECT_EQ(r.out, "") << c.file;
+      EXPECT_EQ(r.err, c.err);
+    }
 }
 
 }  // namespace
