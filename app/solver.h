@@ -55,10 +55,10 @@ double reduceTurns(double theta);
 // same elements), held as it enters the arithmetic.
 struct PreparedOrbit {
   OrbitalElements elements;
-  double cosInclination;          // cosDeg(i)
-  double meanMotion;              // 360/P, stored
-  long double anomalyFactor;      // √((1+e)/(1−e)), extended
-  long double eccentricDegrees;   // e° = (e·180)/π, extended
+  double cosInclination;         // cosDeg(i)
+  double meanMotion;             // 360/P, stored
+  long double anomalyFactor;     // √((1+e)/(1−e)), extended
+  long double eccentricDegrees;  // e° = (e·180)/π, extended
 };
 PreparedOrbit prepareOrbit(const OrbitalElements& elements);
 
