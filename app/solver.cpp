@@ -76,11 +76,10 @@ Real cosOf(Real degrees) { return cosDeg(static_cast<double>(degrees)); }
 Real tanOf(Real degrees) { return tanDeg(static_cast<double>(degrees)); }
 Real degreesOf(Real radians) { return radToDeg(static_cast<double>(radians)); }
 
-}  // namespace
-
-double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
+// Newton's iteration with e° already formed: the same extended value in
+// every pass and at every epoch.
+double newtonAnomaly(double meanAnomaly, double eccentricity, Real eDeg, int* passes) {
   const Real m = meanAnomaly, e = eccentricity;
-  const Real eDeg = eccentricityInDegrees(eccentricity);  // the same extended value in every pass
   Real anomaly = m;
   for (int pass = 1; pass <= kNewtonPassLimit; ++pass) {
     if (passes != nullptr) *passes = pass;
@@ -91,6 +90,12 @@ double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
     if (fabsl(anomaly - previous) < kTolerance) return static_cast<double>(anomaly);
   }
   return safeguardedAnomaly(meanAnomaly, eccentricity);
+}
+
+}  // namespace
+
+double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
+  return newtonAnomaly(meanAnomaly, eccentricity, eccentricityInDegrees(eccentricity), passes);
 }
 
 // Repeated subtraction of 360 from a double θ: below 2^56 the unit in the
@@ -122,8 +127,12 @@ double reduceTurns(double theta) {
   return theta;
 }
 
+// The divisions and the root that would otherwise be made again at every
+// epoch; the values are the same bits.
 PreparedOrbit prepareOrbit(const OrbitalElements& elements) {
-  return {elements, cosDeg(elements.inclination)};
+  const Real e = elements.eccentricity;
+  return {elements, cosDeg(elements.inclination), static_cast<double>(360.0L / elements.period),
+          sqrtl((1 + e) / (1 - e)), eccentricityInDegrees(elements.eccentricity)};
 }
 
 EphemerisPoint orbitPosition(const OrbitalElements& elements, double t) {
@@ -132,15 +141,15 @@ EphemerisPoint orbitPosition(const OrbitalElements& elements, double t) {
 
 EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double epoch) {
   const OrbitalElements& el = orbit.elements;
-  const Real t = epoch, period = el.period, periastronTime = el.periastronTime, e = el.eccentricity;
+  const Real t = epoch, periastronTime = el.periastronTime, e = el.eccentricity;
   const Real a = el.semiaxis, node = el.node, omega = el.periastronLongitude, cosI = orbit.cosInclination;
 
-  const Real n = stored(360.0L / period);
+  const Real n = orbit.meanMotion;  // stored(360/P)
   const Real m = stored((t - periastronTime) * n);
-  const Real bigE = eccentricAnomaly(static_cast<double>(m), el.eccentricity);
+  const Real bigE = newtonAnomaly(static_cast<double>(m), el.eccentricity, orbit.eccentricDegrees, nullptr);
 
   // True anomaly from tan(v/2) = √((1+e)/(1−e))·tan(E/2), principal value.
-  const Real w = arctangent(tanOf(bigE / 2) * sqrtl((1 + e) / (1 - e)));
+  const Real w = arctangent(tanOf(bigE / 2) * orbit.anomalyFactor);
   const Real v = stored(2 * degreesOf(w));
   const Real r = stored(a * (1 - e * cosOf(bigE)));
 

@@ -49,11 +49,16 @@ double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes = n
 // would bring it, but in a bounded number of steps for any θ.
 double reduceTurns(double theta);
 
-// The elements with what stays the same at every epoch: cos i, computed once
-// where a run is prepared, so that the solver keeps nothing between calls.
+// The elements with what stays the same at every epoch, computed once where
+// a run is prepared, so that the solver keeps nothing between calls. Each is
+// the very value the method forms at every epoch (the same operations on the
+// same elements), held as it enters the arithmetic.
 struct PreparedOrbit {
   OrbitalElements elements;
-  double cosInclination;  // cosDeg(i)
+  double cosInclination;         // cosDeg(i)
+  double meanMotion;             // 360/P, stored
+  long double anomalyFactor;     // √((1+e)/(1−e)), extended
+  long double eccentricDegrees;  // e° = (e·180)/π, extended
 };
 PreparedOrbit prepareOrbit(const OrbitalElements& elements);
 
