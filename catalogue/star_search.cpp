@@ -19,7 +19,21 @@ namespace f = catalogue::field;
 
 // A field of the current record without the blanks around it; the empty
 // text when the table has no such field (an older catalogue without HD).
-std::string value(Field field) { return dbase::fieldValue(field.name(), dbase::kTrimBoth).str(); }
+// A field's text as vborbit shows it. A control character (a byte below 32,
+// or 127) becomes U+FFFD: none belongs in a catalogue's text, and an escape
+// sequence would reach the user's terminal. Other bytes stay as stored.
+std::string value(Field field) {
+  const text::ShortString stored = dbase::fieldValue(field.name(), dbase::kTrimBoth);
+  std::string shown;
+  for (const char c : stored.view()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F)
+      shown += "\xEF\xBF\xBD";
+    else
+      shown += c;
+  }
+  return shown;
+}
 
 // The seven elements as vbephem reads them (a blank one is 0, as a circular
 // orbit's LNGPER may be), and the first that is not blank and no number.

@@ -169,6 +169,21 @@ TEST_F(Vborbit, FindListsOneAlignedLineAnOrbit) {
             "     4  18055+0230  STF2272AB    11046  1      88.38  4.554  Pbx2000\n");
 }
 
+// An escape sequence stored in a catalogue's text does not reach the
+// terminal: the control character is shown as U+FFFD.
+TEST(VborbitCatalogueTexts, ControlCharactersAreNotPassedToTheTerminal) {
+  const TempDir dir;
+  buildCatalogue(dir,
+                 "ADS,NAME,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,REF\n"
+                 "1,\x1b[31mRED,1,1,100,2000,0.3,1.5,40,70,20,Tst\x7f" "1\n");
+  const RunResult r = runVborbit({"find", "--record", "1"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x7f'), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\xEF\xBF\xBD[31mRED"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Tst\xEF\xBF\xBD" "1"), std::string::npos) << r.out;
+}
+
 TEST_F(Vborbit, NothingMatchedIsStatusOne) {
   for (const char* query : {"STF 22", "06451-1643AC", "HD 1", "ADS 1", "beta", "POLE 1BC", "00000+8500BC", "STF 2272BC"}) {
     const RunResult r = run({"find", query});
