@@ -8,6 +8,13 @@ std::string_view trimmed(std::string_view s, std::string_view blanks) {
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
+bool allDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (const char c : s)
+    if (!isDigit(c)) return false;
+  return true;
+}
+
 std::string capitals(std::string_view s) {
   std::string out(s);
   for (char& c : out)

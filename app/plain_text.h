@@ -12,6 +12,9 @@ namespace text {
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// s is one digit or more and nothing else.
+bool allDigits(std::string_view s);
+
 // s without the characters of blanks at its start and its end.
 std::string_view trimmed(std::string_view s, std::string_view blanks = " \t");
 

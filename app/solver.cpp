@@ -23,9 +23,6 @@ constexpr Real kTolerance = 1e-7L;  // degrees, between two passes of Newton's i
 // projection's quotients would be 0/0.
 constexpr Real kResidueCosine = 1e-9L;
 
-// e expressed in degrees, e° = (e·180)/π.
-Real eccentricityInDegrees(double e) { return (e * 180.0L) / kPi; }
-
 // The safeguarded solver behind Newton's iteration: Kepler's equation for M
 // reduced to one revolution, [0°, 360°), where the root lies in
 // [M − e°, M + e°] ∩ [0°, 360°] because E − e°·sin E − M rises monotonically.
@@ -93,6 +90,8 @@ double newtonAnomaly(double meanAnomaly, double eccentricity, Real eDeg, int* pa
 }
 
 }  // namespace
+
+long double eccentricityInDegrees(double e) { return (e * 180.0L) / kPi; }
 
 double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
   return newtonAnomaly(meanAnomaly, eccentricity, eccentricityInDegrees(eccentricity), passes);

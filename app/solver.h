@@ -31,6 +31,9 @@ SinCos sinCosDeg(double x);
 double tanDeg(double x);
 // (x·180)/π.
 double radToDeg(double x);
+// The eccentricity in degrees, e° = (e·180)/π, extended as Kepler's equation
+// takes it.
+long double eccentricityInDegrees(double e);
 // The principal arctangent of the extended y, in radians: exactly atanl(y)
 // rounded to double (app/angles.cpp: mostly by the program's own table and
 // series, under a proof of the rounding, else by the library).

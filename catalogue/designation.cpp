@@ -6,19 +6,13 @@ namespace designation {
 namespace {
 
 using text::isBlank;
+using text::allDigits;
 using text::isDigit;
 using text::trimmed;
 
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 bool isLetter(char c) { return isUpper(c) || isLower(c); }
-
-bool allDigits(std::string_view s) {
-  if (s.empty()) return false;
-  for (const char c : s)
-    if (!isDigit(c)) return false;
-  return true;
-}
 
 // The number after a prefix ("ADS", "HD", "HIP") in a folded text, or the
 // empty text when the rest is not all digits.

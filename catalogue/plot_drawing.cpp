@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 #include <nlohmann/json.hpp>
 
@@ -15,7 +16,6 @@
 namespace plot {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr const char* kFontFamily = "DejaVu Sans";
 
 struct Colour {
@@ -46,7 +46,7 @@ void strokeSegment(cairo_t* cr, const Segment& s) {
 
 void fillDot(cairo_t* cr, PicturePoint at, double radius) {
   cairo_new_sub_path(cr);
-  cairo_arc(cr, at.x, at.y, radius, 0, 2 * kPi);
+  cairo_arc(cr, at.x, at.y, radius, 0, 2 * std::numbers::pi);
   cairo_fill(cr);
 }
 
@@ -115,7 +115,7 @@ void drawOrbit(cairo_t* cr, const Picture& p) {
   for (const Segment& tick : p.ticks) strokeSegment(cr, tick);
   fillArrowhead(cr, p.motionTip, p.motion.east, p.motion.north, u);
   cairo_new_sub_path(cr);
-  cairo_arc(cr, p.periastron.at.x, p.periastron.at.y, kPeriastronRadius * u, 0, 2 * kPi);
+  cairo_arc(cr, p.periastron.at.x, p.periastron.at.y, kPeriastronRadius * u, 0, 2 * std::numbers::pi);
   cairo_stroke(cr);
 }
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/extended_real.h"
+
 namespace plot {
 namespace {
 
-using Real = long double;  // every stored double enters the arithmetic as a Real
-
-constexpr Real kPi = 3.141592653589793238462643383279502884L;
+using extended::Real;  // every stored double enters the arithmetic as a Real
 constexpr long long kMostMultiples = 100000;  // a range of more multiples than this gets none
 
 Real powerOfTen(int n) { return powl(10.0L, static_cast<Real>(n)); }  // exact up to 10^27
@@ -24,8 +24,9 @@ SkyOffset skyOffset(double rho, double theta) {
 SkyOffset skyOffset(const EphemerisPoint& place) { return skyOffset(place.rho, place.theta); }
 
 double epochAtAnomaly(const OrbitalElements& el, double eccentricAnomaly) {
-  const Real bigE = eccentricAnomaly, e = el.eccentricity;
-  const Real meanAnomaly = bigE - (e * 180.0L / kPi) * static_cast<Real>(solver::sinDeg(eccentricAnomaly));
+  const Real bigE = eccentricAnomaly;
+  const Real meanAnomaly =
+      bigE - solver::eccentricityInDegrees(el.eccentricity) * static_cast<Real>(solver::sinDeg(eccentricAnomaly));
   return static_cast<double>(static_cast<Real>(el.periastronTime) + meanAnomaly * el.period / 360.0L);
 }
 

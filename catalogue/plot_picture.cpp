@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/extended_real.h"
 #include "app/numbers.h"
 
 namespace plot {
 namespace {
 
-using Real = long double;
+using extended::Real;
 
 // Places in units of a picture of kDefaultSize pixels, scaled with the size.
 constexpr double kMarginLeft = 62, kMarginTop = 62, kMarginRight = 22, kMarginBottom = 92;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/extended_real.h"
 #include "app/numbers.h"
 #include "app/orbit_report.h"
 #include "catalogue/precession.h"
@@ -9,7 +10,7 @@
 namespace catalogue {
 namespace {
 
-using Real = long double;
+using extended::Real;
 
 constexpr int kRangeDecimals = 1;  // the caption's epochs, decimal years
 

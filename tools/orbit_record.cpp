@@ -144,12 +144,6 @@ Converted coordinate(const CoordinateForm& form, const std::string& text) {
   return {fixedText(value->negative ? -thousandths : thousandths, 2), {}};
 }
 
-bool isDigits(std::string_view s) {
-  for (const char c : s)
-    if (!text::isDigit(c)) return false;
-  return true;
-}
-
 // The seven elements, by the names the report of missing ones gives them.
 constexpr struct {
   const char* name;
@@ -186,7 +180,7 @@ std::string tooLong(const TableRecord& record) {
 std::optional<std::string> adsNumber(std::string_view ads) {
   const auto width = static_cast<std::size_t>(field::ADS.definition().maxWidth);
   if (ads.empty()) return std::string();
-  if (ads.size() > width || !isDigits(ads)) return std::nullopt;
+  if (ads.size() > width || !text::allDigits(ads)) return std::nullopt;
   const std::string_view number = ads.substr(std::min(ads.find_first_not_of('0'), ads.size() - 1));
   return std::string(width - number.size(), ' ') + std::string(number);
 }
