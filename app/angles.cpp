@@ -2,55 +2,69 @@
 // degrees, radians in degrees, and the arctangent (further below).
 //
 // sinDeg(x) and cosDeg(x) are by definition sinl and cosl of the extended
-// argument A = (x·π)/180, rounded to double. Here A is reduced to
-// r = A − n·π/2 with |r| about π/4 at most, sin r and cos r are summed from
-// their Taylor series in extended precision, and that value is kept only where
-// its error bound proves that it rounds to the same double as the library's;
-// elsewhere the library computes the value itself.
+// argument A = (x·π)/180, rounded to double. A is reduced in extended
+// precision to r = A − n·π/128, |r| <= π/256; sin A and cos A are then ±sin
+// or ±cos of k·π/128 + r (k = n mod 64, the quadrant from n/64), formed from a
+// table of sin(k·π/128) and short series in r in double precision, with the
+// rounding errors of the large terms kept as a second double. That value is
+// kept only where its error bound proves that it rounds to the same double as
+// the library's; elsewhere the library computes the value itself.
 //
-// The bound, with u = 2^-64 (an extended operation's result lies within
-// u·|result| of the exact one):
+// The bound, with u = 2^-64 (the unit of an extended operation, in which the
+// margins are given) and ε = 2^-53 (a double operation's result lies within
+// ε·|result| of the exact one):
 //
-// Reduction. n is x/90 rounded to an integer in double; |x| < 2^26 keeps n
-// below 2^20 and r within π/4 + 2^-31 (the quotient's rounding moves n's
-// boundaries by less than 2^-32 of a quadrant). π/2 = H1 + H2 + H3 to within
-// 2^-147; H1 and H2 have 40 bits, so n·H1 and n·H2 are exact. A − n·H1 is
-// exact (Sterbenz: A and n·H1 lie within a factor of 2, except for n = 1 with
-// |r| near π/4, where the rounding is at most u·|r|); the next two steps round
-// by at most u·|r| each, n·H3 by 2^-126, and n·2^-147 adds 2^-127. So the
-// computed r lies within 2^-62·|r| + 2^-124 of A − n·π/2, and so do sin r and
-// cos r of their values at the exact remainder (both functions have slopes of
-// at most 1).
+// Reduction. n is x·(1/1.40625) (1.40625° = π/128) rounded to an integer in
+// double; |x| < 2^24 keeps |n| below 2^24 and |r| within (π/256)·(1 + 2^-26).
+// π/128 = H1 + H2 + H3 to within 2^-153; H1 and H2 have 40 bits, so n·H1 and
+// n·H2 are exact. A − n·H1 is exact (Sterbenz: A and n·H1 lie within a factor
+// of 2), except for n = ±1 near the end of a step, where it rounds by at most
+// u·|r|; the next two steps round by at most u·|r| each (plus 2^-128 for n·H3
+// <= 2^-64 in the first), n·H3 by 2^-128, and n·2^-153 adds 2^-129. So r lies
+// within 2^-62·|r| + 2^-124 of A − n·π/128, and every value below within that
+// of its value at the exact remainder (sine and cosine have slopes of at most
+// 1). r is split exactly into the doubles hi + lo (lo holds r's bits below
+// hi's 53), and hi = big + small with big of 26 bits (Veltkamp's split), so
+// that big² and big times a 26-bit number are exact in double.
 //
-// Kernel, for z = r² <= 0.617. Truncation: each series alternates with
-// falling terms, so the first term left out bounds the rest: |r|^21/21! below
-// 2^-72·|sin r|, r^22/22! below 2^-77·|cos r|. The polynomial p in z (9
-// coefficients, Estrin's scheme) is a sum of terms c_k·z^k none of which
-// passes through more than 10 roundings, so it errs by at most
-// γ10·Σ|c_k|z^k (γ10 ≈ 10u; Higham, Accuracy and Stability of Numerical
-// Algorithms, 2nd ed., §5.1), and the coefficients by u·|c_k|z^k for the two
-// kept in extended precision and 2^-53·|c_k|z^k for the tail in double. With
-// Σ|c_k|z^k <= 1.07·|p| and the tail below 5e-4·|p|, p lies within 12.7u·|p|
-// for the sine's series and 11.9u·|q| for the cosine's.
-//   sine: s = r + t with t = (r·z)·p. With z's error and the two products, t
-//   lies within 15.7u·|t|; |t| <= (z/6)·|r| <= 0.115·|sin r| (|sin r| >=
-//   0.9·|r| here), which gives 1.8u·|sin r|; the sum adds u·|sin r|: 2.8u.
-//   cosine: c = 1 − (z/2 − w) with w = (z·z)·q. z's error in z/2 is 0.31u, w
-//   (at most z²/24 = 0.016) errs by 15.9u·|w| = 0.25u, the difference (at most
-//   0.31) by 0.31u and the last step by u: 1.87u, which is 2.7u·|cos r|.
-// So the value v lies within 4u·|v| + 2^-62·|r| + 2^-124 of sin A or cos A.
+// Series, z = r² <= 1.51e-4:
+//   sin r = hi + tail, tail = lo + hi·y, y = z·(−1/6 + z·(1/120 − z/5040)).
+//   The terms left out are below 2^-69·|r| (alternating and falling: the
+//   first, r⁹/9!, bounds them). z is formed as big² + (small·(hi + big) +
+//   2·hi·lo) within 1.01ε·z, y (|y| <= 2.6e-5) then within 4ε·|y|, and with
+//   the product and the sum, tail lies within 0.38u·|r| of sin r − hi.
+//   1 − cos r = w1 + w2 with w1 = big²/2 exact and w2 = (z − big²)/2 −
+//   z²·(1/24 − z·(1/720 − z/40320)); w2 errs by less than 2^-80.
+//
+// Combination. With S and C the sine and cosine of a = k·π/128,
+// v = sin(a + r) = S + C·sin r − S·(1 − cos r), where |S| <= 2.000001·|v|
+// (a + r is at least about a/2) and |C·r| <= 1.00003·|v|. The table holds S as hi + lo (to 2^-106·S)
+// and as lead + rest with lead of 26 bits (to 2^-80·S). C·sin r is lead·big
+// (exact) + lead·small + rest·hi + C·tail. The terms below 2.6e-5·|v| are
+// summed first (four sums and two products of that size: 0.31u·|v|), then
+// S·w1 (at most 1.51e-4·|v|), that sum and the rounding error of S + lead·big
+// (exact by Knuth's two-sum; three roundings below 1.8e-4·ε·|v|: 1.0u·|v|).
+// With the series' 0.38u, v lies within 1.7u·|v| + 2^-62·|r| + 2^-124 of
+// sin(a + r), as h + l with h the value rounded to double and |l| at most
+// half its ulp (Dekker's fast two-sum, exact). cos(a + r) is
+// sin((64 − k)·π/128 − r): the same sum with −r.
 //
 // Check. The library's documented maximum error for sinl, cosl and sincosl on
 // x86-64 is 1 ulp of the 64-bit significand, at most 2u·|y|; allow 4 ulps,
-// 8u·|y|. So the library's value lies within 12u·|v| + 2^-62·|r| + 2^-124 of
-// v. The check takes 16u·|v| (2^-60·|v|) plus the reduction's term either
-// side of v; the 4u to spare cover the rounding of the two ends and of the
-// margin itself. Where both ends round to one double, so does every number
-// between them, the library's value with them. About 2·16u·|v| / 2^-53·|v|,
-// under 2 % of the values, fail the check and go to the library.
+// 8u·|y|. So the library's value lies within 10u·|v| + 2^-62·|r| + 2^-124 of
+// v. The check takes 16u·|v| (2^-60·|v|) plus the reduction's term either side
+// of v: where |l| and that margin stay below the distance from h to the nearer
+// rounding boundary (half an ulp of h, a quarter at a power of 2, where the
+// doubles below lie twice as close), every number in the interval rounds to h,
+// the library's value with them. The margin is formed in double from |h| and
+// |hi|, and a factor of 1 + 2^-48 covers those roundings and |v| <= |h|·(1 +
+// ε). About 2·16u·|v| / 2^-53·|v|, under 2 % of the values, fail the check and
+// go to the library.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 
 #include "app/extended_real.h"
@@ -62,112 +76,167 @@ namespace {
 using extended::kPi;
 using extended::Real;
 
-// π/2 in three parts: the first two of 40 bits, so that their products with
-// a quadrant count below 2^24 are exact, the third of 64.
-constexpr Real kHalfPi1 = 0xC90FDAA221p-39L;
-constexpr Real kHalfPi2 = 0xD18469898Dp-80L;
-constexpr Real kHalfPi3 = -0xEBA3F91F1976B7EEp-146L;
-constexpr double kFastReductionLimit = 0x1p26;  // degrees; keeps the quadrant count below 2^20
-constexpr Real kRelativeMargin = 0x1p-60L;      // 16u, derived above
+// π/128 in three parts: the first two of 40 bits, so that their products with
+// a step count below 2^24 are exact, the third of 63.
+constexpr Real kStep1 = 0xC90FDAA221p-45L;
+constexpr Real kStep2 = 0xD18469898Dp-86L;
+constexpr Real kStep3 = -0x75D1FC8F8CBB5BF7p-151L;
+constexpr double kStepDegrees = 1.40625;       // π/128 in degrees, exact
+constexpr double kFastReductionLimit = 0x1p24;  // degrees; keeps the step count below 2^24
+constexpr int kStepsInQuadrant = 64;
 
-// 1/k!. Every partial product is exact: the odd part of 20! has 44 bits.
-constexpr Real inverseFactorial(int k) {
-  Real factorial = 1;
-  for (int j = 2; j <= k; ++j) factorial *= j;
-  return 1 / factorial;
-}
-
-// The Taylor coefficients of (sin r − r)/r³ and (cos r − 1 + r²/2)/r⁴ in
-// powers of z = r²: (−1)^(j+1)/(2j+3)! and (−1)^j/(2j+4)!. The first two of
-// each series are kept in extended precision, the rest (whose terms add up to
-// less than 5e-4 of the polynomial) rounded to double: the x87 loads a double
-// several times faster than an extended number.
-constexpr std::size_t kTerms = 9;
-struct Series {
-  std::array<Real, 2> leading;
-  std::array<double, kTerms - 2> tail;
+// sin(k·π/128) for k = 0 to 64: the value as hi + lo, and as lead + rest with
+// lead of 26 bits (from mpmath at 400 bits).
+struct TableSine {
+  double hi, lo, lead, rest;
 };
-constexpr Series taylorSeries(int firstPower) {
-  Series s{};
-  for (std::size_t j = 0; j < kTerms; ++j) {
-    const int power = firstPower + 2 * static_cast<int>(j);
-    const Real c = (power / 2 % 2 == 0 ? 1 : -1) * inverseFactorial(power);
-    if (j < 2) s.leading[j] = c; else s.tail[j - 2] = static_cast<double>(c);
-  }
-  return s;
-}
-constexpr Series kSineSeries = taylorSeries(3);
-constexpr Series kCosineSeries = taylorSeries(4);
+constexpr std::array<TableSine, kStepsInQuadrant + 1> kSineTable = {{
+    {0.0, 0.0, 0.0, 0.0},
+    {0x1.92155f7a3667ep-6, -0x1.b1d63091a0130p-64, 0x1.92155f8000000p-6, -0x1.7266081b1d631p-36},
+    {0x1.91f65f10dd814p-5, -0x1.912bd0d569a90p-61, 0x1.91f65f0000000p-5, 0x1.0dd813e6ed42fp-33},
+    {0x1.2d52092ce19f6p-4, -0x1.9a088a8bf6b2cp-59, 0x1.2d52090000000p-4, 0x1.670cfae65f775p-31},
+    {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60, 0x1.917a6c0000000p-4, -0x1.eb25ea0f138c7p-31},
+    {0x1.f564e56a9730ep-4, 0x1.a2704729ae56dp-59, 0x1.f564e58000000p-4, -0x1.568cf1cbb1f72p-32},
+    {0x1.2c8106e8e613ap-3, 0x1.13000a89a11e0p-58, 0x1.2c81070000000p-3, -0x1.719ec5dd9ffebp-31},
+    {0x1.5e214448b3fc6p-3, 0x1.531ff779ddac6p-57, 0x1.5e21448000000p-3, -0x1.ba601cd59c011p-30},
+    {0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57, 0x1.8f8b840000000p-3, -0x1.cb2cfaa4da337p-30},
+    {0x1.c0b826a7e4f63p-3, -0x1.af1439e521935p-62, 0x1.c0b8268000000p-3, 0x1.3f27b17e50ebcp-30},
+    {0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57, 0x1.f19f978000000p-3, 0x1.90af8d57a4222p-30},
+    {0x1.111d262b1f677p-2, 0x1.824c20ab7aa9ap-56, 0x1.111d260000000p-2, 0x1.58fb3bb049841p-29},
+    {0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56, 0x1.2940630000000p-2, -0x1.2a60fa574a369p-30},
+    {0x1.4135c94176601p-2, 0x1.0c97c4afa2518p-56, 0x1.4135c98000000p-2, -0x1.f44cff5e6d077p-29},
+    {0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf620p-62, 0x1.58f9a78000000p-2, -0x1.2a701180f7ee0p-29},
+    {0x1.7088530fa459fp-2, -0x1.44b19e0864c5dp-56, 0x1.7088530000000p-2, 0x1.f48b3d5da7310p-31},
+    {0x1.87de2a6aea963p-2, -0x1.72cedd3d5a610p-57, 0x1.87de2a8000000p-2, -0x1.51569d2e59dbap-30},
+    {0x1.9ef7943a8ed8ap-2, 0x1.6da81290bdbabp-57, 0x1.9ef7940000000p-2, 0x1.d476c516da813p-29},
+    {0x1.b5d1009e15cc0p-2, 0x1.5b362cb974183p-57, 0x1.b5d1008000000p-2, 0x1.e15cc02b66c59p-30},
+    {0x1.cc66e9931c45ep-2, 0x1.6850e59c37f8fp-58, 0x1.cc66e98000000p-2, 0x1.31c45e16850e6p-30},
+    {0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58, 0x1.e2b5d38000000p-2, 0x1.bd8ec78362475p-36},
+    {0x1.f8ba4dbf89abap-2, -0x1.2ec1fc1b776b8p-60, 0x1.f8ba4d8000000p-2, 0x1.fc4d5cfda27c0p-29},
+    {0x1.073879922ffeep-1, -0x1.a5a014347406cp-55, 0x1.0738798000000p-1, 0x1.22ffed9697fafp-29},
+    {0x1.11eb3541b4b23p-1, -0x1.ef23b69abe4f1p-55, 0x1.11eb358000000p-1, -0x1.f25a6ebde476dp-28},
+    {0x1.1c73b39ae68c8p-1, 0x1.b25dd267f6600p-55, 0x1.1c73b38000000p-1, 0x1.ae68c86c9774ap-29},
+    {0x1.26d054cdd12dfp-1, -0x1.5da743ef3770cp-55, 0x1.26d0550000000p-1, -0x1.917690abb4e88p-28},
+    {0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57, 0x1.30ff800000000p-1, -0x1.8f47e58f7e631p-28},
+    {0x1.3affa292050b9p-1, 0x1.e3e25e3954964p-56, 0x1.3affa28000000p-1, 0x1.2050b93c7c4bcp-29},
+    {0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57, 0x1.44cf328000000p-1, -0x1.7b7114f3fc4afp-28},
+    {0x1.4e6cabbe3e5e9p-1, 0x1.3c293edceb327p-57, 0x1.4e6cab8000000p-1, 0x1.f1f2f489e149fp-28},
+    {0x1.57d69348ceca0p-1, -0x1.75720992bfbb2p-55, 0x1.57d6938000000p-1, -0x1.b989b02eae413p-28},
+    {0x1.610b7551d2cdfp-1, -0x1.251b352ff2a37p-56, 0x1.610b758000000p-1, -0x1.7169909251b35p-28},
+    {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55, 0x1.6a09e68000000p-1, -0x1.80c4336f74d05p-29},
+    {0x1.72d0837efff96p-1, 0x1.0d4ef0f1d915cp-55, 0x1.72d0838000000p-1, -0x1.00069bcac43c4p-33},
+    {0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56, 0x1.7b5df20000000p-1, 0x1.3557d76f0ac85p-28},
+    {0x1.83b0e0bff976ep-1, -0x1.6f420f8ea3475p-56, 0x1.83b0e08000000p-1, 0x1.ffcbb6e90bdf0p-28},
+    {0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55, 0x1.8bc8068000000p-1, 0x1.8a8ba05a743dap-28},
+    {0x1.93a22499263fbp-1, 0x1.3d419a920df0bp-55, 0x1.93a2248000000p-1, 0x1.9263fb4f5066ap-29},
+    {0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55, 0x1.9b3e048000000p-1, -0x1.8f17e98771434p-34},
+    {0x1.a29a7a0462782p-1, -0x1.128bb015df175p-56, 0x1.a29a7a0000000p-1, 0x1.189e0776ba27fp-31},
+    {0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60, 0x1.a9b6628000000p-1, 0x1.0ea1a3033ec62p-29},
+    {0x1.b090a58150200p-1, -0x1.926da300ffccep-55, 0x1.b090a58000000p-1, 0x1.501ff9b649740p-33},
+    {0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55, 0x1.b728348000000p-1, -0x1.7348e1378d3e6p-28},
+    {0x1.bd7c0ac6f952ap-1, -0x1.825a732ac700ap-55, 0x1.bd7c0b0000000p-1, -0x1.c8356b304b4e6p-28},
+    {0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56, 0x1.c38b2f0000000p-1, 0x1.80bdb0d23e9d1p-29},
+    {0x1.c954b213411f5p-1, -0x1.2fb761e946603p-58, 0x1.c954b20000000p-1, 0x1.3411f4f68244fp-29},
+    {0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58, 0x1.ced7af8000000p-1, -0x1.e19c46879edafp-28},
+    {0x1.d4134d14dc93ap-1, -0x1.4ef5295d25af2p-55, 0x1.d4134d0000000p-1, 0x1.4dc939ac42b5bp-29},
+    {0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56, 0x1.d906bd0000000p-1, -0x1.9ae573aea067cp-30},
+    {0x1.ddb13b6ccc23cp-1, 0x1.83c37c6107db3p-55, 0x1.ddb13b8000000p-1, -0x1.333dc39f0f20ep-29},
+    {0x1.e212104f686e5p-1, -0x1.014c76c126527p-55, 0x1.e212108000000p-1, -0x1.84bc8da0298eep-28},
+    {0x1.e6288ec48e112p-1, -0x1.16b56f2847754p-57, 0x1.e6288f0000000p-1, -0x1.db8f7708b5ab8p-28},
+    {0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55, 0x1.e9f4158000000p-1, -0x1.39d225a27d387p-29},
+    {0x1.ed740e7684963p-1, 0x1.e82c791f59cc2p-56, 0x1.ed740e8000000p-1, -0x1.2f6d3985f4e1cp-30},
+    {0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56, 0x1.f0a7ef8000000p-1, 0x1.c9186b952c7aep-28},
+    {0x1.f38f3ac64e589p-1, -0x1.d7bafb51f72e6p-56, 0x1.f38f3b0000000p-1, -0x1.cd8d3b9d7bafbp-28},
+    {0x1.f6297cff75cb0p-1, 0x1.562172a361fd3p-56, 0x1.f6297d0000000p-1, -0x1.1469faa77a357p-34},
+    {0x1.f8764fa714ba9p-1, 0x1.ab256778ffcb6p-56, 0x1.f8764f8000000p-1, 0x1.38a5d49ab2567p-28},
+    {0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55, 0x1.fa75580000000p-1, -0x1.eeb5d2bd05465p-30},
+    {0x1.fc26470e19fd3p-1, 0x1.1ec8668ecaceep-55, 0x1.fc26470000000p-1, 0x1.c33fa68f64334p-30},
+    {0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55, 0x1.fd88da0000000p-1, 0x1.e89292cf04139p-28},
+    {0x1.fe9cdad01883ap-1, 0x1.521ecd0c67e35p-57, 0x1.fe9cdb0000000p-1, -0x1.7f3be2f56f099p-28},
+    {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57, 0x1.ff621e0000000p-1, 0x1.bcb6bef1d421fp-28},
+    {0x1.ffd886084cd0dp-1, -0x1.1354d4556e4cbp-55, 0x1.ffd8860000000p-1, 0x1.099a19765595dp-30},
+    {0x1.0000000000000p0, 0.0, 0x1.0000000000000p0, 0.0},
+}};
 
-// The polynomial by Estrin's scheme, whose products of powers of z run side
-// by side where Horner's rule would make nine steps one after another (the
-// kernels are on the path of every Newton pass). No term passes through more
-// than 10 roundings. The kernels are inlined into every caller, so that the
-// x87 keeps their values in its registers.
-[[gnu::always_inline]] inline Real estrin(const Series& s, Real z) {
-  const Real z2 = z * z, z4 = z2 * z2;
-  const auto& c = s.tail;  // the coefficients of z^2 to z^8
-  const Real low = (s.leading[0] + s.leading[1] * z) + z2 * (c[0] + c[1] * z);
-  const Real high = (c[2] + c[3] * z) + z2 * (c[4] + c[5] * z);
-  return (low + z4 * high) + (z4 * z4) * c[6];
-}
-
-[[gnu::always_inline]] inline Real sineKernel(Real r) {
-  const Real z = r * r;
-  return r + (r * z) * estrin(kSineSeries, z);
-}
-[[gnu::always_inline]] inline Real cosineKernel(Real r) {
-  const Real z = r * r;
-  return 1 - (z * 0.5L - (z * z) * estrin(kCosineSeries, z));
-}
-
-// sin(r + q·π/2) is ±sin r for even q and ±cos r for odd q; cos(r + q·π/2)
-// is sin(r + (q + 1)·π/2). The sign, given the value of the kernel q picks:
-Real signInQuadrant(unsigned q, Real v) { return (q & 2) != 0 ? -v : v; }
-Real inQuadrant(unsigned q, Real sine, Real cosine) { return signInQuadrant(q, (q & 1) != 0 ? cosine : sine); }
+// The argument as the definition has it: x multiplied by π, then divided by 180.
+Real radiansOf(double x) { return (x * kPi) / 180.0L; }
 
 // Zero keeps the library's sign of zero; NaN, infinities and huge angles
 // take the library's general reduction.
 bool reducedHere(double x) { return x != 0 && std::fabs(x) < kFastReductionLimit; }
 
-struct Reduced {
-  Real r;             // A − n·π/2
-  unsigned quadrant;  // n mod 4
-  Real error;         // bound on the error of r, as derived above
+// r = A − n·π/128 as hi + lo, with n mod 256.
+struct Remainder {
+  double hi, lo;
+  unsigned steps;
 };
-Reduced reduce(double x, Real angle) {
+[[gnu::always_inline]] inline Remainder reduce(double x) {
   // Adding and taking off 1.5·2^52 rounds a double below 2^51 to an integer.
-  const double n = (x * (1.0 / 90) + 0x1.8p52) - 0x1.8p52;
-  const Real quadrants = n;
-  const Real r = ((angle - quadrants * kHalfPi1) - quadrants * kHalfPi2) - quadrants * kHalfPi3;
-  return {r, static_cast<unsigned>(static_cast<long long>(n) & 3), 0x1p-62L * fabsl(r) + 0x1p-124L};
+  const double n = (x * (1 / kStepDegrees) + 0x1.8p52) - 0x1.8p52;
+  const Real steps = n;
+  const Real r = ((radiansOf(x) - steps * kStep1) - steps * kStep2) - steps * kStep3;
+  const double hi = static_cast<double>(r);
+  return {hi, static_cast<double>(r - hi), static_cast<unsigned>(static_cast<long long>(n)) & 255};
 }
 
-// True, with rounded set to v rounded, when every number within the margin
-// of v rounds to that same double, which then is the library's value rounded.
-// (v is rounded by itself so that the caller's next steps need not wait for
-// the check.)
-bool roundsSurely(Real v, Real reductionError, double& rounded) {
-  const Real margin = kRelativeMargin * fabsl(v) + reductionError;
-  rounded = static_cast<double>(v);
-  return static_cast<double>(v - margin) == static_cast<double>(v + margin);
+// The parts are inlined into every caller: what they return stays in
+// registers instead of passing through memory.
+//
+// What the combination takes of r = hi + lo (above): hi = big + small,
+// sin r = hi + tail, 1 − cos r = w1 + w2.
+struct SmallAngle {
+  double hi, big, small, tail, w1, w2;
+};
+[[gnu::always_inline]] inline SmallAngle smallAngle(double hi, double lo) {
+  constexpr double kSplitter = 0x1p27 + 1;  // Veltkamp's: big keeps 26 bits of hi
+  const double t = hi * kSplitter;
+  const double big = t - (t - hi);
+  const double small = hi - big;
+  const double square = big * big;                          // exact
+  const double squareRest = small * (hi + big) + 2 * hi * lo;  // r² − big²
+  const double z = square + squareRest;
+  const double y = z * (-1.0 / 6 + z * (1.0 / 120 - z * (1.0 / 5040)));
+  const double w2 = 0.5 * squareRest - (z * z) * (1.0 / 24 - z * (1.0 / 720 - z * (1.0 / 40320)));
+  return {hi, big, small, lo + hi * y, 0.5 * square, w2};
+}
+[[gnu::always_inline]] inline SmallAngle negated(const SmallAngle& a) {
+  return {-a.hi, -a.big, -a.small, -a.tail, a.w1, a.w2};
 }
 
-// The argument as the definition has it: x multiplied by π, then divided by 180.
-Real radiansOf(double x) { return (x * kPi) / 180.0L; }
+// A value as h + l, h rounded to double and |l| at most half its ulp.
+struct TwoPart {
+  double h, l;
+};
 
-// sin(A + q·π/2) with only the kernel it needs, or the library's value
-// (given as a function of A) where the rounding is in doubt.
-double sineFromQuadrant(double x, unsigned extraQuadrants, Real (*library)(Real)) {
-  const Real angle = radiansOf(x);
-  if (reducedHere(x)) {
-    const Reduced a = reduce(x, angle);
-    const unsigned q = a.quadrant + extraQuadrants;
-    const Real v = (q & 1) != 0 ? cosineKernel(a.r) : sineKernel(a.r);
-    double rounded;
-    if (roundsSurely(signInQuadrant(q, v), a.error, rounded)) return rounded;
-  }
-  return static_cast<double>(library(angle));
+// sin(k·π/128 + r) = S + C·sin r − S·(1 − cos r), C = sin((64 − k)·π/128).
+[[gnu::always_inline]] inline TwoPart sineAt(unsigned k, const SmallAngle& r) {
+  const TableSine& s = kSineTable[k];
+  const TableSine& c = kSineTable[kStepsInQuadrant - k];
+  const double product = c.lead * r.big;  // exact
+  // Knuth's two-sum: s.hi + product = sum + error exactly.
+  const double sum = s.hi + product;
+  const double back = sum - s.hi;
+  const double error = (s.hi - (sum - back)) + (product - back);
+  const double small = (((s.lo + c.rest * r.hi) + c.lead * r.small) + c.hi * r.tail) - s.hi * r.w2;
+  const double low = error + (small - s.hi * r.w1);
+  // The two-part sum made exact again, with |l| at most half an ulp of h.
+  const double h = sum + low;
+  return {h, low - (h - sum)};
+}
+
+// True, with rounded set to h, when every number within the margin of
+// h + l rounds to h, which then is the library's value rounded.
+[[gnu::always_inline]] inline bool roundsSurely(const TwoPart& v, double remainder, double& rounded) {
+  rounded = v.h;
+  const auto magnitude = std::bit_cast<std::uint64_t>(std::fabs(v.h));
+  const std::uint64_t exponent = magnitude >> 52;
+  if (exponent <= 60) return false;  // zero or below 2^-962: the library's
+  // Half an ulp of h, a quarter where h is a power of 2 (the doubles below it
+  // lie twice as close).
+  const bool powerOfTwo = (magnitude & ((std::uint64_t{1} << 52) - 1)) == 0;
+  const double room = std::bit_cast<double>((exponent - (powerOfTwo ? 54 : 53)) << 52);
+  const double margin = std::fabs(v.h) * 0x1p-60 + (std::fabs(remainder) * 0x1p-62 + 0x1p-124);
+  return (std::fabs(v.l) + margin) * (1 + 0x1p-48) < room;
 }
 
 // The arctangent. arctangent(y) is by definition atanl(y) rounded to double.
@@ -234,23 +303,55 @@ double arctangent(Real y) {
   return y < 0 ? -rounded : rounded;
 }
 
-double sinDeg(double x) { return sineFromQuadrant(x, 0, sinl); }
-double cosDeg(double x) { return sineFromQuadrant(x, 1, cosl); }
+
+
+double sinDeg(double x) {
+  if (reducedHere(x)) {
+    const Remainder a = reduce(x);
+    const unsigned quadrant = a.steps / kStepsInQuadrant, k = a.steps % kStepsInQuadrant;
+    const SmallAngle r = smallAngle(a.hi, a.lo);
+    // In odd quadrants sin A = ±cos(k·π/128 + r) = ±sin((64 − k)·π/128 − r).
+    const bool odd = (quadrant & 1) != 0;
+    const TwoPart v = odd ? sineAt(kStepsInQuadrant - k, negated(r)) : sineAt(k, r);
+    double rounded;
+    if (roundsSurely(v, a.hi, rounded)) return (quadrant & 2) != 0 ? -rounded : rounded;
+  }
+  return static_cast<double>(sinl(radiansOf(x)));
+}
+
+double cosDeg(double x) {
+  if (reducedHere(x)) {
+    const Remainder a = reduce(x);
+    // cos A = sin(A + π/2): one quadrant on.
+    const unsigned quadrant = a.steps / kStepsInQuadrant + 1, k = a.steps % kStepsInQuadrant;
+    const SmallAngle r = smallAngle(a.hi, a.lo);
+    const bool odd = (quadrant & 1) != 0;
+    const TwoPart v = odd ? sineAt(kStepsInQuadrant - k, negated(r)) : sineAt(k, r);
+    double rounded;
+    if (roundsSurely(v, a.hi, rounded)) return (quadrant & 2) != 0 ? -rounded : rounded;
+  }
+  return static_cast<double>(cosl(radiansOf(x)));
+}
 
 SinCos sinCosDeg(double x) {
-  const Real angle = radiansOf(x);
   if (reducedHere(x)) {
-    const Reduced a = reduce(x, angle);
-    const Real s = sineKernel(a.r), c = cosineKernel(a.r);
-    double sine, cosine;
-    if (roundsSurely(inQuadrant(a.quadrant, s, c), a.error, sine) &&
-        roundsSurely(inQuadrant(a.quadrant + 1, s, c), a.error, cosine))
-      return {sine, cosine};
+    const Remainder a = reduce(x);
+    const unsigned quadrant = a.steps / kStepsInQuadrant, k = a.steps % kStepsInQuadrant;
+    const SmallAngle r = smallAngle(a.hi, a.lo);
+    double s, c;
+    if (roundsSurely(sineAt(k, r), a.hi, s) && roundsSurely(sineAt(kStepsInQuadrant - k, negated(r)), a.hi, c)) {
+      switch (quadrant) {
+        case 0: return {s, c};
+        case 1: return {c, -s};
+        case 2: return {-s, -c};
+        default: return {-c, s};
+      }
+    }
   }
   // sincosl reduces the argument once and evaluates the same kernels as sinl
   // and cosl (the tests check).
   Real s, c;
-  sincosl(angle, &s, &c);
+  sincosl(radiansOf(x), &s, &c);
   return {static_cast<double>(s), static_cast<double>(c)};
 }
 
