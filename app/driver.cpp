@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include "app/catalogue_forms.h"
@@ -68,18 +70,30 @@ void readShortForm(EphemerisRequest& request) {
 
 // Epochs are reached by repeated addition, so the rounding of each sum decides
 // whether an epoch close to the last one is still printed. A step too small
-// to change the epoch would repeat it for ever: the run ends with a message.
+// to change the epoch would repeat it for ever: the run ends with a message
+// after that epoch's line. The positions are computed a batch of epochs at a
+// time (the solver works on several side by side) and printed in order.
 void printEpochs(const EphemerisRequest& request) {
+  constexpr std::size_t kBatch = 64;
   const solver::PreparedOrbit orbit = solver::prepareOrbit(request.elements);
   report::resetLineCount();
+  double epochs[kBatch];
+  EphemerisPoint points[kBatch];
   double t = request.first_time;
-  while (t <= request.last_time) {
-    report::printReportLine(solver::orbitPosition(orbit, t));
-    const double next = static_cast<long double>(t) + request.step;
-    if (next == t)
-      run::refuse("Step: " + sci(request.step) + " does not advance the epoch" + sci(t));
-    t = next;
+  bool stalled = false;
+  while (!stalled && t <= request.last_time) {
+    std::size_t count = 0;
+    while (count < kBatch && t <= request.last_time) {
+      epochs[count++] = t;
+      const double next = static_cast<long double>(t) + request.step;
+      stalled = next == t;
+      if (stalled) break;
+      t = next;
+    }
+    solver::orbitPositions(orbit, std::span(epochs, count), std::span(points, count));
+    for (std::size_t k = 0; k < count; ++k) report::printReportLine(points[k]);
   }
+  if (stalled) run::refuse("Step: " + sci(request.step) + " does not advance the epoch" + sci(t));
 }
 
 void printIntroduction() {

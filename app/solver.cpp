@@ -1,6 +1,7 @@
 #include "app/solver.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -73,28 +74,116 @@ Real cosOf(Real degrees) { return cosDeg(static_cast<double>(degrees)); }
 Real tanOf(Real degrees) { return tanDeg(static_cast<double>(degrees)); }
 Real degreesOf(Real radians) { return radToDeg(static_cast<double>(radians)); }
 
-// Newton's iteration with e° already formed: the same extended value in
-// every pass and at every epoch.
-double newtonAnomaly(double meanAnomaly, double eccentricity, Real eDeg, int* passes) {
-  const Real m = meanAnomaly, e = eccentricity;
-  Real anomaly = m;
-  for (int pass = 1; pass <= kNewtonPassLimit; ++pass) {
-    if (passes != nullptr) *passes = pass;
-    const Real previous = anomaly;
-    const SinCosReal sc = sinCosOf(previous);
-    const Real numerator = (eDeg * sc.sin + m) - previous;
-    anomaly = stored(previous + numerator / (1.0L - e * sc.cos));
-    if (fabsl(anomaly - previous) < kTolerance) return static_cast<double>(anomaly);
+// Newton's iteration for several mean anomalies side by side, with e°
+// already formed (the same extended value in every pass and at every epoch).
+// Each lane makes exactly the passes it would make alone; the lanes share
+// only the loop, so that their chains of arithmetic, each waiting on its own
+// previous pass, overlap in the processor. passes receives each lane's count.
+template <std::size_t L>
+void newtonLanes(const double (&meanAnomaly)[L], double eccentricity, Real eDeg, double (&result)[L],
+                 int (&passes)[L]) {
+  const Real e = eccentricity;
+  double anomaly[L];  // each pass's value is stored, so a double holds it
+  bool open[L];
+  for (std::size_t k = 0; k < L; ++k) {
+    anomaly[k] = meanAnomaly[k];
+    open[k] = true;
+    passes[k] = 0;
   }
-  return safeguardedAnomaly(meanAnomaly, eccentricity);
+  std::size_t stillOpen = L;
+  for (int pass = 1; pass <= kNewtonPassLimit && stillOpen > 0; ++pass) {
+    for (std::size_t k = 0; k < L; ++k) {
+      if (!open[k]) continue;
+      passes[k] = pass;
+      const Real previous = anomaly[k];
+      const SinCosReal sc = sinCosOf(previous);
+      const Real numerator = (eDeg * sc.sin + meanAnomaly[k]) - previous;
+      anomaly[k] = static_cast<double>(previous + numerator / (1.0L - e * sc.cos));
+      if (fabsl(anomaly[k] - previous) < kTolerance) {
+        open[k] = false;
+        --stillOpen;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < L; ++k)
+    result[k] = open[k] ? safeguardedAnomaly(meanAnomaly[k], eccentricity) : anomaly[k];
 }
+
+// The position at L epochs side by side, step by step of the method: every
+// lane's value is formed by the same operations as at a single epoch; only
+// the order in which the lanes' independent steps are made differs.
+template <std::size_t L>
+void positionsSideBySide(const PreparedOrbit& orbit, const double* epochs, EphemerisPoint* out) {
+  const OrbitalElements& el = orbit.elements;
+  const Real periastronTime = el.periastronTime, e = el.eccentricity, a = el.semiaxis;
+  const Real node = el.node, omega = el.periastronLongitude, cosI = orbit.cosInclination;
+  const Real n = orbit.meanMotion;  // stored(360/P)
+
+  double m[L], bigE[L];
+  int passes[L];
+  for (std::size_t k = 0; k < L; ++k) m[k] = static_cast<double>((epochs[k] - periastronTime) * n);
+  newtonLanes(m, el.eccentricity, orbit.eccentricDegrees, bigE, passes);
+
+  // True anomaly from tan(v/2) = √((1+e)/(1−e))·tan(E/2), principal value.
+  // The arrays hold stored values, doubles; each enters the arithmetic as a
+  // Real again.
+  double v[L], r[L];
+  for (std::size_t k = 0; k < L; ++k) {
+    const Real w = arctangent(tanOf(bigE[k] / 2.0L) * orbit.anomalyFactor);
+    v[k] = static_cast<double>(2 * degreesOf(w));
+  }
+  for (std::size_t k = 0; k < L; ++k) r[k] = static_cast<double>(a * (1 - e * cosOf(bigE[k])));
+
+  // Projection: tan(θ − Ω) = cos i · tan(v + ω); the principal arctangent puts
+  // θ − Ω in [−90°, 90°] and the sign of the separation picks the half-plane.
+  SinCos sc[L];
+  for (std::size_t k = 0; k < L; ++k) sc[k] = sinCosDeg(static_cast<double>(v[k] + omega));
+  double theta[L];
+  Real distance[L] = {};
+  bool onRightAngle[L];
+  for (std::size_t k = 0; k < L; ++k) {
+    const Real sine = sc[k].sin, cosine = sc[k].cos;
+    // Where v + ω is an odd multiple of 90° the quotients below would be a
+    // rounding residue over another. The companion lies on the line at 90°
+    // to the node, on the side of the projected distance r·sin(v+ω)·cos i.
+    onRightAngle[k] = fabsl(cosine) < kResidueCosine;
+    Real angle;
+    if (onRightAngle[k]) {
+      distance[k] = r[k] * sine * cosI;
+      angle = stored((distance[k] < 0 ? -90.0L : 90.0L) + node);
+    } else {
+      angle = stored(degreesOf(arctangent((cosI * sine) / cosine)) + node);
+    }
+    if (angle < 0) angle = stored(angle + 360);
+    theta[k] = static_cast<double>(angle);
+  }
+  for (std::size_t k = 0; k < L; ++k) {
+    Real rho, angle = theta[k];
+    if (onRightAngle[k]) {
+      rho = stored(fabsl(distance[k]));
+    } else {
+      rho = stored((r[k] * static_cast<Real>(sc[k].cos)) / cosOf(angle - node));
+      if (rho < 0) angle = stored(angle + 180);  // a negative zero is not negative
+    }
+    out[k] = {epochs[k], static_cast<double>(fabsl(rho)), reduceTurns(static_cast<double>(angle))};
+  }
+}
+
+// Lanes side by side: enough to keep the processor busy while one lane waits
+// on its previous step.
+constexpr std::size_t kLanes = 4;
 
 }  // namespace
 
 long double eccentricityInDegrees(double e) { return (e * 180.0L) / kPi; }
 
 double eccentricAnomaly(double meanAnomaly, double eccentricity, int* passes) {
-  return newtonAnomaly(meanAnomaly, eccentricity, eccentricityInDegrees(eccentricity), passes);
+  const double m[1] = {meanAnomaly};
+  double anomaly[1];
+  int passCount[1];
+  newtonLanes(m, eccentricity, eccentricityInDegrees(eccentricity), anomaly, passCount);
+  if (passes != nullptr) *passes = passCount[0];
+  return anomaly[0];
 }
 
 // Repeated subtraction of 360 from a double θ: below 2^56 the unit in the
@@ -139,38 +228,15 @@ EphemerisPoint orbitPosition(const OrbitalElements& elements, double t) {
 }
 
 EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double epoch) {
-  const OrbitalElements& el = orbit.elements;
-  const Real t = epoch, periastronTime = el.periastronTime, e = el.eccentricity;
-  const Real a = el.semiaxis, node = el.node, omega = el.periastronLongitude, cosI = orbit.cosInclination;
+  EphemerisPoint point;
+  positionsSideBySide<1>(orbit, &epoch, &point);
+  return point;
+}
 
-  const Real n = orbit.meanMotion;  // stored(360/P)
-  const Real m = stored((t - periastronTime) * n);
-  const Real bigE = newtonAnomaly(static_cast<double>(m), el.eccentricity, orbit.eccentricDegrees, nullptr);
-
-  // True anomaly from tan(v/2) = √((1+e)/(1−e))·tan(E/2), principal value.
-  const Real w = arctangent(tanOf(bigE / 2) * orbit.anomalyFactor);
-  const Real v = stored(2 * degreesOf(w));
-  const Real r = stored(a * (1 - e * cosOf(bigE)));
-
-  // Projection: tan(θ − Ω) = cos i · tan(v + ω); the principal arctangent puts
-  // θ − Ω in [−90°, 90°] and the sign of the separation picks the half-plane.
-  const SinCosReal sc = sinCosOf(v + omega);
-  Real theta, rho;
-  if (fabsl(sc.cos) < kResidueCosine) {
-    // v + ω is an odd multiple of 90°: the quotients below would be a
-    // rounding residue over another. The companion lies on the line at 90°
-    // to the node, on the side of the projected distance r·sin(v+ω)·cos i.
-    const Real distance = r * sc.sin * cosI;
-    theta = stored((distance < 0 ? -90.0L : 90.0L) + node);
-    if (theta < 0) theta = stored(theta + 360);
-    rho = stored(fabsl(distance));
-  } else {
-    theta = stored(degreesOf(arctangent((cosI * sc.sin) / sc.cos)) + node);
-    if (theta < 0) theta = stored(theta + 360);
-    rho = stored((r * sc.cos) / cosOf(theta - node));
-    if (rho < 0) theta = stored(theta + 180);  // a negative zero is not negative
-  }
-  return {epoch, static_cast<double>(fabsl(rho)), reduceTurns(static_cast<double>(theta))};
+void orbitPositions(const PreparedOrbit& orbit, std::span<const double> epochs, std::span<EphemerisPoint> points) {
+  std::size_t k = 0;
+  for (; k + kLanes <= epochs.size(); k += kLanes) positionsSideBySide<kLanes>(orbit, &epochs[k], &points[k]);
+  for (; k < epochs.size(); ++k) positionsSideBySide<1>(orbit, &epochs[k], &points[k]);
 }
 
 }  // namespace solver

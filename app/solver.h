@@ -8,6 +8,8 @@
 // quantity is rounded to double where it is stored.
 #pragma once
 
+#include <span>
+
 #include "app/ephemeris.h"
 
 namespace solver {
@@ -17,8 +19,8 @@ constexpr int kNewtonPassLimit = 50;  // plain Newton needs at most 10 passes up
 // sin((x·π)/180), cos((x·π)/180): x multiplied by π first, then divided by
 // 180. The values are exactly those of sinl and cosl of that extended
 // argument, rounded to double (app/angles.cpp: most are computed by the
-// program's own short reduction and series, under a proof that they round to
-// the same double; the library computes the rest). Each computes only its
+// program's own reduction, table and series, under a proof that they round
+// to the same double; the library computes the rest). Each computes only its
 // own value.
 double sinDeg(double x);
 double cosDeg(double x);
@@ -73,5 +75,8 @@ PreparedOrbit prepareOrbit(const OrbitalElements& elements);
 EphemerisPoint orbitPosition(const PreparedOrbit& orbit, double t);
 // The same for elements not yet prepared.
 EphemerisPoint orbitPosition(const OrbitalElements& elements, double t);
+// orbitPosition at each of the epochs, into points (of the same size): the
+// same values, computed several epochs side by side.
+void orbitPositions(const PreparedOrbit& orbit, std::span<const double> epochs, std::span<EphemerisPoint> points);
 
 }  // namespace solver

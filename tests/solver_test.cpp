@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <random>
+#include <span>
+#include <vector>
 
 #include "tests/support/thiele_innes.h"
 
@@ -269,6 +273,35 @@ TEST(OrbitPosition, AgreesWithTheThieleInnesMethod) {
                               << ", theta " << got.theta << " / " << expected.theta;
   }
   std::cout << "largest distance from the Thiele-Innes place: " << worst << " of a\n";
+}
+
+// Epochs computed side by side give each epoch the very place it has alone:
+// lanes that end Newton's iteration at different passes, one that needs the
+// safeguarded solver, the right-angle case, a NaN epoch and a count that
+// leaves a remainder after the groups.
+TEST(OrbitPositions, EachEpochGetsTheBitsItHasAlone) {
+  OrbitalElements rightAngle;  // e = 0, P = 12: v + ω = 90° at 2003, 270° at 2009
+  rightAngle.period = 12, rightAngle.periastronTime = 2000, rightAngle.semiaxis = 2;
+  rightAngle.inclination = 61, rightAngle.node = 45;
+  OrbitalElements nearlyParabolic = example(35);
+  nearlyParabolic.eccentricity = 0.999999;
+  const std::vector<double> epochs = {2003,   2003.3, 2009,   2000.0001, 1999.9999, std::nan(""),
+                                      2047.5, 1850.2, 2000.5, 2001.25,   2000,      2099.9};
+  for (const OrbitalElements& el : {example(35), example(90), rightAngle, nearlyParabolic}) {
+    const solver::PreparedOrbit orbit = solver::prepareOrbit(el);
+    for (std::size_t count = 0; count <= epochs.size(); ++count) {
+      std::vector<EphemerisPoint> points(count);
+      solver::orbitPositions(orbit, std::span(epochs.data(), count), points);
+      for (std::size_t k = 0; k < count; ++k) {
+        const EphemerisPoint alone = orbitPosition(orbit, epochs[k]);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(points[k].rho), std::bit_cast<std::uint64_t>(alone.rho))
+            << "e " << el.eccentricity << ", epoch " << epochs[k] << " of " << count;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(points[k].theta), std::bit_cast<std::uint64_t>(alone.theta))
+            << "e " << el.eccentricity << ", epoch " << epochs[k] << " of " << count;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(points[k].t), std::bit_cast<std::uint64_t>(epochs[k]));
+      }
+    }
+  }
 }
 
 }  // namespace
