@@ -52,14 +52,14 @@
 // Check. The library's documented maximum error for sinl, cosl and sincosl on
 // x86-64 is 1 ulp of the 64-bit significand, at most 2u·|y|; allow 4 ulps,
 // 8u·|y|. So the library's value lies within 10u·|v| + 2^-62·|r| + 2^-124 of
-// v. The check takes 16u·|v| (2^-60·|v|) plus the reduction's term either side
-// of v: where |l| and that margin stay below the distance from h to the nearer
-// rounding boundary (half an ulp of h, a quarter at a power of 2, where the
+// v. The check takes 12u·|v| (1.5·2^-61·|v|) plus the reduction's term
+// either side of v: where |l| and that margin stay below the distance from h
+// to the nearer rounding boundary (half an ulp of h, a quarter at a power of 2, where the
 // doubles below lie twice as close), every number in the interval rounds to h,
 // the library's value with them. The margin is formed in double from |h| and
 // |hi|, and a factor of 1 + 2^-48 covers those roundings and |v| <= |h|·(1 +
-// ε). About 2·16u·|v| / 2^-53·|v|, under 2 % of the values, fail the check and
-// go to the library.
+// ε). Between 0.6 % and 1.2 % of the values (2·12u·|v| over the ulp of v)
+// fail the check and go to the library.
 #include <array>
 #include <bit>
 #include <cmath>
@@ -235,7 +235,7 @@ struct TwoPart {
   // lie twice as close).
   const bool powerOfTwo = (magnitude & ((std::uint64_t{1} << 52) - 1)) == 0;
   const double room = std::bit_cast<double>((exponent - (powerOfTwo ? 54 : 53)) << 52);
-  const double margin = std::fabs(v.h) * 0x1p-60 + (std::fabs(remainder) * 0x1p-62 + 0x1p-124);
+  const double margin = std::fabs(v.h) * 0x1.8p-61 + (std::fabs(remainder) * 0x1p-62 + 0x1p-124);
   return (std::fabs(v.l) + margin) * (1 + 0x1p-48) < room;
 }
 
