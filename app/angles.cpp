@@ -239,71 +239,150 @@ struct TwoPart {
   return (std::fabs(v.l) + margin) * (1 + 0x1p-48) < room;
 }
 
+// −1/3, 1/5, −1/7, 1/9, rounded to double: the series of (atan s − s)/s³ in
+// z = s².
+constexpr double kArctangentSeries[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9};
+
 // The arctangent. arctangent(y) is by definition atanl(y) rounded to double.
 // For a = |y| <= 1 take w = a, else w = 1/a and atan a = π/2 − atan w. With
-// c = k/32 the nearest such value to w, atan w = atan c + atan s, where
-// s = (w − c)/(1 + w·c) and |s| <= 1/64; atan s = s − s³/3 + s⁵/5 − … to s¹¹
-// (the first term left out, s¹³/13, is below 2^-75·|s|). atan c comes from
-// the table below (atan(k/32) rounded to 64 bits, from mpmath at 200 bits).
+// c = k/64 the nearest such value to w, atan w = atan c + atan s, where
+// s = (w − c)/(1 + w·c), |s| <= (1/128)·(1 + 2^-40); atan s = s − s³/3 +
+// s⁵/5 − … to s⁹ (the first term left out, s¹¹/11, is below 2^-73·|s|). All
+// of it is in double precision with the errors of the large terms kept in a
+// second double, as for the sine above.
 //
-// The bound, u = 2^-64 as above, T = atan c + |atan s| (at least atan w):
-//   1/a rounds by u·w, which moves atan w by at most u·atan w <= u·T. w − c
-//   is exact (Sterbenz: w lies within 1/64 of c >= 1/32, or c = 0); w·c,
-//   1 + w·c and the quotient round by u each, so s lies within 3.01u·|s|.
-//   The series part s·z·p is below 2^-12/3·|s|, so the 2^-53 of its
-//   coefficients in double and its roundings make at most 0.35u·|s|; the sum
-//   s + s·z·p adds u·|atan s|: atan s within 4.4u·|atan s|. atan c is within
-//   u·atan c, their sum adds u·T, and for a > 1, π/2 (rounded by u <=
-//   1.3u·|v|) and the difference add 2.3u·|v|. So the value v lies within
-//   6.4u·T + 2.3u·|v| of atan a.
+// The bound, u and ε as above, T = atan c + |atan s| (at most 3·atan w, and
+// atan w <= |v| for the value v):
+//   a = ah + al exactly. 1/a is q + q·e with q = 1/ah rounded, e = 1 − a·q
+//   formed exactly but for al·q's rounding (ah·q exactly by Dekker's
+//   product), and errs by q·e² <= 2^-100·w. w − c is exact (Sterbenz: w lies
+//   within a factor of 2 of c, or c = 0); w·c is exact as two products, for c
+//   has 7 bits and Veltkamp's split leaves w 26 bits and 27; so 1 + w·c is
+//   held as two doubles to 2^-104. s = n/d is the rounded quotient plus the
+//   quotient of its remainder, the remainder formed to 2^-104·|s| (Dekker's
+//   product again): s within 2^-100·|s|. The series part s·z·p (|z·p| <= 2^-15.5) in
+//   double errs by at most 4ε of it: 2^-67·|s|. atan c comes from the table
+//   (atan(k/64) as hi + lo, mpmath at 400 bits, to 2^-106), and the sums of
+//   the large terms are exact (Knuth's two-sum), the small ones within
+//   2^-68·T each. So v lies within 2^-65·T <= 1.5u·|v| of atan a; for a > 1,
+//   π/2 − atan w (π/2 as hi + lo), with atan w <= π/4 <= |v|, within 0.5u·|v|.
 // The library's documented maximum error for atanl on x86-64 is 1 ulp; allow
-// 4 ulps, 8u·|v|. The check takes 32u·|v| + 8u·T either side of v, which
-// leaves 21u·|v| + 1.6u·T for the rounding of the margin's ends.
-constexpr std::array<Real, 33> kArctangentTable = {
-    0.0L, 0xFFEAADDD4BB12542p-69L, 0xFFAADDB967EF4E37p-68L,
-    0xBF70C13017887461p-67L, 0xFEADD4D5617B6E33p-67L, 0x9EB77746331362C3p-66L,
-    0xBDCBDA5E72D81134p-66L, 0xDC86BA9493051023p-66L, 0xFADBAFC96406EB15p-66L,
-    0x8C5FAD185F8BC131p-65L, 0x9B13B9B83F5E5E6Ap-65L, 0xA9856CCA8E6A4EDBp-65L,
-    0xB7B0CA0F26F78474p-65L, 0xC59269CA50D92B6Ep-65L, 0xD327761E611FE5B6p-65L,
-    0xE06DA64A764F7C68p-65L, 0xED63382B0DDA7B45p-65L, 0xFA06E85AA0A0BE5Cp-65L,
-    0x832BF4A6D9867E2Ap-64L, 0x892AECDFDE9547B5p-64L, 0x8F005D5EF7F59F9Bp-64L,
-    0x94AC72C9847186F6p-64L, 0x9A2F80E671BDDA20p-64L, 0x9F89FDC4F4B7A1EDp-64L,
-    0xA4BC7D1934F70924p-64L, 0xA9C7ABDC4830F5C9p-64L, 0xAEAC4C38B4D8C080p-64L,
-    0xB36B31C91F043691p-64L, 0xB8053E2BC2319E74p-64L, 0xBC7B5DEAE98AF281p-64L,
-    0xC0CE85B8AC526641p-64L, 0xC4FFAFFABF8FBD55p-64L, 0xC90FDAA22168C235p-64L,
-};
-constexpr Real kHalfPi = 0xC90FDAA22168C235p-63L;  // π/2 rounded to 64 bits
+// 4 ulps, 8u·|v|. The check takes 12u·|v| either side of v as for the sine.
+constexpr std::array<TwoPart, 65> kArctangentTable = {{
+    {0.0, 0.0}, {0x1.fff555bbb729bp-7, -0x1.220c39d4dff50p-61},
+    {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60}, {0x1.7fb818430da2ap-5, -0x1.86ef8f794f105p-63},
+    {0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60}, {0x1.3f59f0e7c559dp-4, 0x1.ac4ce285df847p-58},
+    {0x1.7ee182602f10fp-4, -0x1.cfb654c0c3d98p-58}, {0x1.be39ebe6f07c3p-4, 0x1.f7b8f29a05987p-58},
+    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59}, {0x1.1e1fafb043727p-3, -0x1.b485914dacf8cp-59},
+    {0x1.3d6eee8c6626cp-3, 0x1.61a3b0ce9281bp-57}, {0x1.5c9811e3ec26ap-3, -0x1.054ab2c010f3dp-58},
+    {0x1.7b97b4bce5b02p-3, 0x1.347b0b4f881cap-58}, {0x1.9a6a8e96c8626p-3, 0x1.cf601e7b4348ep-59},
+    {0x1.b90d7529260a2p-3, 0x1.17b10d2e0e5abp-61}, {0x1.d77d5df205736p-3, 0x1.c648d1534597ep-57},
+    {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57}, {0x1.09dc597d86362p-2, 0x1.62e47390cb865p-56},
+    {0x1.18bf5a30bf178p-2, 0x1.30ca4748b1bf9p-57}, {0x1.278372057ef46p-2, -0x1.077cdd36dfc81p-56},
+    {0x1.362773707ebccp-2, -0x1.963a544b672d8p-57}, {0x1.44aa436c2af0ap-2, -0x1.5d5e43c55b3bap-56},
+    {0x1.530ad9951cd4ap-2, -0x1.2566480884082p-57}, {0x1.614840309cfe2p-2, -0x1.a725715711f00p-56},
+    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56}, {0x1.7d5604b63b3f7p-2, 0x1.69c885c2b249ap-56},
+    {0x1.8b24d394a1b25p-2, 0x1.b6d0ba3748fa8p-56}, {0x1.98cd5454d6b18p-2, 0x1.9e6c988fd0a77p-56},
+    {0x1.a64eec3cc23fdp-2, -0x1.24dec1b50b7ffp-56}, {0x1.b3a911da65c6cp-2, 0x1.ae187b1ca5040p-56},
+    {0x1.c0db4c94ec9f0p-2, -0x1.cc1ce70934c34p-56}, {0x1.cde53432c1351p-2, -0x1.a2cfa4418f1adp-56},
+    {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56}, {0x1.e77eb7f175a34p-2, 0x1.0e53dc1bf3435p-56},
+    {0x1.f40dd0b541418p-2, -0x1.a3992dc382a23p-57}, {0x1.0039c73c1a40cp-1, -0x1.b32c949c9d593p-55},
+    {0x1.0657e94db30d0p-1, -0x1.d5b495f6349e6p-56}, {0x1.0c6145b5b43dap-1, 0x1.974fa13b5404fp-58},
+    {0x1.1255d9bfbd2a9p-1, -0x1.2bdaee1c0ee35p-58}, {0x1.1835a88be7c13p-1, 0x1.c621cec00c301p-55},
+    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58}, {0x1.23b71e2cc9e6ap-1, 0x1.c421c9f38224ep-57},
+    {0x1.2958e59308e31p-1, -0x1.09e73b0c6c087p-56}, {0x1.2ee628406cbcap-1, 0x1.c5d5e9ff0cf8dp-55},
+    {0x1.345f01cce37bbp-1, 0x1.1021137c71102p-55}, {0x1.39c391cd4171ap-1, -0x1.2304331d8bf46p-55},
+    {0x1.3f13fb89e96f4p-1, 0x1.ecf8b492644f0p-56}, {0x1.445065b795b56p-1, -0x1.f76d0163f79c8p-56},
+    {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56}, {0x1.4e8de5bb6ec04p-1, 0x1.4a33dbeb3796cp-55},
+    {0x1.538f57b89061fp-1, -0x1.1bb74abda520cp-55}, {0x1.587d81f732fbbp-1, -0x1.5e5c9d8c5a950p-56},
+    {0x1.5d58987169b18p-1, 0x1.0028e4bc5e7cap-57}, {0x1.6220d115d7b8ep-1, -0x1.2b785350ee8c1p-57},
+    {0x1.66d663923e087p-1, -0x1.6ea6febe8bbbap-56}, {0x1.6b798920b3d99p-1, -0x1.a80386188c50ep-55},
+    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56}, {0x1.748978fba8e0fp-1, 0x1.7b2a6165884a1p-59},
+    {0x1.78f6bbd5d315ep-1, 0x1.406a089803740p-55}, {0x1.7d528289fa093p-1, 0x1.560821e2f3aa9p-55},
+    {0x1.819d0b7158a4dp-1, -0x1.bf76229d3b917p-56}, {0x1.85d69576cc2c5p-1, 0x1.6b66e7fc8b8c3p-57},
+    {0x1.89ff5ff57f1f8p-1, -0x1.55b9a5e177a1bp-55}, {0x1.8e17aa99cc05ep-1, -0x1.ec182ab042f61p-56},
+    {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
+}};
+constexpr TwoPart kHalfPi = {0x1.921fb54442d18p0, 0x1.1a62633145c07p-54};  // π/2
 
-// −1/3, 1/5, −1/7, 1/9, −1/11, rounded to double: the series of
-// (atan s − s)/s³ in z = s².
-constexpr double kArctangentSeries[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9, -1.0 / 11};
+// a·b = product + error exactly (Dekker, with Veltkamp's splits).
+[[gnu::always_inline]] inline TwoPart exactProduct(double a, double b) {
+  constexpr double kSplitter = 0x1p27 + 1;
+  const double ta = a * kSplitter, tb = b * kSplitter;
+  const double a1 = ta - (ta - a), a2 = a - a1;
+  const double b1 = tb - (tb - b), b2 = b - b1;
+  const double product = a * b;
+  return {product, (((a1 * b1 - product) + a1 * b2) + a2 * b1) + a2 * b2};
+}
+
+// a + b = sum + error exactly (Knuth).
+[[gnu::always_inline]] inline TwoPart exactSum(double a, double b) {
+  const double sum = a + b;
+  const double back = sum - a;
+  return {sum, (a - (sum - back)) + (b - back)};
+}
+
+// h + l with |l| at most half an ulp of h, for |a| >= |b| (Dekker).
+[[gnu::always_inline]] inline TwoPart normalized(double a, double b) {
+  const double h = a + b;
+  return {h, b - (h - a)};
+}
+
+// 1/(ah + al) for ah >= 1, as q + q·e.
+[[gnu::always_inline]] inline TwoPart reciprocal(double ah, double al) {
+  const double q = 1 / ah;
+  const TwoPart p = exactProduct(ah, q);
+  const double e = ((1 - p.h) - p.l) - al * q;
+  return {q, q * e};
+}
+
+// atan(wh + wl) for 0 <= w <= 1, as h + l (not yet normalized).
+[[gnu::always_inline]] inline TwoPart arctangentUpToOne(double wh, double wl) {
+  // Adding and taking off 1.5·2^52 rounds 64·w (at most 64) to an integer.
+  const double k = (wh * 64 + 0x1.8p52) - 0x1.8p52;
+  const double c = k * (1.0 / 64);
+  // s = (w − c)/(1 + w·c): numerator and denominator as two doubles each.
+  const double numerator = wh - c;  // exact
+  constexpr double kSplitter = 0x1p27 + 1;
+  const double t = wh * kSplitter;
+  const double w1 = t - (t - wh), w2 = wh - w1;
+  const TwoPart first = exactSum(1, w1 * c);  // w1·c and w2·c are exact
+  const TwoPart d = exactSum(first.h, w2 * c);
+  const double dl = (first.l + d.l) + wl * c;
+  const double sh = (numerator + wl) / d.h;
+  const TwoPart back = exactProduct(sh, d.h);
+  const double sl = ((((numerator - back.h) + wl) - back.l) - sh * dl) / d.h;
+  const double z = sh * sh;
+  const auto& q = kArctangentSeries;
+  const double series = sh * z * ((((q[3] * z + q[2]) * z + q[1]) * z) + q[0]);
+  const TwoPart& atanC = kArctangentTable[static_cast<std::size_t>(k)];
+  const TwoPart sum = exactSum(atanC.h, sh);
+  return {sum.h, sum.l + (atanC.l + (sl + series))};
+}
 
 }  // namespace
 
 double arctangent(Real y) {
   const Real a = fabsl(y);
-  // Zero keeps the library's sign of zero; NaN and infinities are the library's.
-  if (!(a > 0 && a <= std::numeric_limits<Real>::max())) return static_cast<double>(atanl(y));
-  const bool inverted = a > 1;
-  const Real w = inverted ? 1 / a : a;
-  // Adding and taking off 1.5·2^63 rounds 32·w (at most 32) to an integer.
-  const Real k = (w * 32 + 0x1.8p63L) - 0x1.8p63L;
-  const Real c = k / 32;
-  const Real s = (w - c) / (1 + w * c);
-  const Real z = s * s;
-  const auto& q = kArctangentSeries;
-  const Real p = (((q[4] * z + q[3]) * z + q[2]) * z + q[1]) * z + q[0];
-  const Real atanS = s + (s * z) * p;
-  const Real atanC = kArctangentTable[static_cast<std::size_t>(static_cast<int>(static_cast<double>(k)))];
-  const Real atanW = atanC + atanS;
-  const Real v = inverted ? kHalfPi - atanW : atanW;
-  const Real margin = 0x1p-59L * v + 0x1p-61L * (atanC + fabsl(atanS));
-  const double rounded = static_cast<double>(v);
-  if (static_cast<double>(v - margin) != static_cast<double>(v + margin)) return static_cast<double>(atanl(y));
+  // Zero keeps the library's sign of zero; NaN, infinities and the far ends
+  // of the extended range are the library's.
+  if (!(a >= 0x1p-900L && a <= 0x1p900L)) return static_cast<double>(atanl(y));
+  const double ah = static_cast<double>(a);
+  const double al = static_cast<double>(a - ah);  // exact
+  TwoPart v;
+  if (a > 1) {
+    const TwoPart w = reciprocal(ah, al);
+    const TwoPart atanW = arctangentUpToOne(w.h, w.l);
+    const TwoPart difference = exactSum(kHalfPi.h, -atanW.h);
+    v = normalized(difference.h, difference.l + (kHalfPi.l - atanW.l));
+  } else {
+    const TwoPart atanA = arctangentUpToOne(ah, al);
+    v = normalized(atanA.h, atanA.l);
+  }
+  double rounded;
+  if (!roundsSurely(v, 0, rounded)) return static_cast<double>(atanl(y));
   return y < 0 ? -rounded : rounded;
 }
-
-
 
 double sinDeg(double x) {
   if (reducedHere(x)) {
