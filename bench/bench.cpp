@@ -8,10 +8,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,28 @@ void BM_OrbitPosition(benchmark::State& state) {
 }
 BENCHMARK(BM_OrbitPosition)->Arg(0)->Arg(500000)->Arg(900000)->Arg(990000)->Arg(999999);
 
+// The same epochs 64 at a time, as a run computes them (several side by
+// side); the time is per epoch.
+void BM_OrbitPositionsInBatches(benchmark::State& state) {
+  const solver::PreparedOrbit el = solver::prepareOrbit(orbit(static_cast<double>(state.range(0)) / 1e6));
+  constexpr std::size_t kBatch = 64;
+  double epochs[kBatch];
+  EphemerisPoint points[kBatch];
+  double t = 2000;
+  for (auto _ : state) {
+    for (double& epoch : epochs) {
+      epoch = t;
+      t += 0.000731;
+      if (t > 2010) t = 2000;
+    }
+    solver::orbitPositions(el, epochs, points);
+    benchmark::DoNotOptimize(points);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBatch));
+  state.SetLabel("e = " + std::to_string(state.range(0) / 1e6));
+}
+BENCHMARK(BM_OrbitPositionsInBatches)->Arg(0)->Arg(500000)->Arg(900000)->Arg(990000)->Arg(999999);
+
 // A million epochs (1900 to 2100 by 0.0002 a) solved and written as report
 // lines, the output going to /dev/null.
 void BM_MillionReportLines(benchmark::State& state) {
@@ -53,12 +78,20 @@ void BM_MillionReportLines(benchmark::State& state) {
   const int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, 1);
   const solver::PreparedOrbit el = solver::prepareOrbit(orbit(0.5));
+  constexpr int kBatch = 64;  // as a run computes them
+  double epochs[kBatch];
+  EphemerisPoint points[kBatch];
   for (auto _ : state) {
     report::resetLineCount();
     double t = 1900;
-    for (int k = 0; k < 1000000; ++k) {
-      report::printReportLine(solver::orbitPosition(el, t));
-      t = static_cast<double>(static_cast<long double>(t) + 0.0002);
+    for (int k = 0; k < 1000000; k += kBatch) {
+      const int count = std::min(kBatch, 1000000 - k);
+      for (int j = 0; j < count; ++j) {
+        epochs[j] = t;
+        t = static_cast<double>(static_cast<long double>(t) + 0.0002);
+      }
+      solver::orbitPositions(el, std::span(epochs, count), std::span(points, count));
+      for (int j = 0; j < count; ++j) report::printReportLine(points[j]);
     }
     output::flush();
   }
