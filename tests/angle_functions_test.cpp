@@ -74,9 +74,10 @@ long sampleSize() {
 
 // The angles the solver meets: sums like v + ω and θ − Ω within two turns,
 // E/2, inclinations; mean and eccentric anomalies of any size, from
-// far-off epochs and short periods (past 2^26° the library's own reduction
-// is used); angles crowded next to multiples of 45°, where the reduction
-// cancels most digits and one value is near 0 or both near √½; and angles
+// far-off epochs and short periods (past 2^24° the library's own reduction
+// is used); angles crowded next to multiples of the reduction's step,
+// 1.40625° (π/128), and of 45°, where the reduction cancels most digits and
+// one value is near 0 or both near √½; and angles
 // whose sine or cosine lies within 64 units of the 64-bit significand of a
 // double's rounding boundary, where the check decides.
 TEST(AngleFunctions, AgreeBitForBitWithTheLibrary) {
@@ -87,9 +88,10 @@ TEST(AngleFunctions, AgreeBitForBitWithTheLibrary) {
     const double x = std::ldexp(1 + unit(random), static_cast<int>(std::floor(100 * unit(random))) - 50);
     return unit(random) < 0.5 ? -x : x;
   };
-  const auto nearMultipleOf45 = [&] {
-    const double turns = unit(random) < 0.5 ? 32 : 0x1p22;  // both sides of the 2^26° limit
-    const double multiple = 45 * std::floor(turns * (unit(random) - 0.5));
+  const auto nearStepMultiple = [&] {
+    const double step = unit(random) < 0.5 ? 45 : 1.40625;
+    const double count = unit(random) < 0.5 ? 1024 : 0x1p25;  // both sides of the 2^24° limit
+    const double multiple = step * std::floor(count * (unit(random) - 0.5));
     switch (random() % 3) {
       case 0: return multiple;
       case 1: return std::nextafter(multiple, unit(random) < 0.5 ? -1e300 : 1e300);
@@ -110,7 +112,7 @@ TEST(AngleFunctions, AgreeBitForBitWithTheLibrary) {
     switch (k % 4) {
       case 0: x = withinTwoTurns(); break;
       case 1: x = anySize(); break;
-      case 2: x = nearMultipleOf45(); break;
+      case 2: x = nearStepMultiple(); break;
       default: x = nearRoundingBoundary(); break;
     }
     ASSERT_TRUE(agreesWithLibrary(x)) << "case " << k;
@@ -121,10 +123,12 @@ TEST(AngleFunctions, AgreeBitForBitWithTheLibrary) {
 // quadrant boundaries, the last angles reduced here and the first left to the
 // library, the smallest doubles, and what is no finite angle.
 TEST(AngleFunctions, EdgesAgreeBitForBitWithTheLibrary) {
-  const double limit = 0x1p26;
+  const double limit = 0x1p24, least = 0x1p-500;
   const double inf = std::numeric_limits<double>::infinity();
   const double edges[] = {0.0, -0.0, 45, std::nextafter(45.0, 0.0), -45, 90, -90, 135, 180, 270, 360, 720,
+                          1.40625, std::nextafter(1.40625, 0.0), 0.703125, std::nextafter(0.703125, 1.0),
                           std::nextafter(limit, 0.0), limit, -std::nextafter(limit, 0.0), -limit,
+                          least, std::nextafter(least, 0.0), -least,
                           std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
                           std::numeric_limits<double>::min(), 1e-300, 1e300, -1e300, inf, -inf,
                           std::numeric_limits<double>::quiet_NaN()};
@@ -132,8 +136,9 @@ TEST(AngleFunctions, EdgesAgreeBitForBitWithTheLibrary) {
 }
 
 // The arctangent's arguments in the solver: tan(E/2)·√((1+e)/(1−e)) and
-// cos i·tan(v + ω), any size. The sample: magnitudes from 2^-70 to 2^70,
-// values next to the table's points k/32 and their inverses 32/k, where the
+// cos i·tan(v + ω), any size. The sample: magnitudes from 2^-70 to 2^70
+// with all 64 bits of the significand in use,
+// values next to the table's points k/64 and their inverses 64/k, where the
 // reduced argument is near 0 or the reduction changes, and values whose
 // arctangent lies within 64 units of the 64-bit significand of a double's
 // rounding boundary.
@@ -141,9 +146,14 @@ TEST(Arctangent, AgreesBitForBitWithTheLibrary) {
   std::mt19937_64 random(13);
   std::uniform_real_distribution<double> unit(0, 1);
   const auto signedValue = [&](Real magnitude) { return unit(random) < 0.5 ? -magnitude : magnitude; };
-  const auto anySize = [&] { return signedValue(ldexpl(1 + unit(random), static_cast<int>(std::floor(140 * unit(random))) - 70)); };
+  // A product of two doubles in extended precision, as the solver forms its
+  // arguments: all 64 bits of the significand in use.
+  const auto anySize = [&] {
+    const Real significand = static_cast<Real>(1 + unit(random)) * (1 + unit(random));
+    return signedValue(ldexpl(significand, static_cast<int>(std::floor(140 * unit(random))) - 70));
+  };
   const auto nearTablePoint = [&] {
-    const Real point = (1 + std::floor(32 * unit(random))) / 32;
+    const Real point = (1 + std::floor(64 * unit(random))) / 64;
     const Real nudged = point + ldexpl(unit(random) - 0.5, -static_cast<int>(random() % 66));
     return signedValue(unit(random) < 0.5 ? nudged : 1 / nudged);
   };
@@ -160,7 +170,8 @@ TEST(Arctangent, AgreesBitForBitWithTheLibrary) {
     ASSERT_EQ(bits(solver::arctangent(y)), bits(expected)) << "case " << k << ": arctangent(" << hex(static_cast<double>(y)) << "…)";
   }
   const Real inf = std::numeric_limits<Real>::infinity();
-  for (const Real y : {0.0L, -0.0L, 1.0L, -1.0L, 1.0L / 32, 32.0L, std::numeric_limits<Real>::min(),
+  for (const Real y : {0.0L, -0.0L, 1.0L, -1.0L, 1.0L / 64, 64.0L, 1.0L / 128, 0x1p-900L, 0x1p900L,
+                       std::nextafter(0x1p900L, 1e4000L), std::nextafter(0x1p-900L, 0.0L), std::numeric_limits<Real>::min(),
                        std::numeric_limits<Real>::denorm_min(), std::numeric_limits<Real>::max(), inf, -inf,
                        std::numeric_limits<Real>::quiet_NaN()})
     EXPECT_EQ(bits(solver::arctangent(y)), bits(static_cast<double>(atanl(y)))) << hex(static_cast<double>(y));
