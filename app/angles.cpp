@@ -241,6 +241,22 @@ struct TwoPart {
   return (std::fabs(v.l) + margin) * (1 + 0x1p-48) < room;
 }
 
+// sin(A + q·π/2), the library's value (given as a function of A) where the
+// rounding is in doubt. cos A = sin(A + π/2).
+[[gnu::always_inline]] inline double sineQuadrantsOn(double x, unsigned extraQuadrants, Real (*library)(Real)) {
+  if (reducedHere(x)) {
+    const Remainder a = reduce(x);
+    const unsigned quadrant = a.steps / kStepsInQuadrant + extraQuadrants, k = a.steps % kStepsInQuadrant;
+    const SmallAngle r = smallAngle(a.hi, a.lo);
+    // In odd quadrants the sine is ±cos(k·π/128 + r) = ±sin((64 − k)·π/128 − r).
+    const bool odd = (quadrant & 1) != 0;
+    const TwoPart v = odd ? sineAt(kStepsInQuadrant - k, negated(r)) : sineAt(k, r);
+    double rounded;
+    if (roundsSurely(v, a.hi, rounded)) return (quadrant & 2) != 0 ? -rounded : rounded;
+  }
+  return static_cast<double>(library(radiansOf(x)));
+}
+
 // −1/3, 1/5, −1/7, 1/9, rounded to double: the series of (atan s − s)/s³ in
 // z = s².
 constexpr double kArctangentSeries[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9};
@@ -387,33 +403,8 @@ double arctangent(Real y) {
   return y < 0 ? -rounded : rounded;
 }
 
-double sinDeg(double x) {
-  if (reducedHere(x)) {
-    const Remainder a = reduce(x);
-    const unsigned quadrant = a.steps / kStepsInQuadrant, k = a.steps % kStepsInQuadrant;
-    const SmallAngle r = smallAngle(a.hi, a.lo);
-    // In odd quadrants sin A = ±cos(k·π/128 + r) = ±sin((64 − k)·π/128 − r).
-    const bool odd = (quadrant & 1) != 0;
-    const TwoPart v = odd ? sineAt(kStepsInQuadrant - k, negated(r)) : sineAt(k, r);
-    double rounded;
-    if (roundsSurely(v, a.hi, rounded)) return (quadrant & 2) != 0 ? -rounded : rounded;
-  }
-  return static_cast<double>(sinl(radiansOf(x)));
-}
-
-double cosDeg(double x) {
-  if (reducedHere(x)) {
-    const Remainder a = reduce(x);
-    // cos A = sin(A + π/2): one quadrant on.
-    const unsigned quadrant = a.steps / kStepsInQuadrant + 1, k = a.steps % kStepsInQuadrant;
-    const SmallAngle r = smallAngle(a.hi, a.lo);
-    const bool odd = (quadrant & 1) != 0;
-    const TwoPart v = odd ? sineAt(kStepsInQuadrant - k, negated(r)) : sineAt(k, r);
-    double rounded;
-    if (roundsSurely(v, a.hi, rounded)) return (quadrant & 2) != 0 ? -rounded : rounded;
-  }
-  return static_cast<double>(cosl(radiansOf(x)));
-}
+double sinDeg(double x) { return sineQuadrantsOn(x, 0, sinl); }
+double cosDeg(double x) { return sineQuadrantsOn(x, 1, cosl); }
 
 SinCos sinCosDeg(double x) {
   if (reducedHere(x)) {
