@@ -44,8 +44,8 @@
 // (exact) + lead·small + rest·hi + C·tail. The terms below 2.6e-5·|v| are
 // summed first (four sums and two products of that size: 0.31u·|v|), then
 // S·w1 (at most 1.51e-4·|v|), that sum and the rounding error of S + lead·big
-// (exact by Knuth's two-sum; three roundings below 1.8e-4·ε·|v|: 1.0u·|v|).
-// With the series' 0.38u, v lies within 1.7u·|v| + 2^-62·|r| + 2^-124 of
+// (exact by Knuth's two-sum; three roundings below 1.8e-4·ε·|v|: 1.1u·|v|).
+// With the series' 0.38u, v lies within 1.8u·|v| + 2^-62·|r| + 2^-124 of
 // sin(a + r), as h + l with h the value rounded to double and |l| at most
 // half its ulp (Dekker's fast two-sum, exact). cos(a + r) is
 // sin((64 − k)·π/128 − r): the same sum with −r. (Measured against mpmath
@@ -58,10 +58,11 @@
 // either side of v: where |l| and that margin stay below the distance from h
 // to the nearer rounding boundary (half an ulp of h, a quarter at a power of
 // 2, where the doubles below lie twice as close), every number in the
-// interval rounds to h, the library's value with them. The margin is formed in double from |h| and
-// |hi|, and a factor of 1 + 2^-48 covers those roundings and |v| <= |h|·(1 +
-// ε). Between 0.6 % and 1.2 % of the values (2·12u·|v| over the ulp of v)
-// fail the check and go to the library.
+// interval rounds to h, the library's value with them. The margin is formed
+// in double from |h| and |hi|, and a factor of 1 + 2^-48 covers those
+// roundings and |v| <= |h|·(1 + ε). Between 0.6 % and 1.2 % of the values
+// (2·12u·|v| over the ulp of v) fail the check and go to the library, and so
+// do sines below about 2^-70, where the reduction's 2^-124 exceeds the room.
 #include <array>
 #include <bit>
 #include <cmath>
@@ -167,10 +168,12 @@ Real radiansOf(double x) { return (x * kPi) / 180.0L; }
 // take the library's general reduction.
 bool reducedHere(double x) { return x != 0 && std::fabs(x) < kFastReductionLimit; }
 
-// r = A − n·π/128 as hi + lo, with n mod 256.
+// r = A − n·π/128 as hi + lo, with n mod 256 and the bound on r's error
+// derived above.
 struct Remainder {
   double hi, lo;
   unsigned steps;
+  double error;
 };
 [[gnu::always_inline]] inline Remainder reduce(double x) {
   // Adding and taking off 1.5·2^52 rounds a double below 2^51 to an integer.
@@ -178,7 +181,8 @@ struct Remainder {
   const Real steps = n;
   const Real r = ((radiansOf(x) - steps * kStep1) - steps * kStep2) - steps * kStep3;
   const double hi = static_cast<double>(r);
-  return {hi, static_cast<double>(r - hi), static_cast<unsigned>(static_cast<long long>(n)) & 255};
+  const double error = std::fabs(hi) * 0x1p-62 + 0x1p-124;
+  return {hi, static_cast<double>(r - hi), static_cast<unsigned>(static_cast<long long>(n)) & 255, error};
 }
 
 // The parts are inlined into every caller: what they return stays in
@@ -226,9 +230,10 @@ struct TwoPart {
   return {h, low - (h - sum)};
 }
 
-// True, with rounded set to h, when every number within the margin of
-// h + l rounds to h, which then is the library's value rounded.
-[[gnu::always_inline]] inline bool roundsSurely(const TwoPart& v, double remainder, double& rounded) {
+// True, with rounded set to h, when every number within the margin of h + l
+// (12u·|v| and the bound on the argument's error) rounds to h, which then is
+// the library's value rounded.
+[[gnu::always_inline]] inline bool roundsSurely(const TwoPart& v, double argumentError, double& rounded) {
   rounded = v.h;
   const auto magnitude = std::bit_cast<std::uint64_t>(std::fabs(v.h));
   const std::uint64_t exponent = magnitude >> 52;
@@ -237,7 +242,7 @@ struct TwoPart {
   // lie twice as close).
   const bool powerOfTwo = (magnitude & ((std::uint64_t{1} << 52) - 1)) == 0;
   const double room = std::bit_cast<double>((exponent - (powerOfTwo ? 54 : 53)) << 52);
-  const double margin = std::fabs(v.h) * 0x1.8p-61 + (std::fabs(remainder) * 0x1p-62 + 0x1p-124);
+  const double margin = std::fabs(v.h) * 0x1.8p-61 + argumentError;
   return (std::fabs(v.l) + margin) * (1 + 0x1p-48) < room;
 }
 
@@ -252,7 +257,7 @@ struct TwoPart {
     const bool odd = (quadrant & 1) != 0;
     const TwoPart v = odd ? sineAt(kStepsInQuadrant - k, negated(r)) : sineAt(k, r);
     double rounded;
-    if (roundsSurely(v, a.hi, rounded)) return (quadrant & 2) != 0 ? -rounded : rounded;
+    if (roundsSurely(v, a.error, rounded)) return (quadrant & 2) != 0 ? -rounded : rounded;
   }
   return static_cast<double>(library(radiansOf(x)));
 }
@@ -272,19 +277,21 @@ constexpr double kArctangentSeries[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9};
 // The bound, u and ε as above, T = atan c + |atan s| (at most 3·atan w, and
 // atan w <= |v| for the value v):
 //   a = ah + al exactly. 1/a is q + q·e with q = 1/ah rounded, e = 1 − a·q
-//   formed exactly but for al·q's rounding (ah·q exactly by Dekker's
-//   product), and errs by q·e² <= 2^-100·w. w − c is exact (Sterbenz: w lies
-//   within a factor of 2 of c, or c = 0); w·c is exact as two products, for c
-//   has 7 bits and Veltkamp's split leaves w 26 bits and 27; so 1 + w·c is
-//   held as two doubles to 2^-104. s = n/d is the rounded quotient plus the
-//   quotient of its remainder, the remainder formed to 2^-104·|s| (Dekker's
-//   product again): s within 2^-100·|s|. The series part s·z·p (|z·p| <= 2^-15.5) in
-//   double errs by at most 4ε of it: 2^-67·|s|. atan c comes from the table
-//   (atan(k/64) as hi + lo, mpmath at 400 bits, to 2^-106), and the sums of
-//   the large terms are exact (Knuth's two-sum), the small ones within
-//   2^-68·T each. So v lies within 2^-65·T <= 1.5u·|v| of atan a; for a > 1,
-//   π/2 − atan w (π/2 as hi + lo), with atan w <= π/4 <= |v|, within 0.5u·|v|.
-//   (Measured against mpmath over 20,000 arguments: at most 0.24u·|v|.)
+//   formed exactly but for the roundings of al·q and of the last difference
+//   (ah·q exactly by Dekker's product), and errs by q·e² <= 2^-100·w. w − c
+//   is exact (Sterbenz: w lies within a factor of 2 of c, or c = 0); w·c is
+//   exact as two products, for c has 7 bits and Veltkamp's split leaves w 26
+//   bits and 27; so 1 + w·c is held as two doubles to 2^-104. s = n/d is the
+//   rounded quotient plus the quotient of its remainder, the remainder formed
+//   to 2^-104·|s| (Dekker's product again): s within 2^-100·|s| + 2^-104·w
+//   (for a > 1, w's low part can cancel most of w − c). The series part
+//   s·z·p (|z·p| <= 2^-15.5), formed in double from s's high part, errs by at
+//   most 2^-65.6·|s|. atan c comes from the table (atan(k/64) as hi + lo,
+//   mpmath at 400 bits, to 2^-106), and the sums of the large terms are exact
+//   (Knuth's two-sum), the small ones within 2^-68·T each. So v lies within
+//   2^-65·T <= 1.5u·|v| of atan a; for a > 1, π/2 − atan w (π/2 as hi + lo),
+//   with atan w <= π/4 <= |v|, within 0.5u·|v|. (Measured against mpmath over
+//   20,000 arguments: at most 0.24u·|v|.)
 // The library's documented maximum error for atanl on x86-64 is 1 ulp; allow
 // 4 ulps, 8u·|v|. The check takes 12u·|v| either side of v as for the sine.
 constexpr std::array<TwoPart, 65> kArctangentTable = {{
@@ -399,7 +406,7 @@ double arctangent(Real y) {
     v = normalized(atanA.h, atanA.l);
   }
   double rounded;
-  if (!roundsSurely(v, 0, rounded)) return static_cast<double>(atanl(y));
+  if (!roundsSurely(v, 0, rounded)) return static_cast<double>(atanl(y));  // y is exact
   return y < 0 ? -rounded : rounded;
 }
 
@@ -412,7 +419,7 @@ SinCos sinCosDeg(double x) {
     const unsigned quadrant = a.steps / kStepsInQuadrant, k = a.steps % kStepsInQuadrant;
     const SmallAngle r = smallAngle(a.hi, a.lo);
     double s, c;
-    if (roundsSurely(sineAt(k, r), a.hi, s) && roundsSurely(sineAt(kStepsInQuadrant - k, negated(r)), a.hi, c)) {
+    if (roundsSurely(sineAt(k, r), a.error, s) && roundsSurely(sineAt(kStepsInQuadrant - k, negated(r)), a.error, c)) {
       switch (quadrant) {
         case 0: return {s, c};
         case 1: return {c, -s};

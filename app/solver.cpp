@@ -10,10 +10,11 @@
 namespace solver {
 namespace {
 
-// Inside orbitPosition and the iteration every quantity is a Real and
-// stored() rounds it where the method stores it. Angle functions take doubles
-// (their argument is rounded to double first, as the method says) and their
-// values enter the arithmetic as Reals at once.
+// Inside the positions and the iteration every quantity is formed as a Real
+// and stored() rounds it where the method stores it; a stored value may be
+// held in a double and enters every expression as a Real again. Angle
+// functions take doubles (their argument is rounded to double first, as the
+// method says) and their values enter the arithmetic as Reals at once.
 using extended::kPi;
 using extended::Real;
 using extended::stored;

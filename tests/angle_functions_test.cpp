@@ -121,14 +121,15 @@ TEST(AngleFunctions, AgreeBitForBitWithTheLibrary) {
 
 // Arguments at the edges of each way through: zeros and their signs, the
 // quadrant boundaries, the last angles reduced here and the first left to the
-// library, the smallest doubles, and what is no finite angle.
+// library, tiny angles (sines the check leaves to the library), the
+// smallest doubles, and what is no finite angle.
 TEST(AngleFunctions, EdgesAgreeBitForBitWithTheLibrary) {
   const double limit = 0x1p24, least = 0x1p-500;
   const double inf = std::numeric_limits<double>::infinity();
   const double edges[] = {0.0, -0.0, 45, std::nextafter(45.0, 0.0), -45, 90, -90, 135, 180, 270, 360, 720,
                           1.40625, std::nextafter(1.40625, 0.0), 0.703125, std::nextafter(0.703125, 1.0),
                           std::nextafter(limit, 0.0), limit, -std::nextafter(limit, 0.0), -limit,
-                          least, std::nextafter(least, 0.0), -least,
+                          least, std::nextafter(least, 0.0), -least, 1e-100, -0x1p-400, 1e-20, 0x1p-62,
                           std::numeric_limits<double>::denorm_min(), -std::numeric_limits<double>::denorm_min(),
                           std::numeric_limits<double>::min(), 1e-300, 1e300, -1e300, inf, -inf,
                           std::numeric_limits<double>::quiet_NaN()};
