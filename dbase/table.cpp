@@ -27,7 +27,15 @@ std::uint16_t recordLength = 0;
 std::uint16_t fieldCount_ = 0;
 std::array<inforec, kMaxFields + 1> fieldInfo_{};  // entry 0 stays empty
 DbStr fieldTexts_{};
-std::array<unsigned char, kRecordBufferSize> recordBuffer{};
+// A short field is copied as one 16-byte move (see readRecord), which may
+// read up to 15 bytes past the record's end: the buffer has room for them.
+constexpr std::size_t kShortCopy = 16;
+std::array<unsigned char, kRecordBufferSize + kShortCopy> recordBuffer{};
+// The fields' lengths again, as the copies' sizes. Held in a full word, not
+// in the text's 8-bit length, so that the compiler does not know them to be
+// below 256: a copy of such a length it turns into `rep movsq`, whose start-up
+// on some processors (a Zen 1) costs more than a whole record of short fields.
+std::array<std::size_t, kMaxFields + 1> copyLengths{};
 
 std::uint16_t le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -158,6 +166,7 @@ bool openTable(const text::ShortString& name) {
   for (std::size_t i = 1; i <= kMaxFields; ++i) {
     text::ShortString& t = fieldTexts_.slots[i];
     t.length = i <= fieldCount_ ? fieldInfo_[i].length : 0;
+    copyLengths[i] = t.length;
     std::memset(t.bytes.data(), ' ', t.length);
   }
   isOpen = true;
@@ -173,9 +182,15 @@ bool readRecord(std::int32_t n) {
 
   std::size_t at = 1;  // byte 0 is the deletion flag
   for (std::uint16_t i = 1; i <= fieldCount_; ++i) {
-    text::ShortString& t = fieldTexts_.slots[i];
-    std::memcpy(t.bytes.data(), recordBuffer.data() + at, t.length);
-    at += t.length;
+    // Up to 16 bytes go as one move; what lands past the text's length is
+    // no part of it.
+    const std::size_t length = copyLengths[i];
+    char* to = fieldTexts_.slots[i].bytes.data();
+    if (length <= kShortCopy)
+      std::memcpy(to, recordBuffer.data() + at, kShortCopy);
+    else
+      std::memcpy(to, recordBuffer.data() + at, length);
+    at += length;
   }
   return true;
 }
