@@ -288,10 +288,23 @@ void endEphemeris(EphemerisStream& s) {
 
 ResidualReport residualReport(const catalogue::StarEphemeris& star, const measures::MeasureFile& file,
                               const std::string& measuresFile) {
-  ResidualReport r{measuresFile, file, {}, {}};
+  ResidualReport r{measuresFile, file, {}, {}, {}};
+  const auto at = [&measuresFile](const measures::Measure& m, const std::string& problem) {
+    return measuresFile + ':' + std::to_string(m.line) + ": " + problem;
+  };
+  for (const measures::Measure& m : file.measures)
+    if (const std::string problem = catalogue::precessionProblem(star, m.epoch); !problem.empty()) {
+      r.problem = at(m, problem);
+      return r;
+    }
   std::vector<residuals::Residual> all;
   for (const measures::Measure& m : file.measures) {
     const EphemerisPoint c = catalogue::positionAt(star, m.epoch);
+    if (const std::string problem = catalogue::positionProblem(c); !problem.empty()) {
+      r.rows.clear();
+      r.problem = at(m, problem);
+      return r;
+    }
     all.push_back(residuals::observedMinusComputed(m.theta, m.rho, c.theta, c.rho));
     r.rows.push_back({m, c, all.back()});
   }

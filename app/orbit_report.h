@@ -70,6 +70,10 @@ struct ResidualReport {
   const measures::MeasureFile& file;
   std::vector<MeasureResidual> rows;
   residuals::Summary summary;
+  // Why the residuals cannot be given, as "FILE:LINE: why" for the first
+  // measure that cannot have one (the precession near the pole first, then a
+  // place that is no finite number); rows and summary are then empty.
+  std::string problem;
 };
 
 // Every usable measure of file against the star, and their summary.

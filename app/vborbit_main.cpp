@@ -294,13 +294,8 @@ int runResid(const Common& c, const Resid& r) {
   if (!path) return kExitError;
   const Ready ready = readyStar(c);
   if (!ready.orbit) return ready.status;
-  for (const measures::Measure& m : file.measures)
-    if (const std::string problem = catalogue::precessionProblem(ready.star, m.epoch); !problem.empty())
-      return fail(r.measures + ':' + std::to_string(m.line) + ": " + problem);
   const orbitReport::ResidualReport report = orbitReport::residualReport(ready.star, file, r.measures);
-  for (const orbitReport::MeasureResidual& row : report.rows)
-    if (const std::string problem = catalogue::positionProblem(row.computed); !problem.empty())
-      return fail(r.measures + ':' + std::to_string(row.measure.line) + ": " + problem);
+  if (!report.problem.empty()) return fail(report.problem);
   orbitReport::writeResiduals(std::cout, formatOf(c.format), {*ready.orbit, *path, ready.star.equinox}, report);
   return finish();
 }
@@ -376,9 +371,8 @@ int runPlot(const Common& c, const Plot& p) {
 // A record number as the catalogue's listings write it: decimal digits.
 const CLI::Validator decimalDigits(
     [](const std::string& s) {
-      for (const char ch : s)
-        if (!text::isDigit(ch)) return std::string("N is a record number in decimal digits, not ") + s;
-      return s.empty() ? std::string("N is a record number in decimal digits") : std::string();
+      if (s.empty()) return std::string("N is a record number in decimal digits");
+      return text::allDigits(s) ? std::string() : "N is a record number in decimal digits, not " + s;
     },
     "");
 

@@ -91,14 +91,9 @@ StarPlot starPlot(const Orbit& orbit, const PlotOptions& options) {
                plot::epochText(range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
                "; elements for the equinox " + orbitReport::equinoxText(orbit.equinox)};
   if (options.measures != nullptr) {
-    for (const measures::Measure& m : options.measures->measures)
-      if (std::string problem = precessionProblem(star.ephemeris, m.epoch); !problem.empty())
-        return {{}, options.measuresName + ':' + std::to_string(m.line) + ": " + problem};
     const orbitReport::ResidualReport report =
         orbitReport::residualReport(star.ephemeris, *options.measures, options.measuresName);
-    for (const orbitReport::MeasureResidual& row : report.rows)
-      if (std::string problem = positionProblem(row.computed); !problem.empty())
-        return {{}, options.measuresName + ':' + std::to_string(row.measure.line) + ": " + problem};
+    if (!report.problem.empty()) return {{}, report.problem};
     for (const measures::Measure& m : options.measures->measures)
       r.measures.push_back({observedPlace(m, star.ephemeris, equinox),
                             plot::skyOffset(solver::orbitPosition(r.orbit, m.epoch))});

@@ -17,11 +17,11 @@ namespace {
 
 namespace f = catalogue::field;
 
-// A field of the current record without the blanks around it; the empty
-// text when the table has no such field (an older catalogue without HD).
-// A field's text as vborbit shows it. A control character (a byte below 32,
-// or 127) becomes U+FFFD: none belongs in a catalogue's text, and an escape
-// sequence would reach the user's terminal. Other bytes stay as stored.
+// A field of the current record as vborbit shows it: without the blanks
+// around it, the empty text when the table has no such field (an older
+// catalogue without HD). A control character (a byte below 32, or 127)
+// becomes U+FFFD: none belongs in a catalogue's text, and an escape sequence
+// would reach the user's terminal. Other bytes stay as stored.
 std::string value(Field field) {
   const text::ShortString stored = dbase::fieldValue(field.name(), dbase::kTrimBoth);
   std::string shown;

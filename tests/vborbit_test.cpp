@@ -422,6 +422,16 @@ TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
     EXPECT_EQ(r.status, 2) << c.star;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  // The same place as a measure's computed one, in the residuals and the plot.
+  dir.write("m.csv", "epoch,theta,rho\n2000.5,10,1\n2005,10,1\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"resid", "huge 1", "m.csv"},
+                                               std::vector<std::string>{"plot", "huge 1", "--measures", "m.csv", "-o", "p.svg"}}) {
+    const RunResult r = runVborbit(args, dir.path());
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_EQ(r.out, "") << args[0];
+    EXPECT_NE(r.err.find("m.csv:3: the position at epoch 2005 is no finite number"), std::string::npos) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "p.svg"));
 }
 
 // --catalogue, else VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed
