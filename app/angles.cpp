@@ -185,19 +185,52 @@ struct Remainder {
   return {hi, static_cast<double>(r - hi), static_cast<unsigned>(static_cast<long long>(n)) & 255, error};
 }
 
-// The parts are inlined into every caller: what they return stays in
+// The parts below are inlined into every caller: what they return stays in
 // registers instead of passing through memory.
-//
+
+// A value as the sum of two doubles h + l; normalized, h is the value rounded
+// to double and |l| at most half its ulp.
+struct TwoPart {
+  double h, l;
+};
+
+// x = high + low exactly, high of 26 bits (Veltkamp's split), so that the
+// product of high with a number of up to 27 bits is exact in double.
+[[gnu::always_inline]] inline TwoPart split(double x) {
+  constexpr double kSplitter = 0x1p27 + 1;
+  const double t = x * kSplitter;
+  const double high = t - (t - x);
+  return {high, x - high};
+}
+
+// a·b = product + error exactly (Dekker, with Veltkamp's splits).
+[[gnu::always_inline]] inline TwoPart exactProduct(double a, double b) {
+  const TwoPart as = split(a), bs = split(b);
+  const double product = a * b;
+  return {product, (((as.h * bs.h - product) + as.h * bs.l) + as.l * bs.h) + as.l * bs.l};
+}
+
+// a + b = sum + error exactly (Knuth).
+[[gnu::always_inline]] inline TwoPart exactSum(double a, double b) {
+  const double sum = a + b;
+  const double back = sum - a;
+  return {sum, (a - (sum - back)) + (b - back)};
+}
+
+// h + l with |l| at most half an ulp of h, for |a| >= |b| (Dekker).
+[[gnu::always_inline]] inline TwoPart normalized(double a, double b) {
+  const double h = a + b;
+  return {h, b - (h - a)};
+}
+
 // What the combination takes of r = hi + lo (above): hi = big + small,
 // sin r = hi + tail, 1 − cos r = w1 + w2.
 struct SmallAngle {
   double hi, big, small, tail, w1, w2;
 };
 [[gnu::always_inline]] inline SmallAngle smallAngle(double hi, double lo) {
-  constexpr double kSplitter = 0x1p27 + 1;  // Veltkamp's: big keeps 26 bits of hi
-  const double t = hi * kSplitter;
-  const double big = t - (t - hi);
-  const double small = hi - big;
+  const TwoPart parts = split(hi);
+  const double big = parts.h, small = parts.l;
   const double square = big * big;                          // exact
   const double squareRest = small * (hi + big) + 2 * hi * lo;  // r² − big²
   const double z = square + squareRest;
@@ -209,25 +242,13 @@ struct SmallAngle {
   return {-a.hi, -a.big, -a.small, -a.tail, a.w1, a.w2};
 }
 
-// A value as h + l, h rounded to double and |l| at most half its ulp.
-struct TwoPart {
-  double h, l;
-};
-
 // sin(k·π/128 + r) = S + C·sin r − S·(1 − cos r), C = sin((64 − k)·π/128).
 [[gnu::always_inline]] inline TwoPart sineAt(unsigned k, const SmallAngle& r) {
   const TableSine& s = kSineTable[k];
   const TableSine& c = kSineTable[kStepsInQuadrant - k];
-  const double product = c.lead * r.big;  // exact
-  // Knuth's two-sum: s.hi + product = sum + error exactly.
-  const double sum = s.hi + product;
-  const double back = sum - s.hi;
-  const double error = (s.hi - (sum - back)) + (product - back);
+  const TwoPart sum = exactSum(s.hi, c.lead * r.big);  // the product is exact
   const double small = (((s.lo + c.rest * r.hi) + c.lead * r.small) + c.hi * r.tail) - s.hi * r.w2;
-  const double low = error + (small - s.hi * r.w1);
-  // The two-part sum made exact again, with |l| at most half an ulp of h.
-  const double h = sum + low;
-  return {h, low - (h - sum)};
+  return normalized(sum.h, sum.l + (small - s.hi * r.w1));
 }
 
 // True, with rounded set to h, when every number within the margin of h + l
@@ -331,29 +352,6 @@ constexpr std::array<TwoPart, 65> kArctangentTable = {{
 }};
 constexpr TwoPart kHalfPi = {0x1.921fb54442d18p0, 0x1.1a62633145c07p-54};  // π/2
 
-// a·b = product + error exactly (Dekker, with Veltkamp's splits).
-[[gnu::always_inline]] inline TwoPart exactProduct(double a, double b) {
-  constexpr double kSplitter = 0x1p27 + 1;
-  const double ta = a * kSplitter, tb = b * kSplitter;
-  const double a1 = ta - (ta - a), a2 = a - a1;
-  const double b1 = tb - (tb - b), b2 = b - b1;
-  const double product = a * b;
-  return {product, (((a1 * b1 - product) + a1 * b2) + a2 * b1) + a2 * b2};
-}
-
-// a + b = sum + error exactly (Knuth).
-[[gnu::always_inline]] inline TwoPart exactSum(double a, double b) {
-  const double sum = a + b;
-  const double back = sum - a;
-  return {sum, (a - (sum - back)) + (b - back)};
-}
-
-// h + l with |l| at most half an ulp of h, for |a| >= |b| (Dekker).
-[[gnu::always_inline]] inline TwoPart normalized(double a, double b) {
-  const double h = a + b;
-  return {h, b - (h - a)};
-}
-
 // 1/(ah + al) for ah >= 1, as q + q·e.
 [[gnu::always_inline]] inline TwoPart reciprocal(double ah, double al) {
   const double q = 1 / ah;
@@ -369,11 +367,9 @@ constexpr TwoPart kHalfPi = {0x1.921fb54442d18p0, 0x1.1a62633145c07p-54};  // π
   const double c = k * (1.0 / 64);
   // s = (w − c)/(1 + w·c): numerator and denominator as two doubles each.
   const double numerator = wh - c;  // exact
-  constexpr double kSplitter = 0x1p27 + 1;
-  const double t = wh * kSplitter;
-  const double w1 = t - (t - wh), w2 = wh - w1;
-  const TwoPart first = exactSum(1, w1 * c);  // w1·c and w2·c are exact
-  const TwoPart d = exactSum(first.h, w2 * c);
+  const TwoPart w = split(wh);
+  const TwoPart first = exactSum(1, w.h * c);  // w.h·c and w.l·c are exact
+  const TwoPart d = exactSum(first.h, w.l * c);
   const double dl = (first.l + d.l) + wl * c;
   const double sh = (numerator + wl) / d.h;
   const TwoPart back = exactProduct(sh, d.h);
