@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "app/output.h"
-#include "app/report.h"
-#include "app/solver.h"
-#include "catalogue/catalogue.h"
-#include "dbase/table.h"
+#include "vbephem/output.h"
+#include "vbephem/report.h"
+#include "core/solver.h"
+#include "vbephem/catalogue_lookup.h"
+#include "vbephem/table_reader.h"
 #include "tests/support/dbf_writer.h"
 
 namespace {
 
-OrbitalElements orbit(double e) {
-  OrbitalElements el;
+core::OrbitalElements orbit(double e) {
+  core::OrbitalElements el;
   el.period = 10, el.periastronTime = 2000, el.eccentricity = e, el.semiaxis = 1;
   el.inclination = 30, el.node = 40, el.periastronLongitude = 50;
   return el;
@@ -37,10 +37,10 @@ OrbitalElements orbit(double e) {
 // One orbitPosition call, the epochs spread over one period so that every
 // mean anomaly is met.
 void BM_OrbitPosition(benchmark::State& state) {
-  const solver::PreparedOrbit el = solver::prepareOrbit(orbit(static_cast<double>(state.range(0)) / 1e6));
+  const core::PreparedOrbit el = core::prepareOrbit(orbit(static_cast<double>(state.range(0)) / 1e6));
   double t = 2000;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(solver::orbitPosition(el, t));
+    benchmark::DoNotOptimize(core::orbitPosition(el, t));
     t += 0.000731;
     if (t > 2010) t = 2000;
   }
@@ -51,10 +51,10 @@ BENCHMARK(BM_OrbitPosition)->Arg(0)->Arg(500000)->Arg(900000)->Arg(990000)->Arg(
 // The same epochs 64 at a time, as a run computes them (several side by
 // side); the time is per epoch.
 void BM_OrbitPositionsInBatches(benchmark::State& state) {
-  const solver::PreparedOrbit el = solver::prepareOrbit(orbit(static_cast<double>(state.range(0)) / 1e6));
+  const core::PreparedOrbit el = core::prepareOrbit(orbit(static_cast<double>(state.range(0)) / 1e6));
   constexpr std::size_t kBatch = 64;
   double epochs[kBatch];
-  EphemerisPoint points[kBatch];
+  core::EphemerisPoint points[kBatch];
   double t = 2000;
   for (auto _ : state) {
     for (double& epoch : epochs) {
@@ -62,7 +62,7 @@ void BM_OrbitPositionsInBatches(benchmark::State& state) {
       t += 0.000731;
       if (t > 2010) t = 2000;
     }
-    solver::orbitPositions(el, epochs, points);
+    core::orbitPositions(el, epochs, points);
     benchmark::DoNotOptimize(points);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kBatch));
@@ -77,12 +77,12 @@ void BM_MillionReportLines(benchmark::State& state) {
   const int console = dup(1);
   const int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, 1);
-  const solver::PreparedOrbit el = solver::prepareOrbit(orbit(0.5));
+  const core::PreparedOrbit el = core::prepareOrbit(orbit(0.5));
   constexpr int kBatch = 64;  // as a run computes them
   double epochs[kBatch];
-  EphemerisPoint points[kBatch];
+  core::EphemerisPoint points[kBatch];
   for (auto _ : state) {
-    report::resetLineCount();
+    vbephem::resetLineCount();
     double t = 1900;
     for (int k = 0; k < 1000000; k += kBatch) {
       const int count = std::min(kBatch, 1000000 - k);
@@ -90,10 +90,10 @@ void BM_MillionReportLines(benchmark::State& state) {
         epochs[j] = t;
         t = static_cast<double>(static_cast<long double>(t) + 0.0002);
       }
-      solver::orbitPositions(el, std::span(epochs, count), std::span(points, count));
-      for (int j = 0; j < count; ++j) report::printReportLine(points[j]);
+      core::orbitPositions(el, std::span(epochs, count), std::span(points, count));
+      for (int j = 0; j < count; ++j) vbephem::printReportLine(points[j]);
     }
-    output::flush();
+    vbephem::flush();
   }
   dup2(console, 1);
   close(console);
@@ -124,8 +124,8 @@ void BM_NotFoundScan(benchmark::State& state) {
     text::ShortString key("no such star");
     double ra = 0, dec = 0;
     std::uint16_t record = 0;
-    benchmark::DoNotOptimize(catalogue::findCatalogueStar(key, ra, dec, record));
-    dbase::closeTable();
+    benchmark::DoNotOptimize(vbephem::findCatalogueStar(key, ra, dec, record));
+    vbephem::closeTable();
   }
   std::filesystem::current_path(before);
   std::filesystem::remove_all(dir);

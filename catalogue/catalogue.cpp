@@ -1,68 +1,161 @@
 #include "catalogue/catalogue.h"
 
-#include <cstring>
+#include <algorithm>
+#include <set>
 
-#include "app/numbers.h"
-#include "app/output.h"
-#include "dbase/table.h"
-#include "dbase/table_search.h"
+#include "catalogue/orbit_choice.h"
+#include "text/number_reading.h"
+#include "text/number_text.h"
 
 namespace catalogue {
 namespace {
 
-constexpr std::uint8_t kNumberKeyWidth = 5;
-constexpr long double kCoordinateDivisor = 1000.0L;  // the table holds 1/1000 degree
+namespace f = catalogue::field;
 
-// The first key.size() bytes of text equal the key.
-bool beginsWith(const text::ShortString& text, const text::ShortString& key) {
-  return text.size() >= key.size() && std::memcmp(text.bytes.data(), key.bytes.data(), key.size()) == 0;
+constexpr std::size_t kWdsLength = 10;  // ddddd±dddd, before any components
+
+// The solver works for P ≠ 0 and 0 ≤ e < 1.
+std::string rangeProblem(const core::OrbitalElements& el) {
+  if (el.period == 0) return "the period is 0";
+  if (!(el.eccentricity >= 0 && el.eccentricity < 1))
+    return "the eccentricity " + text::formatFixed(el.eccentricity, 1, 6) + " is not from 0 to below 1";
+  return {};
 }
 
 }  // namespace
 
-std::string foundNowhereLine() {
-  return "Dblstars.dbf found nowhere in directories .\\;" + std::string(dbase::searchDirectories) + "!";
+double coordinateDegrees(std::string_view text) {
+  const double value = text::parseReal(text).value;
+  return static_cast<double>(value / kCoordinateUnitsPerDegree);
 }
 
-double coordinate(Field field) {
-  const double value = numbers::parseReal(dbase::fieldValue(field.name(), dbase::kTrimLeading).view()).value;
-  return static_cast<double>(value / kCoordinateDivisor);
+std::uint32_t Catalogue::records() const {
+  const std::int32_t n = table_.recordCount();
+  return n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
-text::ShortString justifyText(const text::ShortString& text, char fill, std::uint8_t width,
-                              std::uint8_t justification) {
-  if (justification != kRightAligned || text.size() >= width) return text;
-  text::ShortString justified(std::string(width - text.size(), fill));
-  justified.append(text.view());
-  return justified;
+bool Catalogue::read(std::uint32_t record) {
+  switch (table_.readRecord(static_cast<std::int32_t>(record))) {
+    case dbase::RecordRead::kRead: return true;
+    case dbase::RecordRead::kNoSuchRecord: return false;
+    case dbase::RecordRead::kShortRead: throw CutShort{table_.path(), table_.lastShortRead()};
+  }
+  return false;
 }
 
-bool findCatalogueStar(text::ShortString& key, double& ra, double& dec, std::uint16_t& recordNumber) {
-  recordNumber = 1;
-  ra = 0;
-  dec = 0;
-  if (!dbase::openTableOnPath(dbase::searchDirectories, kCatalogueFileName)) {
-    output::writeBytes(foundNowhereLine());
-    output::endLine();
-    return false;
+// A field of the current record as vborbit shows it: without the blanks
+// around it, the empty text when the table has no such field (an older
+// catalogue without HD). A control character (a byte below 32, or 127)
+// becomes U+FFFD: none belongs in a catalogue's text, and an escape sequence
+// would reach the user's terminal. Other bytes stay as stored.
+std::string Catalogue::value(Field field) const {
+  const text::ShortString stored = table_.fieldValue(field.name(), dbase::kTrimBoth);
+  std::string shown;
+  for (const char c : stored.view()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F)
+      shown += "\xEF\xBF\xBD";
+    else
+      shown += c;
   }
-  const bool numberKey = numbers::parseUnsigned(key.view()).ok();
-  if (numberKey) {
-    key = justifyText(key, ' ', kNumberKeyWidth, kRightAligned);
-  } else {
-    for (std::size_t i = 0; i < key.size(); ++i)
-      if (key[i] == '_') key[i] = ' ';
+  return shown;
+}
+
+Orbit Catalogue::currentOrbit(std::uint32_t record) const {
+  Orbit o;
+  o.record = record;
+  o.wds = value(f::WDS);
+  o.name = value(f::NAME);
+  o.ads = value(f::ADS);
+  o.hd = value(f::HD);
+  o.hip = value(f::HIP);
+  o.grade = value(f::GRADE);
+  o.reference = value(f::REF);
+  o.texts = {value(f::PERIOD_Y), value(f::SEMIAX), value(f::EQUINOX)};
+  o.ra = coordinateDegrees(table_.fieldValue(f::ALPHA.name(), dbase::kTrimLeading).view());
+  o.dec = coordinateDegrees(table_.fieldValue(f::DELTA.name(), dbase::kTrimLeading).view());
+  // The seven elements as vbephem reads them (a blank one is 0, as a
+  // circular orbit's LNGPER may be); the problem is the first that is not
+  // blank and no number.
+  const Field names[] = {f::PERIOD_Y, f::PERIAS_T, f::ECCEN, f::SEMIAX, f::INCLIN, f::NODE, f::LNGPER};
+  double values[7] = {};
+  for (int k = 0; k < 7; ++k) {
+    const std::string text = value(names[k]);
+    const auto reading = text::parseReal(text);
+    values[k] = reading.value;
+    if (!reading.ok() && !text.empty() && o.problem.empty())
+      o.problem = std::string(names[k].name()) + " \"" + text + "\" is no number";
   }
-  const std::uint8_t compared = dbase::fieldNumber((numberKey ? field::ADS : field::NAME).name());
-  // The record number is 16 bits wide: after 65535 it wraps to 0, which no
-  // table has, so the scan ends there.
-  for (;; ++recordNumber) {
-    if (!dbase::readRecord(recordNumber)) return false;
-    if (beginsWith(dbase::fieldTexts()[compared], key)) break;
+  o.elements = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+  if (o.problem.empty()) o.problem = rangeProblem(o.elements);
+  return o;
+}
+
+// Whether asked, folded components, are the current orbit's: those written
+// after the designation in the WDS field, else those the NAME names, else
+// kUnnamedPair.
+bool Catalogue::componentsMatch(const std::string& asked) const {
+  if (asked.empty()) return false;
+  const std::string wds = value(f::WDS);
+  const std::string after = folded(std::string_view(wds).substr(std::min(wds.size(), kWdsLength)));
+  if (!after.empty()) return after == asked;
+  const std::string named = folded(componentsOf(value(f::NAME)));
+  return named.empty() ? asked == kUnnamedPair : named == asked;
+}
+
+bool Catalogue::currentMatches(const Query& q) const {
+  switch (q.kind) {
+    case QueryKind::kAds: return numberKey(value(f::ADS)) == q.key;
+    case QueryKind::kHd: return numberKey(value(f::HD)) == q.key;
+    case QueryKind::kHip: return numberKey(value(f::HIP)) == q.key;
+    case QueryKind::kWds:
+      if (value(f::WDS).compare(0, q.key.size(), q.key) != 0) return false;
+      return q.components.empty() || componentsMatch(q.components);
+    case QueryKind::kName: {
+      // A NAME by its beginning, or a NAME that names no components
+      // followed by the orbit's components.
+      const std::string name = value(f::NAME);
+      return nameMatches(q.key, name) || componentsMatch(componentsAdded(q.key, name));
+    }
   }
-  ra = coordinate(field::ALPHA);
-  dec = coordinate(field::DELTA);
-  return true;
+  return false;
+}
+
+std::vector<Orbit> Catalogue::findOrbits(const Query& query) {
+  std::vector<Orbit> found;
+  const std::uint32_t n = records();
+  for (std::uint32_t record = 1; record <= n; ++record) {
+    if (!read(record)) break;
+    if (currentMatches(query)) found.push_back(currentOrbit(record));
+  }
+  return found;
+}
+
+std::optional<Orbit> Catalogue::orbitAt(std::uint32_t n) {
+  if (n == 0 || n > records() || !read(n)) return std::nullopt;
+  return currentOrbit(n);
+}
+
+Resolution resolveStar(std::vector<Orbit> matches) {
+  Resolution r;
+  std::set<std::string> pairs;
+  for (const Orbit& o : matches) pairs.insert(pairKey(o.wds, o.name));
+  r.pairs = pairs.size();
+  r.matches = std::move(matches);
+  if (r.matches.empty()) return r;
+  if (r.pairs > 1) {
+    r.outcome = Resolution::kSeveralPairs;
+    return r;
+  }
+  if (r.matches.size() == 1) {
+    r.outcome = Resolution::kOne;
+    return r;
+  }
+  std::vector<Candidate> candidates;
+  for (const Orbit& o : r.matches) candidates.push_back({o.grade, o.reference});
+  r.outcome = Resolution::kBestOfPair;
+  r.chosen = bestOrbit(candidates);
+  return r;
 }
 
 }  // namespace catalogue

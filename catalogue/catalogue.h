@@ -1,42 +1,93 @@
-// The catalogue of binary-star orbits, the dBase III table dblstars.dbf (its
-// fields in catalogue/schema.h), and the lookup of a star by its ADS number or
-// by its name.
+// The catalogue of orbits, a dBase III table (its fields in schema.h), as
+// vborbit reads it: the orbits a query names (designation.h) or a record
+// number gives, and a star resolved to the one orbit to use.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "app/short_string.h"
+#include "catalogue/designation.h"
 #include "catalogue/schema.h"
+#include "core/orbit.h"
+#include "dbase/table.h"
 
 namespace catalogue {
 
-constexpr const char* kCatalogueFileName = "dblstars.dbf";
+// One orbit of the catalogue: the texts that name it (blanks around them
+// removed), its place and its elements.
+struct Orbit {
+  std::uint32_t record = 0;  // 1-based, as vbephem numbers records
+  std::string wds, name, ads, hd, hip, grade, reference;
+  double ra = 0, dec = 0;             // degrees, J2000.0, read as vbephem reads them
+  core::OrbitalElements elements;     // read as vbephem reads them: a text that is no number gives 0
+  core::ElementUncertainties errors;  // none: the table holds no errors of the elements
+  std::string problem;                // why the elements cannot be solved; empty when they can
+  // The table's texts where a listing shows them as the table holds them:
+  // PERIOD_Y and SEMIAX in the list of orbits and a picture's title, EQUINOX
+  // in the heads (where blank means 2000).
+  struct Texts {
+    std::string period, semiaxis, equinox;
+  } texts;
+};
 
-// The line written when the catalogue cannot be opened anywhere.
-std::string foundNowhereLine();
+// A coordinate field's text (ALPHA or DELTA, in 1/1000 degree) in degrees:
+// the text read as a real number (0 when it is none), divided by 1000.
+double coordinateDegrees(std::string_view text);
 
-// A coordinate field (ALPHA or DELTA) of the current record in degrees: its
-// text with the leading blanks removed, read as a real number (0 when it is
-// none), divided by 1000.
-double coordinate(Field field);
+// A record the table's header promises that the file does not hold in full.
+struct CutShort {
+  std::string path;
+  dbase::ShortRead read;
+};
 
-// Finds the first record whose ADS field (for a key that is an unsigned whole
-// number) or NAME field (any other key) begins with the key, byte for byte.
-// The key is changed in place: a number is right-aligned to five characters
-// with blanks, a name has its underscores turned into blanks. On success the
-// table stays open with the star's record current, ra and dec are in degrees
-// and recordNumber is the record's number. When the table cannot be opened
-// the lookup says so in a line of its own.
-bool findCatalogueStar(text::ShortString& key, double& ra, double& dec,
-                       std::uint16_t& recordNumber);
+// The catalogue table, open for the searches below; each search reads the
+// table from its first record. A record the file does not hold in full is
+// the exception CutShort.
+class Catalogue {
+ public:
+  explicit Catalogue(dbase::Table table) : table_(std::move(table)) {}
 
-// The justifications of justifyText; any other value leaves the text as it is.
-enum Justification : std::uint8_t { kRightAligned = 1 };
+  const std::string& path() const { return table_.path(); }
+  std::uint32_t records() const;
 
-// text right-aligned to width with fill when justification is kRightAligned
-// and it is shorter; otherwise text unchanged.
-text::ShortString justifyText(const text::ShortString& text, char fill, std::uint8_t width,
-                              std::uint8_t justification);
+  // Every orbit that the query matches, in table order: an ADS, HD or HIP
+  // number equal to the field's; a WDS designation equal to the WDS field,
+  // and components, when asked for, equal to the orbit's, letter case aside:
+  // those after the designation in the WDS field, else those of the NAME
+  // (componentsOf), else AB, the pair of an orbit that names none; for any
+  // other query, nameMatches on NAME, or a NAME that names no components
+  // followed by the orbit's (componentsAdded).
+  std::vector<Orbit> findOrbits(const Query& query);
+
+  // The orbit of record n; nothing when there is none.
+  std::optional<Orbit> orbitAt(std::uint32_t n);
+
+ private:
+  bool read(std::uint32_t record);
+  std::string value(Field field) const;
+  Orbit currentOrbit(std::uint32_t record) const;
+  bool componentsMatch(const std::string& asked) const;
+  bool currentMatches(const Query& query) const;
+
+  dbase::Table table_;
+};
+
+// What a star's orbits come to.
+struct Resolution {
+  enum Outcome {
+    kNone,          // no orbit
+    kOne,           // one orbit
+    kBestOfPair,    // several orbits of one pair: chosen is the best (orbit_choice.h)
+    kSeveralPairs,  // orbits of more than one pair: the query must say which
+  } outcome = kNone;
+  std::vector<Orbit> matches;  // in table order
+  std::size_t chosen = 0;      // the orbit to use, for kOne and kBestOfPair
+  std::size_t pairs = 0;       // how many pairs the matches describe
+};
+
+Resolution resolveStar(std::vector<Orbit> matches);
 
 }  // namespace catalogue

@@ -1,8 +1,8 @@
 #include "catalogue/designation.h"
 
-#include "app/plain_text.h"
+#include "text/plain_text.h"
 
-namespace designation {
+namespace catalogue {
 namespace {
 
 using text::isBlank;
@@ -71,14 +71,14 @@ Query classify(std::string_view text) {
   const std::string f = folded(t);
   const struct {
     const char* prefix;
-    Kind kind;
-  } numbered[] = {{"ADS", Kind::kAds}, {"HIP", Kind::kHip}, {"HD", Kind::kHd}};
+    QueryKind kind;
+  } numbered[] = {{"ADS", QueryKind::kAds}, {"HIP", QueryKind::kHip}, {"HD", QueryKind::kHd}};
   for (const auto& n : numbered) {
     std::string number = numberAfter(f, n.prefix);
     if (!number.empty()) return {n.kind, std::move(number), {}};
   }
-  if (isWds(t)) return {Kind::kWds, std::string(t.substr(0, 10)), folded(t.substr(10))};
-  return {Kind::kName, f, {}};
+  if (isWds(t)) return {QueryKind::kWds, std::string(t.substr(0, 10)), folded(t.substr(10))};
+  return {QueryKind::kName, f, {}};
 }
 
 bool nameMatches(std::string_view key, std::string_view name) {
@@ -113,4 +113,4 @@ std::string pairKey(std::string_view wds, std::string_view name) {
   return std::string(trimmed(wds)) + '|' + folded(name);
 }
 
-}  // namespace designation
+}  // namespace catalogue

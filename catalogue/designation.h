@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace designation {
+namespace catalogue {
 
-enum class Kind {
+enum class QueryKind {
   kAds,   // "ADS 5423", "ads5423"
   kWds,   // "06451-1643", "06451-1643AB", "06451-1643 Aa,Ab"
   kHd,    // "HD 48915"
@@ -18,7 +18,7 @@ enum class Kind {
 };
 
 struct Query {
-  Kind kind = Kind::kName;
+  QueryKind kind = QueryKind::kName;
   // kAds, kHd, kHip: the number's digits without leading zeros ("0" for zero).
   // kWds: the ten characters of the designation. kName: the text folded.
   std::string key;
@@ -61,4 +61,4 @@ std::string componentsAdded(std::string_view key, std::string_view name);
 // several: the WDS designation with the folded NAME.
 std::string pairKey(std::string_view wds, std::string_view name);
 
-}  // namespace designation
+}  // namespace catalogue

@@ -3,10 +3,10 @@
 #include <string>
 #include <tuple>
 
-#include "app/plain_text.h"
+#include "text/plain_text.h"
 #include "catalogue/designation.h"
 
-namespace orbitChoice {
+namespace catalogue {
 namespace {
 
 constexpr int kUngraded = 10;  // after every grade from 1 to 9
@@ -14,7 +14,7 @@ constexpr int kUngraded = 10;  // after every grade from 1 to 9
 using text::isDigit;
 
 int gradeRank(std::string_view grade) {
-  const std::string number = designation::numberKey(grade);
+  const std::string number = numberKey(grade);
   if (number.size() != 1 || number == "0") return kUngraded;
   return number[0] - '0';
 }
@@ -59,4 +59,4 @@ std::size_t bestOrbit(const std::vector<Candidate>& candidates) {
   return best;
 }
 
-}  // namespace orbitChoice
+}  // namespace catalogue

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orbitChoice {
+namespace catalogue {
 
 // What the choice looks at in an orbit: its GRADE and REF texts.
 struct Candidate {
@@ -25,4 +25,4 @@ std::size_t bestOrbit(const std::vector<Candidate>& candidates);
 // The four-digit year a reference code holds (1963 in Hei1963a), or 0.
 int referenceYear(std::string_view reference);
 
-}  // namespace orbitChoice
+}  // namespace catalogue

@@ -12,6 +12,12 @@
 
 namespace catalogue {
 
+// The file name of the catalogue, where a program looks for it by name.
+constexpr const char* kCatalogueFileName = "dblstars.dbf";
+
+// ALPHA and DELTA hold their angles in thousandths of a degree.
+constexpr long double kCoordinateUnitsPerDegree = 1000.0L;
+
 struct FieldDefinition {
   std::string_view name;  // as the table stores it, at most 10 characters
   char type;              // 'C' character, left-aligned; 'N' numeric, right-aligned

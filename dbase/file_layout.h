@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace dbase::layout {
+namespace dbase {
 
 inline constexpr std::size_t kHeaderSize = 32;
 inline constexpr std::size_t kDescriptorSize = 32;
@@ -14,4 +14,4 @@ inline constexpr char kDescriptorsEnd = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kDeletedFlag = '*';
 
-}  // namespace dbase::layout
+}  // namespace dbase

@@ -6,36 +6,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string>
+#include <utility>
 
-#include "app/run_end.h"
 #include "dbase/file_layout.h"
 
 namespace dbase {
+
 namespace {
 
-using layout::kDescriptorSize;
-using layout::kHeaderSize;
 constexpr std::size_t kNameSize = 10;
-
-bool isOpen = false;
-text::ShortString fileName_;
-int fd = -1;
-std::int32_t recordCount_ = 0;
-std::uint16_t headerLength = 0;
-std::uint16_t recordLength = 0;
-std::uint16_t fieldCount_ = 0;
-std::array<inforec, kMaxFields + 1> fieldInfo_{};  // entry 0 stays empty
-DbStr fieldTexts_{};
 // A short field is copied as one 16-byte move (see readRecord), which may
 // read up to 15 bytes past the record's end: the buffer has room for them.
 constexpr std::size_t kShortCopy = 16;
-std::array<unsigned char, kRecordBufferSize + kShortCopy> recordBuffer{};
-// The fields' lengths again, as the copies' sizes. Held in a full word, not
-// in the text's 8-bit length, so that the compiler does not know them to be
-// below 256: a copy of such a length it turns into `rep movsq`, whose start-up
-// on some processors (a Zen 1) costs more than a whole record of short fields.
-std::array<std::size_t, kMaxFields + 1> copyLengths{};
 
 std::uint16_t le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -81,15 +63,8 @@ inforec keptOf(const idrec& d) {
   return f;
 }
 
-// The run ends here. The reader is closed first, so that a driver which takes
-// the end of the run over finds it in a sound state.
-[[noreturn]] void readFailed(std::uint64_t offset, std::string_view what) {
-  closeTable();
-  run::readError(fileName_.view(), offset, what);
-}
-
 // One read of size bytes at offset; false when it comes up short.
-bool readAt(void* into, std::size_t size, std::uint64_t offset) {
+bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
   ssize_t got;
   do {
     got = pread(fd, into, size, static_cast<off_t>(offset));
@@ -97,115 +72,151 @@ bool readAt(void* into, std::size_t size, std::uint64_t offset) {
   return got >= 0 && static_cast<std::size_t>(got) == size;
 }
 
-bool openForReading(const text::ShortString& name) {
-  char path[text::kMaxLength + 1];
-  std::memcpy(path, name.bytes.data(), name.size());
-  path[name.size()] = '\0';
-  // Non-blocking, so that a FIFO or a device cannot hold the open up; only a
-  // regular file is a table (a directory opens on Linux but cannot be read
-  // as a file). The flag changes nothing for reads of a regular file.
-  fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return false;
+// The file at path opened for reading, or why not. Non-blocking, so that a
+// FIFO or a device cannot hold the open up; only a regular file is a table
+// (a directory opens on Linux but cannot be read as a file). The flag
+// changes nothing for reads of a regular file.
+int openForReading(const std::string& path, OpenFailure& failure) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    failure = {OpenFailure::kCannotOpen, errno, {}};
+    return -1;
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    fd = -1;
-    return false;
+    ::close(fd);
+    failure = {OpenFailure::kNotAFile, 0, {}};
+    return -1;
   }
-  return true;
+  return fd;
 }
 
-void refuseOpen() {
-  close(fd);
-  fd = -1;
-  fieldCount_ = 0;
-}
+Opening failed(OpenFailure::Kind kind) { return {std::nullopt, {kind, 0, {}}}; }
 
 }  // namespace
 
-bool openTable(const text::ShortString& name) {
-  if (isOpen) return false;
-  fileName_ = name;
-  if (!openForReading(name)) return false;
+struct Table::State {
+  std::string path;
+  int fd = -1;
+  std::int32_t recordCount = 0;
+  std::uint16_t headerLength = 0;
+  std::uint16_t recordLength = 0;
+  std::uint16_t fieldCount = 0;
+  std::array<inforec, kMaxFields + 1> fieldInfo{};  // entry 0 stays empty
+  DbStr fieldTexts{};
+  std::array<unsigned char, kRecordBufferSize + kShortCopy> recordBuffer{};
+  // The fields' lengths again, as the copies' sizes. Held in a full word, not
+  // in the text's 8-bit length, so that the compiler does not know them to be
+  // below 256: a copy of such a length it turns into `rep movsq`, whose
+  // start-up on some processors (a Zen 1) costs more than a whole record of
+  // short fields.
+  std::array<std::size_t, kMaxFields + 1> copyLengths{};
+  ShortRead lastShortRead;
+
+  ~State() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+Table::Table(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Table::Table(Table&&) noexcept = default;
+Table& Table::operator=(Table&&) noexcept = default;
+Table::~Table() = default;
+
+Opening Table::open(const std::string& path) {
+  auto s = std::make_unique<State>();
+  s->path = path;
+  OpenFailure failure;
+  s->fd = openForReading(path, failure);
+  if (s->fd < 0) return {std::nullopt, failure};
+  const auto shortRead = [](std::uint64_t offset, std::string what) {
+    return Opening{std::nullopt, {OpenFailure::kShortRead, 0, {offset, std::move(what)}}};
+  };
 
   unsigned char raw[kHeaderSize];
-  if (!readAt(raw, sizeof raw, 0)) readFailed(0, "the header");
+  if (!readAt(s->fd, raw, sizeof raw, 0)) return shortRead(0, "the header");
   const hearec header = decodeHeader(raw);
-  recordCount_ = header.recordCount;
-  headerLength = header.headerLength;
-  recordLength = header.recordLength;
+  s->recordCount = header.recordCount;
+  s->headerLength = header.headerLength;
+  s->recordLength = header.recordLength;
 
   // The descriptors fill the header after its first 32 bytes, which take the
   // room of one descriptor; a header shorter than 32 bytes makes the count
   // negative, which is refused like too many.
   static_assert(kHeaderSize == kDescriptorSize);
-  const int fields = headerLength / static_cast<int>(kDescriptorSize) - 1;
-  if (fields < 0 || fields > static_cast<int>(kMaxFields)) {
-    refuseOpen();
-    return false;
-  }
+  const int fields = s->headerLength / static_cast<int>(kDescriptorSize) - 1;
+  if (fields < 0 || fields > static_cast<int>(kMaxFields)) return failed(OpenFailure::kNotATable);
 
   int fieldBytes = 0;
   for (int i = 1; i <= fields; ++i) {
     unsigned char d[kDescriptorSize];
     const std::uint64_t offset = kHeaderSize + kDescriptorSize * static_cast<std::uint64_t>(i - 1);
-    if (!readAt(d, sizeof d, offset)) readFailed(offset, "field descriptor " + std::to_string(i));
-    fieldInfo_[i] = keptOf(decodeDescriptor(d));
-    fieldBytes += fieldInfo_[i].length;
+    if (!readAt(s->fd, d, sizeof d, offset)) return shortRead(offset, "field descriptor " + std::to_string(i));
+    s->fieldInfo[i] = keptOf(decodeDescriptor(d));
+    fieldBytes += s->fieldInfo[i].length;
   }
   // The record must fit the buffer, and every field must lie within it,
   // after its deletion flag (so a record has at least that byte).
-  if (recordLength > kRecordBufferSize || fieldBytes > recordLength - 1) {
-    refuseOpen();
-    return false;
-  }
+  if (s->recordLength > kRecordBufferSize || fieldBytes > s->recordLength - 1)
+    return failed(OpenFailure::kNotATable);
 
   // Each text takes its field's width for good (blanks until a record is
   // read); the slots past the last field hold nothing.
-  fieldCount_ = static_cast<std::uint16_t>(fields);
+  s->fieldCount = static_cast<std::uint16_t>(fields);
   for (std::size_t i = 1; i <= kMaxFields; ++i) {
-    text::ShortString& t = fieldTexts_.slots[i];
-    t.length = i <= fieldCount_ ? fieldInfo_[i].length : 0;
-    copyLengths[i] = t.length;
+    text::ShortString& t = s->fieldTexts.slots[i];
+    t.length = i <= s->fieldCount ? s->fieldInfo[i].length : 0;
+    s->copyLengths[i] = t.length;
     std::memset(t.bytes.data(), ' ', t.length);
   }
-  isOpen = true;
-  return true;
+  return {Table(std::move(s)), {}};
 }
 
-bool readRecord(std::int32_t n) {
-  if (!isOpen || n < 1 || n > recordCount_) return false;
-  const std::uint64_t offset =
-      headerLength + static_cast<std::uint64_t>(n - 1) * recordLength;
-  if (!readAt(recordBuffer.data(), recordLength, offset))
-    readFailed(offset, "record " + std::to_string(n));
+RecordRead Table::readRecord(std::int32_t n) {
+  State& s = *state_;
+  if (n < 1 || n > s.recordCount) return RecordRead::kNoSuchRecord;
+  const std::uint64_t offset = s.headerLength + static_cast<std::uint64_t>(n - 1) * s.recordLength;
+  if (!readAt(s.fd, s.recordBuffer.data(), s.recordLength, offset)) {
+    s.lastShortRead = {offset, "record " + std::to_string(n)};
+    return RecordRead::kShortRead;
+  }
 
   std::size_t at = 1;  // byte 0 is the deletion flag
-  for (std::uint16_t i = 1; i <= fieldCount_; ++i) {
+  for (std::uint16_t i = 1; i <= s.fieldCount; ++i) {
     // Up to 16 bytes go as one move; what lands past the text's length is
     // no part of it.
-    const std::size_t length = copyLengths[i];
-    char* to = fieldTexts_.slots[i].bytes.data();
+    const std::size_t length = s.copyLengths[i];
+    char* to = s.fieldTexts.slots[i].bytes.data();
     if (length <= kShortCopy)
-      std::memcpy(to, recordBuffer.data() + at, kShortCopy);
+      std::memcpy(to, s.recordBuffer.data() + at, kShortCopy);
     else
-      std::memcpy(to, recordBuffer.data() + at, length);
+      std::memcpy(to, s.recordBuffer.data() + at, length);
     at += length;
   }
-  return true;
+  return RecordRead::kRead;
 }
 
-std::uint8_t fieldNumber(const text::ShortString& name) {
+const ShortRead& Table::lastShortRead() const { return state_->lastShortRead; }
+
+std::uint8_t Table::fieldNumber(const text::ShortString& name) const {
   const text::ShortString key = adjustText(name.view().substr(0, kNameSize), kCapitals);
   std::uint8_t found = 0;
-  for (std::uint16_t i = 1; i <= fieldCount_; ++i)
-    if (fieldInfo_[i].name == key) found = static_cast<std::uint8_t>(i);
+  for (std::uint16_t i = 1; i <= state_->fieldCount; ++i)
+    if (state_->fieldInfo[i].name == key) found = static_cast<std::uint8_t>(i);
   return found;
 }
 
-text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode) {
-  return adjustText(fieldTexts_[fieldNumber(name)], mode);
+text::ShortString Table::fieldValue(const text::ShortString& name, std::uint8_t mode) const {
+  return adjustText(state_->fieldTexts[fieldNumber(name)], mode);
 }
+
+const std::string& Table::path() const { return state_->path; }
+std::int32_t Table::recordCount() const { return state_->recordCount; }
+std::uint16_t Table::fieldCount() const { return state_->fieldCount; }
+const inforec& Table::fieldInfo(std::size_t i) const {
+  return i >= 1 && i <= state_->fieldCount ? state_->fieldInfo[i] : state_->fieldInfo[0];
+}
+const DbStr& Table::fieldTexts() const { return state_->fieldTexts; }
 
 text::ShortString adjustText(const text::ShortString& text, std::uint8_t mode) {
   std::string_view s = text.view();
@@ -236,21 +247,5 @@ text::ShortString adjustText(const text::ShortString& text, std::uint8_t mode) {
       return text;
   }
 }
-
-void closeTable() {
-  if (fd >= 0) close(fd);
-  fd = -1;
-  fieldCount_ = 0;
-  isOpen = false;
-}
-
-bool tableOpen() { return isOpen; }
-std::uint16_t fieldCount() { return fieldCount_; }
-const inforec& fieldInfo(std::size_t i) {
-  return i >= 1 && i <= fieldCount_ ? fieldInfo_[i] : fieldInfo_[0];
-}
-const DbStr& fieldTexts() { return fieldTexts_; }
-const text::ShortString& tableFileName() { return fileName_; }
-std::int32_t recordCount() { return recordCount_; }
 
 }  // namespace dbase

@@ -1,24 +1,29 @@
-// Read access to one dBase III table at a time, straight from the file: the
-// table's shape from its header and field descriptors, one record at a time by
-// its number, a field's number by its name and a field's text, trimmed or
-// case-converted on request. Nothing is converted: every field is delivered as
-// the bytes the file stores. The reader writes nothing; it answers by its
-// results, except for a read that comes up short, which ends the run with the
-// fatal read error.
+// A dBase III table opened for reading, straight from the file: the table's
+// shape from its header and field descriptors, one record at a time by its
+// number, a field's number by its name and a field's text, trimmed or
+// case-converted on request. Nothing is converted: every field is delivered
+// as the bytes the file stores. The table is checked once, when it is
+// opened; a read that comes up short (a file shorter than its header says)
+// is reported to the caller, which decides what the user sees.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
-#include "app/short_string.h"
+#include "text/short_string.h"
 
 namespace dbase {
 
 constexpr std::size_t kMaxFields = 60;
 constexpr std::size_t kRecordBufferSize = 2048;
 
-// The first 32 bytes of the file, field by field (little-endian on disk).
+// The file's header, its first 32 bytes, field by field (little-endian on
+// disk).
 struct hearec {
   std::uint8_t version = 0;
   std::uint8_t year = 0;  // of the last update, minus 1900
@@ -31,7 +36,7 @@ struct hearec {
 };
 static_assert(sizeof(hearec) == 32);
 
-// One 32-byte field descriptor as stored.
+// One field descriptor, 32 bytes, as stored.
 struct idrec {
   std::array<char, 10> name{};  // padded with NUL bytes, none when ten long
   std::uint8_t nameEnd = 0;
@@ -43,7 +48,7 @@ struct idrec {
 };
 static_assert(sizeof(idrec) == 32);
 
-// What the reader keeps of a field.
+// What the reader keeps of a field's descriptor.
 struct inforec {
   text::ShortString name;  // at most 10 bytes, as stored
   char fieldType = 0;
@@ -61,25 +66,85 @@ struct DbStr {
   }
 };
 
-// Opens fileName for reading and takes the table's shape from it. False when
-// a table is already open (nothing changes), when the file cannot be opened
-// or is not a regular file (a FIFO, a device or a directory is never waited
-// on), or when it is no table this reader can read: more than 60 fields (a header
-// length of 1984 or more, or below 32), a record longer than 2048 bytes, or
-// fields that do not fit into the record after its deletion flag.
-bool openTable(const text::ShortString& fileName);
+// A read that came up short: the file ends before the bytes its header
+// promises.
+struct ShortRead {
+  std::uint64_t offset = 0;  // where the read began
+  std::string what;          // "the header", "field descriptor 3", "record 12"
+};
 
-// Reads record n (1 to the record count) into fieldTexts(); false, with the
-// current record unchanged, when no table is open or n is out of range.
-bool readRecord(std::int32_t n);
+// Why a table cannot be opened.
+struct OpenFailure {
+  enum Kind {
+    kCannotOpen,  // the file cannot be opened for reading: systemError says why
+    kNotAFile,    // a directory, a FIFO or a device: never waited on
+    kNotATable,   // no table this reader can read (see Table::open)
+    kShortRead,   // the file ends within its header: shortRead says where
+  } kind = kCannotOpen;
+  int systemError = 0;
+  ShortRead shortRead;
+};
 
-// The number of the field called name (compared by its first ten bytes, with
-// a-z taken as capitals), the last one when several share it; 0 when none.
-std::uint8_t fieldNumber(const text::ShortString& name);
+struct Opening;
 
-// The current record's text of the field called name, through adjustText;
-// the empty text when no field has the name.
-text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode);
+// What a read of a record came to.
+enum class RecordRead {
+  kRead,          // the record is the current one
+  kNoSuchRecord,  // n is not from 1 to the record count; nothing changed
+  kShortRead,     // the file does not hold the record in full (lastShortRead)
+};
+
+class Table {
+ public:
+  // Opens the file at path (any length) for reading and takes the table's
+  // shape from it. It is no table this reader can read when it has more
+  // than 60 fields (a header length of 1984 or more, or below 32), a record
+  // longer than 2048 bytes, or fields that do not fit into the record after
+  // its deletion flag. Nothing else is examined: not the version, the date,
+  // the descriptors' terminator, the field types, nor whether the file is as
+  // long as the record count says.
+  static Opening open(const std::string& path);
+
+  // Owns its file, which closes with it; movable (a table moved from is only
+  // to be destroyed or assigned to), not copyable.
+  Table(Table&&) noexcept;
+  Table& operator=(Table&&) noexcept;
+  ~Table();
+
+  // Reads record n into fieldTexts().
+  [[nodiscard]] RecordRead readRecord(std::int32_t n);
+  // The read that came up short, after readRecord said kShortRead.
+  const ShortRead& lastShortRead() const;
+
+  // The number of the field called name (compared by its first ten bytes,
+  // with a-z taken as capitals), the last one when several share it; 0 when
+  // none.
+  std::uint8_t fieldNumber(const text::ShortString& name) const;
+
+  // The current record's text of the field called name, through adjustText;
+  // the empty text when no field has the name.
+  text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode) const;
+
+  const std::string& path() const;
+  std::int32_t recordCount() const;  // as the header says, possibly 0 or below
+  std::uint16_t fieldCount() const;
+  // Field i (1 to fieldCount()); an empty entry for any other number.
+  const inforec& fieldInfo(std::size_t i) const;
+  // The current record's texts, each exactly as wide as its field (blanks
+  // before the first record is read).
+  const DbStr& fieldTexts() const;
+
+ private:
+  struct State;
+  explicit Table(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
+// A table, or why there is none.
+struct Opening {
+  std::optional<Table> table;
+  OpenFailure failure;  // when there is no table
+};
 
 // The modes of adjustText (and of fieldValue, which passes its text through
 // it). Only the blank (0x20) counts as a blank, and only the letters a-z and
@@ -95,19 +160,5 @@ enum TextMode : std::uint8_t {
 // text with blanks removed or letters converted as mode (a TextMode, or any
 // other number) says.
 text::ShortString adjustText(const text::ShortString& text, std::uint8_t mode);
-
-// Ends the work with the open table; harmless when none is open. The texts
-// of the last record read stay as they are.
-void closeTable();
-
-// The reader's state, for reading only.
-bool tableOpen();
-std::uint16_t fieldCount();
-// Field i (1 to fieldCount()); an empty entry for any other number.
-const inforec& fieldInfo(std::size_t i);
-const DbStr& fieldTexts();
-// The name given to the latest open tried while no table was open.
-const text::ShortString& tableFileName();
-std::int32_t recordCount();
 
 }  // namespace dbase

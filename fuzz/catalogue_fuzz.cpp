@@ -20,13 +20,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/output.h"
-#include "app/run_end.h"
-#include "catalogue/catalogue.h"
-#include "dbase/record_listing.h"
-#include "dbase/table.h"
-#include "dbase/table_search.h"
+#include "vbephem/driver.h"
+#include "vbephem/output.h"
+#include "vbephem/run_end.h"
+#include "vbephem/catalogue_lookup.h"
+#include "vbephem/record_listing.h"
+#include "vbephem/table_reader.h"
+#include "vbephem/table_search.h"
 
 namespace {
 
@@ -162,9 +162,9 @@ void lookupRun(const Input& in) {
   const std::string key = parameterOne(in);
   const char* argv[] = {"vbephem", key.c_str(), "2000", "2001", "1", nullptr};
   const int argc = in.interval ? 5 : 2;
-  const int status = ending([&] { driver::runEphemeris(argc, argv); });
-  check(status == 0 || status == run::kReadErrorStatus, "a run ended with another status");
-  dbase::closeTable();
+  const int status = ending([&] { vbephem::runEphemeris(argc, argv); });
+  check(status == 0 || status == vbephem::kReadErrorStatus, "a run ended with another status");
+  vbephem::closeTable();
 }
 
 std::uint32_t le(std::string_view b, std::size_t at, int bytes) {
@@ -181,12 +181,12 @@ void checkRecordBytes(std::string_view table, std::int32_t n) {
   std::uint64_t at = le(table, 8, 2) + static_cast<std::uint64_t>(n - 1) * recordLength;
   check(at + recordLength <= table.size(), "a record was read beyond the end of the file");
   ++at;  // the deletion flag
-  for (std::size_t i = 1; i <= dbase::fieldCount(); ++i) {
+  for (std::size_t i = 1; i <= vbephem::fieldCount(); ++i) {
     const std::size_t descriptor = 32 * i;
     check(descriptor + 32 <= table.size(), "a field was taken from beyond the file");
     const auto length = static_cast<unsigned char>(table[descriptor + 16]);
-    check(dbase::fieldInfo(i).length == length, "a field length is not the descriptor's");
-    check(dbase::fieldTexts()[i].view() == table.substr(at, length), "a field text is not the file's bytes");
+    check(vbephem::fieldInfo(i).length == length, "a field length is not the descriptor's");
+    check(vbephem::fieldTexts()[i].view() == table.substr(at, length), "a field text is not the file's bytes");
     at += length;
   }
 }
@@ -194,25 +194,25 @@ void checkRecordBytes(std::string_view table, std::int32_t n) {
 // Record n, which the table has: read, its bytes checked, the listing and,
 // when allModes, every field's value in every mode.
 void visitRecord(std::string_view table, std::int32_t n, bool allModes) {
-  const int status = ending([&] { check(dbase::readRecord(n), "a record in range did not read"); });
+  const int status = ending([&] { check(vbephem::readRecord(n), "a record in range did not read"); });
   if (status != -1) {
-    check(status == run::kReadErrorStatus, "a read ended the run with another status");
-    check(!dbase::tableOpen(), "the table stayed open after the read error");
+    check(status == vbephem::kReadErrorStatus, "a read ended the run with another status");
+    check(!vbephem::tableOpen(), "the table stayed open after the read error");
     const std::uint64_t end = le(table, 8, 2) + static_cast<std::uint64_t>(n) * le(table, 10, 2);
     check(end > table.size(), "the read error came for a record the file holds");
     return;
   }
   checkRecordBytes(table, n);
-  for (std::size_t i = 1; allModes && i <= dbase::fieldCount(); ++i) {
-    const text::ShortString name = dbase::fieldInfo(i).name;
-    const text::ShortString& text = dbase::fieldTexts()[dbase::fieldNumber(name)];
+  for (std::size_t i = 1; allModes && i <= vbephem::fieldCount(); ++i) {
+    const text::ShortString name = vbephem::fieldInfo(i).name;
+    const text::ShortString& text = vbephem::fieldTexts()[vbephem::fieldNumber(name)];
     for (std::uint8_t mode = 0; mode <= 6; ++mode) {
-      const text::ShortString value = dbase::fieldValue(name, mode);
+      const text::ShortString value = vbephem::fieldValue(name, mode);
       check(value.size() <= text.size(), "a field value is longer than its text");
     }
   }
-  (void)catalogue::coordinate(catalogue::field::ALPHA);
-  dbase::printWholeRecord(n);
+  (void)vbephem::coordinate(catalogue::field::ALPHA);
+  vbephem::printWholeRecord(n);
 }
 
 // The reader directly: the table opened on the search path, the first 200
@@ -221,21 +221,21 @@ void visitRecord(std::string_view table, std::int32_t n, bool allModes) {
 void readerPass(std::string_view table) {
   bool opened = false;
   const int status = ending([&] {
-    opened = dbase::openTableOnPath(dbase::searchDirectories, catalogue::kCatalogueFileName);
+    opened = vbephem::openTableOnPath(vbephem::searchDirectories, catalogue::kCatalogueFileName);
   });
   if (status != -1) {
-    check(status == run::kReadErrorStatus, "an open ended the run with another status");
-    check(!dbase::tableOpen(), "the table stayed open after the read error");
+    check(status == vbephem::kReadErrorStatus, "an open ended the run with another status");
+    check(!vbephem::tableOpen(), "the table stayed open after the read error");
     return;
   }
   if (!opened) return;
-  const std::int32_t count = dbase::recordCount();
-  check(!dbase::readRecord(0), "record 0 read");
-  if (count < INT32_MAX) check(!dbase::readRecord(count + 1), "a record past the count read");
-  for (std::int32_t n = 1; n <= count && n <= 200 && dbase::tableOpen(); ++n)
+  const std::int32_t count = vbephem::recordCount();
+  check(!vbephem::readRecord(0), "record 0 read");
+  if (count < INT32_MAX) check(!vbephem::readRecord(count + 1), "a record past the count read");
+  for (std::int32_t n = 1; n <= count && n <= 200 && vbephem::tableOpen(); ++n)
     visitRecord(table, n, n <= 3 || n == count);
-  if (count > 200 && dbase::tableOpen()) visitRecord(table, count, true);
-  dbase::closeTable();
+  if (count > 200 && vbephem::tableOpen()) visitRecord(table, count, true);
+  vbephem::closeTable();
 }
 
 }  // namespace
@@ -252,8 +252,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   startDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (startDirectory < 0) fail("cannot keep the start directory");
   absoluteArtifactPaths(argc, argv);
-  output::setDiscard(true);
-  run::setEndHook(throwEnd);
+  vbephem::setDiscard(true);
+  vbephem::setEndHook(throwEnd);
   return 0;
 }
 
@@ -264,7 +264,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   writeTable(in.table);
   lookupRun(in);
   readerPass(in.table);
-  check(!dbase::tableOpen(), "the table stayed open");
+  check(!vbephem::tableOpen(), "the table stayed open");
   check(lowestFreeDescriptor() == firstFreeDescriptor, "a file descriptor was left open");
   if (fchdir(startDirectory) != 0) fail("cannot return to the start directory");
   return 0;

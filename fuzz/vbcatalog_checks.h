@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/numbers.h"
+#include "text/number_reading.h"
+#include "text/number_text.h"
 #include "catalogue/schema.h"
 #include "dbase/table.h"
-#include "tools/dbase_writer.h"
-#include "tools/orbit_record.h"
+#include "vbcatalog/dbase_writer.h"
+#include "vbcatalog/orbit_record.h"
 
 namespace fuzzcheck {
 
@@ -30,13 +31,13 @@ inline void check(bool ok, const char* what) {
 // The rows of the table and the fields carried over beside the catalogue's.
 struct Table {
   std::vector<std::vector<std::string>> rows;
-  std::vector<catalog::TableField> extras;
+  std::vector<vbcatalog::TableField> extras;
 };
 
 // One conversion: what it lets through is an orbit vbephem computes, every
 // text fitting its field.
-inline void take(const catalog::Conversion& c, Table& table, std::vector<std::string> extras = {}) {
-  if (c.outcome != catalog::Conversion::kWritten) {
+inline void take(const vbcatalog::Conversion& c, Table& table, std::vector<std::string> extras = {}) {
+  if (c.outcome != vbcatalog::Conversion::kWritten) {
     check(!c.reason.empty(), "an orbit was skipped without a reason");
     return;
   }
@@ -44,13 +45,13 @@ inline void take(const catalog::Conversion& c, Table& table, std::vector<std::st
     const catalogue::FieldDefinition& schemaField = catalogue::kSchema[i];
     const std::string& text = c.record.texts[i];
     check(text.size() <= static_cast<std::size_t>(schemaField.maxWidth), "a text is longer than its field");
-    if (schemaField.type == 'N' && !text.empty()) check(numbers::parseReal(text).ok(), "a number vbephem cannot read");
+    if (schemaField.type == 'N' && !text.empty()) check(text::parseReal(text).ok(), "a number vbephem cannot read");
     if (schemaField.readByVbephem && schemaField.type == 'N' && i != catalogue::field::ALPHA.index &&
         i != catalogue::field::DELTA.index)
       check(!text.empty(), "an element is blank");
   }
-  const double period = numbers::parseReal(c.record[catalogue::field::PERIOD_Y]).value;
-  const double eccentricity = numbers::parseReal(c.record[catalogue::field::ECCEN]).value;
+  const double period = text::parseReal(c.record[catalogue::field::PERIOD_Y]).value;
+  const double eccentricity = text::parseReal(c.record[catalogue::field::ECCEN]).value;
   check(period != 0 && eccentricity >= 0 && eccentricity < 1, "an orbit vbephem refuses was let through");
   const std::string& ads = c.record[catalogue::field::ADS];
   check(ads.empty() || (ads.size() == 5 && ads.back() != ' ' && ads[ads.find_first_not_of(' ')] != '0') ||
@@ -70,13 +71,13 @@ inline unsigned le(const std::string& b, std::size_t at, int bytes) {
 // The table of the rows, every field at the schema's widest, its layout
 // checked against its header.
 inline void writeAndCheck(const Table& table) {
-  std::vector<catalog::TableField> fields;
+  std::vector<vbcatalog::TableField> fields;
   for (const auto& f : catalogue::kSchema)
     fields.push_back({std::string(f.name), f.type, static_cast<std::uint8_t>(f.maxWidth), 0});
   fields.insert(fields.end(), table.extras.begin(), table.extras.end());
   check(fields.size() <= dbase::kMaxFields, "more fields than vbephem reads");
   std::string bytes;
-  const files::Pieces pieces = catalog::tablePieces(fields, table.rows, {2026, 1, 1});
+  const text::FilePieces pieces = vbcatalog::tablePieces(fields, table.rows, {2026, 1, 1});
   for (std::string piece; pieces(piece);) bytes += piece;
   const unsigned headerLength = le(bytes, 8, 2), recordLength = le(bytes, 10, 2);
   check(recordLength <= dbase::kRecordBufferSize, "a record longer than vbephem reads");

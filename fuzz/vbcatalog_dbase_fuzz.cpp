@@ -8,20 +8,20 @@
 #include <string>
 
 #include "fuzz/vbcatalog_checks.h"
-#include "tools/dbase_source.h"
+#include "vbcatalog/dbase_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  catalog::DbaseLayout layout;
+  vbcatalog::DbaseLayout layout;
   fuzzcheck::Table table;
   long last = 0;
-  const std::string error = catalog::readDbase(in, layout, [&](catalog::DbaseRecord&& record) {
+  const std::string error = vbcatalog::readDbase(in, layout, [&](vbcatalog::DbaseRecord&& record) {
     fuzzcheck::check(record.orbit.lineNumber > last, "record numbers do not rise");
     last = record.orbit.lineNumber;
     fuzzcheck::check(record.extras.size() == layout.extras.size(), "extras are not the fields carried over");
     for (std::size_t k = 0; k < record.extras.size(); ++k)
       fuzzcheck::check(record.extras[k].size() == layout.extras[k].length, "an extra text is not its field's width");
-    fuzzcheck::take(catalog::copyOrbit(record.orbit), table, record.extras);
+    fuzzcheck::take(vbcatalog::copyOrbit(record.orbit), table, record.extras);
   });
   if (!error.empty()) return 0;
   table.extras = layout.extras;

@@ -8,25 +8,25 @@
 #include <string>
 
 #include "fuzz/vbcatalog_checks.h"
-#include "tools/line_input.h"
-#include "tools/source_formats.h"
+#include "vbcatalog/line_input.h"
+#include "vbcatalog/source_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  catalog::LineInput lines(in);
-  if (!catalog::binaryReason(lines.head()).empty()) return 0;
-  (void)catalog::recogniseFormat(lines.head());
+  vbcatalog::LineInput lines(in);
+  if (!vbcatalog::binaryReason(lines.head()).empty()) return 0;
+  (void)vbcatalog::recogniseFormat(lines.head());
   fuzzcheck::Table table;
   long last = 0;
-  const auto sink = [&](catalog::SourceLine&& line) {
+  const auto sink = [&](vbcatalog::SourceLine&& line) {
     fuzzcheck::check(line.orbit.lineNumber > last, "line numbers do not rise");
     last = line.orbit.lineNumber;
-    if (line.error.empty()) fuzzcheck::take(catalog::convertOrbit(line.orbit), table);
+    if (line.error.empty()) fuzzcheck::take(vbcatalog::convertOrbit(line.orbit), table);
   };
 #ifdef VBCATALOG_FUZZ_CSV
-  (void)catalog::readCsv(lines, sink);
+  (void)vbcatalog::readCsv(lines, sink);
 #else
-  (void)catalog::readOrb6(lines, sink);
+  (void)vbcatalog::readOrb6(lines, sink);
 #endif
   fuzzcheck::writeAndCheck(table);
   return 0;

@@ -19,7 +19,7 @@
 #include <random>
 #include <string>
 
-#include "app/solver.h"
+#include "core/solver.h"
 
 namespace {
 
@@ -41,14 +41,14 @@ std::string hex(double x) {
   const double sine = static_cast<double>(sinl(angle));
   const double cosine = static_cast<double>(cosl(angle));
   const double tangent = static_cast<double>(static_cast<Real>(sine) / cosine);
-  const solver::SinCos both = solver::sinCosDeg(x);
+  const core::SinCos both = core::sinCosDeg(x);
   const struct {
     const char* name;
     double got, expected;
   } values[] = {
-      {"sinDeg", solver::sinDeg(x), sine},          {"cosDeg", solver::cosDeg(x), cosine},
+      {"sinDeg", core::sinDeg(x), sine},          {"cosDeg", core::cosDeg(x), cosine},
       {"sinCosDeg.sin", both.sin, sine},            {"sinCosDeg.cos", both.cos, cosine},
-      {"tanDeg", solver::tanDeg(x), tangent},
+      {"tanDeg", core::tanDeg(x), tangent},
   };
   for (const auto& v : values)
     if (bits(v.got) != bits(v.expected))
@@ -168,14 +168,14 @@ TEST(Arctangent, AgreesBitForBitWithTheLibrary) {
   for (long k = 0; k < cases; ++k) {
     const Real y = k % 3 == 0 ? anySize() : k % 3 == 1 ? nearTablePoint() : nearRoundingBoundary();
     const double expected = static_cast<double>(atanl(y));
-    ASSERT_EQ(bits(solver::arctangent(y)), bits(expected)) << "case " << k << ": arctangent(" << hex(static_cast<double>(y)) << "…)";
+    ASSERT_EQ(bits(core::arctangent(y)), bits(expected)) << "case " << k << ": arctangent(" << hex(static_cast<double>(y)) << "…)";
   }
   const Real inf = std::numeric_limits<Real>::infinity();
   for (const Real y : {0.0L, -0.0L, 1.0L, -1.0L, 1.0L / 64, 64.0L, 1.0L / 128, 0x1p-900L, 0x1p900L,
                        std::nextafter(0x1p900L, 1e4000L), std::nextafter(0x1p-900L, 0.0L), std::numeric_limits<Real>::min(),
                        std::numeric_limits<Real>::denorm_min(), std::numeric_limits<Real>::max(), inf, -inf,
                        std::numeric_limits<Real>::quiet_NaN()})
-    EXPECT_EQ(bits(solver::arctangent(y)), bits(static_cast<double>(atanl(y)))) << hex(static_cast<double>(y));
+    EXPECT_EQ(bits(core::arctangent(y)), bits(static_cast<double>(atanl(y)))) << hex(static_cast<double>(y));
 }
 
 }  // namespace

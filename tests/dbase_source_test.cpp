@@ -8,7 +8,7 @@
 
 #include "catalogue/schema.h"
 #include "tests/support/dbf_writer.h"
-#include "tools/dbase_source.h"
+#include "vbcatalog/dbase_source.h"
 
 namespace {
 
@@ -18,15 +18,15 @@ using testsupport::dbfTable;
 namespace field = catalogue::field;
 
 struct Read {
-  catalog::DbaseLayout layout;
-  std::vector<catalog::DbaseRecord> records;
+  vbcatalog::DbaseLayout layout;
+  std::vector<vbcatalog::DbaseRecord> records;
   std::string error;
 };
 
 Read readBytes(const std::string& bytes) {
   Read r;
   std::istringstream in(bytes);
-  r.error = catalog::readDbase(in, r.layout, [&](catalog::DbaseRecord&& record) { r.records.push_back(record); });
+  r.error = vbcatalog::readDbase(in, r.layout, [&](vbcatalog::DbaseRecord&& record) { r.records.push_back(record); });
   return r;
 }
 

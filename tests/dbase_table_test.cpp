@@ -1,16 +1,13 @@
 #include "dbase/table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <fcntl.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/output.h"
-#include "tests/support/capture.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/program_run.h"
 
@@ -22,20 +19,21 @@ using testsupport::dbfTable;
 
 namespace {
 
-bool openFile(const std::string& name) { return dbase::openTable(text::ShortString(name)); }
+using dbase::RecordRead;
 
-// Every test leaves the reader closed, as it found it.
 class TableTest : public ::testing::Test {
  protected:
-  void TearDown() override { dbase::closeTable(); }
-
   std::string write(const std::string& name, const std::string& bytes) {
     return dir.write(name, bytes).string();
   }
-  bool open(const std::string& bytes, const std::string& name = "t.dbf") {
-    return openFile(write(name, bytes));
+  // The table of bytes, written as name; fails the test when it does not open.
+  dbase::Table open(const std::string& bytes, const std::string& name = "t.dbf") {
+    dbase::Opening o = dbase::Table::open(write(name, bytes));
+    EXPECT_TRUE(o.table.has_value()) << "the table " << name << " does not open";
+    if (!o.table) throw std::runtime_error("no table");
+    return std::move(*o.table);
   }
-  static std::string text(std::size_t i) { return dbase::fieldTexts()[i].str(); }
+  static std::string text(const dbase::Table& t, std::size_t i) { return t.fieldTexts()[i].str(); }
 
   testsupport::TempDir dir;
 };
@@ -79,14 +77,14 @@ TEST_F(TableTest, FieldCountComesFromTheHeaderLength) {
   for (const auto& c : cases) {
     DbfOptions o;
     o.headerLength = c.headerLength;
-    const std::string bytes = dbfTable(manyFields(c.fieldsWritten), {{}}, o);
-    EXPECT_EQ(open(bytes), c.opens) << c.what;
-    EXPECT_EQ(dbase::tableOpen(), c.opens) << c.what;
-    EXPECT_EQ(dbase::fieldCount(), c.fieldCount) << c.what;
+    dbase::Opening opening = dbase::Table::open(write("t.dbf", dbfTable(manyFields(c.fieldsWritten), {{}}, o)));
+    ASSERT_EQ(opening.table.has_value(), c.opens) << c.what;
     if (c.opens) {
-      EXPECT_TRUE(dbase::readRecord(1)) << c.what;
+      EXPECT_EQ(opening.table->fieldCount(), c.fieldCount) << c.what;
+      EXPECT_EQ(opening.table->readRecord(1), RecordRead::kRead) << c.what;
+    } else {
+      EXPECT_EQ(opening.failure.kind, dbase::OpenFailure::kNotATable) << c.what;
     }
-    dbase::closeTable();
   }
 }
 
@@ -95,18 +93,17 @@ TEST_F(TableTest, VersionAndDateAreNotExamined) {
   o.version = 0xF5;
   std::string bytes = dbfTable(kStarFields, kStars, o);
   bytes[1] = bytes[2] = bytes[3] = '\xFF';
-  ASSERT_TRUE(open(bytes));
-  EXPECT_EQ(dbase::fieldCount(), 3);
+  EXPECT_EQ(open(bytes).fieldCount(), 3);
 }
 
 TEST_F(TableTest, TableWithNoFieldsReadsItsRecords) {
   DbfOptions o;
   o.headerLength = 40;
-  ASSERT_TRUE(open(dbfTable({}, {{}, {}}, o)));
-  EXPECT_TRUE(dbase::readRecord(1));
-  EXPECT_TRUE(dbase::readRecord(2));
-  EXPECT_FALSE(dbase::readRecord(3));
-  EXPECT_EQ(text(1), "");
+  dbase::Table t = open(dbfTable({}, {{}, {}}, o));
+  EXPECT_EQ(t.readRecord(1), RecordRead::kRead);
+  EXPECT_EQ(t.readRecord(2), RecordRead::kRead);
+  EXPECT_EQ(t.readRecord(3), RecordRead::kNoSuchRecord);
+  EXPECT_EQ(text(t, 1), "");
 }
 
 TEST_F(TableTest, DescriptorsAreKeptAsStored) {
@@ -116,20 +113,20 @@ TEST_F(TableTest, DescriptorsAreKeptAsStored) {
       {"lower", 'D', 8},
       {" BLANK ", 'L', 1},
   };
-  ASSERT_TRUE(open(dbfTable(fields, {})));
-  ASSERT_EQ(dbase::fieldCount(), 4);
+  const dbase::Table t = open(dbfTable(fields, {}));
+  ASSERT_EQ(t.fieldCount(), 4);
   const char* names[] = {"ABCDEFGHIJ", "PERIOD_Y", "lower", " BLANK "};
   for (std::size_t i = 1; i <= 4; ++i) {
-    const auto& f = dbase::fieldInfo(i);
+    const auto& f = t.fieldInfo(i);
     EXPECT_EQ(f.name.str(), names[i - 1]) << i;
     EXPECT_EQ(f.fieldType, fields[i - 1].type) << i;
     EXPECT_EQ(f.length, fields[i - 1].length) << i;
     EXPECT_EQ(f.decimals, fields[i - 1].decimals) << i;
     // Before the first record the texts are as wide as their fields.
-    EXPECT_EQ(dbase::fieldTexts()[i].size(), static_cast<std::size_t>(fields[i - 1].length)) << i;
+    EXPECT_EQ(t.fieldTexts()[i].size(), static_cast<std::size_t>(fields[i - 1].length)) << i;
   }
-  EXPECT_EQ(dbase::fieldInfo(0).name.str(), "");
-  EXPECT_EQ(dbase::fieldInfo(5).name.str(), "");
+  EXPECT_EQ(t.fieldInfo(0).name.str(), "");
+  EXPECT_EQ(t.fieldInfo(5).name.str(), "");
 }
 
 TEST_F(TableTest, FieldNumberByName) {
@@ -137,7 +134,7 @@ TEST_F(TableTest, FieldNumberByName) {
       {"ABCDEFGHIJX", 'C', 1}, {"PERIOD_Y", 'N', 1}, {"DESCRIPTIO", 'C', 1}, {"lower", 'C', 1},
       {"DUP", 'C', 1},         {"DUP", 'C', 1},      {"N\xC1ZEV", 'C', 1},   {"A B", 'C', 1},
   };
-  ASSERT_TRUE(open(dbfTable(fields, {})));
+  const dbase::Table t = open(dbfTable(fields, {}));
   const struct {
     const char* asked;
     int number;
@@ -151,36 +148,36 @@ TEST_F(TableTest, FieldNumberByName) {
       {"a b", 8},        {"AB", 0},
       {"", 0},           {"PERIOD", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(dbase::fieldNumber(c.asked), c.number) << c.asked;
+  for (const auto& c : cases) EXPECT_EQ(t.fieldNumber(c.asked), c.number) << c.asked;
 }
 
 TEST_F(TableTest, RecordsAreDeliveredAsStored) {
   DbfOptions o;
   o.deleted = {false, true, false};
-  ASSERT_TRUE(open(dbfTable(kStarFields, kStars, o)));
-  EXPECT_EQ(dbase::recordCount(), 3);
+  dbase::Table t = open(dbfTable(kStarFields, kStars, o));
+  EXPECT_EQ(t.recordCount(), 3);
 
-  ASSERT_TRUE(dbase::readRecord(1));
-  EXPECT_EQ(text(1), " 1234");
-  EXPECT_EQ(text(2), "STF 60 AB   ");
-  EXPECT_EQ(text(3), "  480.000");
-  EXPECT_EQ(text(0), "");
+  ASSERT_EQ(t.readRecord(1), RecordRead::kRead);
+  EXPECT_EQ(text(t, 1), " 1234");
+  EXPECT_EQ(text(t, 2), "STF 60 AB   ");
+  EXPECT_EQ(text(t, 3), "  480.000");
+  EXPECT_EQ(text(t, 0), "");
 
-  ASSERT_TRUE(dbase::readRecord(3));
-  EXPECT_EQ(text(1), "     ");
-  EXPECT_EQ(dbase::fieldValue("name", dbase::kTrimBoth).str(), "");
+  ASSERT_EQ(t.readRecord(3), RecordRead::kRead);
+  EXPECT_EQ(text(t, 1), "     ");
+  EXPECT_EQ(t.fieldValue("name", dbase::kTrimBoth).str(), "");
 
-  ASSERT_TRUE(dbase::readRecord(2)) << "a deleted record is read like any other";
-  EXPECT_EQ(text(1), "   99");
-  EXPECT_EQ(text(2), "\xE8\xED\xB9 deleted ");
-  EXPECT_EQ(dbase::fieldValue("PERIOD_Y", dbase::kTrimLeading).str(), "12.5");
-  EXPECT_EQ(dbase::fieldValue("PERIOD_Y", dbase::kTrimTrailing).str(), "     12.5");
-  EXPECT_EQ(dbase::fieldValue("name", dbase::kTrimTrailing).str(), "\xE8\xED\xB9 deleted");
-  EXPECT_EQ(dbase::fieldValue("NOSUCH", 0).str(), "");
+  ASSERT_EQ(t.readRecord(2), RecordRead::kRead) << "a deleted record is read like any other";
+  EXPECT_EQ(text(t, 1), "   99");
+  EXPECT_EQ(text(t, 2), "\xE8\xED\xB9 deleted ");
+  EXPECT_EQ(t.fieldValue("PERIOD_Y", dbase::kTrimLeading).str(), "12.5");
+  EXPECT_EQ(t.fieldValue("PERIOD_Y", dbase::kTrimTrailing).str(), "     12.5");
+  EXPECT_EQ(t.fieldValue("name", dbase::kTrimTrailing).str(), "\xE8\xED\xB9 deleted");
+  EXPECT_EQ(t.fieldValue("NOSUCH", 0).str(), "");
 
   for (const std::int32_t n : {0, -1, 4, INT_MIN, INT_MAX}) {
-    EXPECT_FALSE(dbase::readRecord(n)) << n;
-    EXPECT_EQ(text(1), "   99") << "current record after " << n;
+    EXPECT_EQ(t.readRecord(n), RecordRead::kNoSuchRecord) << n;
+    EXPECT_EQ(text(t, 1), "   99") << "current record after " << n;
   }
 }
 
@@ -190,20 +187,19 @@ TEST_F(TableTest, RecordsLieWhereTheHeaderSays) {
   DbfOptions o;
   o.headerLength = 32 + 3 * 32 + 1 + 40;
   o.recordLength = 1 + 5 + 12 + 9 + 7;
-  ASSERT_TRUE(open(dbfTable(kStarFields, kStars, o)));
-  ASSERT_TRUE(dbase::readRecord(2));
-  EXPECT_EQ(text(1), "   99");
-  EXPECT_EQ(text(3), "     12.5");
+  dbase::Table t = open(dbfTable(kStarFields, kStars, o));
+  ASSERT_EQ(t.readRecord(2), RecordRead::kRead);
+  EXPECT_EQ(text(t, 1), "   99");
+  EXPECT_EQ(text(t, 3), "     12.5");
 }
 
 TEST_F(TableTest, RecordCountOfZeroOrBelowReadsNothing) {
   for (const std::int32_t count : {0, -1, INT_MIN}) {
     DbfOptions o;
     o.recordCount = count;
-    ASSERT_TRUE(open(dbfTable(kStarFields, kStars, o))) << count;
-    EXPECT_FALSE(dbase::readRecord(1)) << count;
-    EXPECT_FALSE(dbase::readRecord(0)) << count;
-    dbase::closeTable();
+    dbase::Table t = open(dbfTable(kStarFields, kStars, o));
+    EXPECT_EQ(t.readRecord(1), RecordRead::kNoSuchRecord) << count;
+    EXPECT_EQ(t.readRecord(0), RecordRead::kNoSuchRecord) << count;
   }
 }
 
@@ -229,57 +225,104 @@ TEST_F(TableTest, TablesWhoseRecordsDoNotFitAreRefused) {
   for (const auto& c : cases) {
     DbfOptions o;
     o.recordLength = c.recordLength;
-    EXPECT_EQ(open(dbfTable(c.fields, {{}}, o)), c.opens) << c.what;
-    EXPECT_EQ(dbase::tableOpen(), c.opens) << c.what;
+    const dbase::Opening opening = dbase::Table::open(write("t.dbf", dbfTable(c.fields, {{}}, o)));
+    EXPECT_EQ(opening.table.has_value(), c.opens) << c.what;
     if (!c.opens) {
-      EXPECT_EQ(dbase::fieldCount(), 0) << c.what;
-      EXPECT_FALSE(dbase::readRecord(1)) << c.what;
+      EXPECT_EQ(opening.failure.kind, dbase::OpenFailure::kNotATable) << c.what;
     }
-    dbase::closeTable();
   }
-  // A refused table leaves the reader free for the next one.
-  EXPECT_TRUE(open(dbfTable(kStarFields, kStars)));
 }
 
-TEST_F(TableTest, FilesThatCannotBeOpened) {
-  const auto missing = (dir.path() / "missing.dbf").string();
-  const auto c = testsupport::captureRun([&] { EXPECT_FALSE(openFile(missing)); });
-  EXPECT_EQ(c.out, "");
-  EXPECT_EQ(dbase::tableFileName().str(), missing);
-  EXPECT_FALSE(dbase::tableOpen());
+TEST_F(TableTest, FilesThatAreNoTables) {
+  const dbase::Opening missing = dbase::Table::open((dir.path() / "missing.dbf").string());
+  EXPECT_FALSE(missing.table.has_value());
+  EXPECT_EQ(missing.failure.kind, dbase::OpenFailure::kCannotOpen);
+  EXPECT_EQ(missing.failure.systemError, ENOENT);
 
   std::filesystem::create_directory(dir.path() / "adir.dbf");
-  EXPECT_FALSE(openFile((dir.path() / "adir.dbf").string()));
-  EXPECT_FALSE(dbase::tableOpen());
+  const dbase::Opening folder = dbase::Table::open((dir.path() / "adir.dbf").string());
+  EXPECT_FALSE(folder.table.has_value());
+  EXPECT_EQ(folder.failure.kind, dbase::OpenFailure::kNotAFile);
 }
 
-TEST_F(TableTest, SecondOpenLeavesTheFirstTable) {
-  const std::string first = write("first.dbf", dbfTable(kStarFields, kStars));
-  const std::string second = write("second.dbf", dbfTable({{"X", 'C', 1}}, {{"x"}}));
-  ASSERT_TRUE(openFile(first));
-  ASSERT_TRUE(dbase::readRecord(2));
-  EXPECT_FALSE(openFile(second));
-  EXPECT_EQ(dbase::tableFileName().str(), first);
-  EXPECT_EQ(dbase::fieldCount(), 3);
-  EXPECT_EQ(text(1), "   99");
-  ASSERT_TRUE(dbase::readRecord(1));
-  EXPECT_EQ(text(1), " 1234");
+// Each table is an object of its own: two at once, even of the same file,
+// each with its own current record; a path of any length.
+TEST_F(TableTest, TwoTablesAreReadAtOnce) {
+  const std::string stars = write("stars.dbf", dbfTable(kStarFields, kStars));
+  const std::string other = write("other.dbf", dbfTable({{"X", 'C', 3}}, {{"abc"}, {"def"}}));
+  dbase::Opening a = dbase::Table::open(stars), b = dbase::Table::open(stars), c = dbase::Table::open(other);
+  ASSERT_TRUE(a.table && b.table && c.table);
+  ASSERT_EQ(a.table->readRecord(1), RecordRead::kRead);
+  ASSERT_EQ(b.table->readRecord(2), RecordRead::kRead);
+  ASSERT_EQ(c.table->readRecord(2), RecordRead::kRead);
+  EXPECT_EQ(text(*a.table, 1), " 1234");
+  EXPECT_EQ(text(*b.table, 1), "   99");
+  EXPECT_EQ(text(*c.table, 1), "def");
+  EXPECT_EQ(a.table->path(), stars);
+  EXPECT_EQ(c.table->path(), other);
+
+  // A table moved keeps its file and its record; the one moved from is gone.
+  dbase::Table moved = std::move(*a.table);
+  a.table.reset();
+  ASSERT_EQ(moved.readRecord(2), RecordRead::kRead);
+  EXPECT_EQ(text(moved, 2), "\xE8\xED\xB9 deleted ");
+
+  const std::filesystem::path deep = dir.path() / std::string(120, 'd') / std::string(120, 'e');
+  std::filesystem::create_directories(deep);
+  const std::string longPath = (deep / (std::string(60, 'f') + ".dbf")).string();
+  ASSERT_GT(longPath.size(), 300u);
+  std::filesystem::copy_file(stars, longPath);
+  dbase::Opening far = dbase::Table::open(longPath);
+  ASSERT_TRUE(far.table.has_value());
+  ASSERT_EQ(far.table->readRecord(1), RecordRead::kRead);
+  EXPECT_EQ(text(*far.table, 2), "STF 60 AB   ");
 }
 
-TEST_F(TableTest, CloseIsHarmlessAndEndsAllReading) {
-  dbase::closeTable();
-  const std::string name = write("t.dbf", dbfTable(kStarFields, kStars));
-  ASSERT_TRUE(openFile(name));
-  ASSERT_TRUE(dbase::readRecord(1));
-  dbase::closeTable();
-  dbase::closeTable();
-  EXPECT_FALSE(dbase::tableOpen());
-  EXPECT_EQ(dbase::fieldCount(), 0);
-  EXPECT_EQ(dbase::fieldNumber("ADS"), 0);
-  EXPECT_FALSE(dbase::readRecord(1));
-  EXPECT_EQ(dbase::tableFileName().str(), name);
-  EXPECT_EQ(text(1), " 1234") << "the last record's texts stay";
-  EXPECT_TRUE(openFile(name)) << "a closed reader opens again";
+// A table file cut short: the read that comes up short is reported, where
+// it began and what it read.
+struct TruncatedCase {
+  const char* what;
+  std::size_t keep;      // bytes of the file kept
+  std::int32_t record;   // the record read after the open, 0 for none
+  const char* readOf;    // what the read was of
+  std::uint64_t offset;  // and where it began
+};
+
+TEST_F(TableTest, ShortReadsAreReported) {
+  const std::string whole = dbfTable(kStarFields, kStars);  // header 129, records of 27
+  const TruncatedCase cases[] = {
+      {"empty file", 0, 0, "the header", 0},
+      {"header cut", 31, 0, "the header", 0},
+      {"second descriptor cut", 32 + 32 + 20, 0, "field descriptor 2", 64},
+      {"third record cut", 129 + 2 * 27 + 26, 3, "record 3", 129 + 2 * 27},
+      {"third record missing", 129 + 2 * 27, 3, "record 3", 129 + 2 * 27},
+  };
+  for (const auto& c : cases) {
+    dbase::Opening opening = dbase::Table::open(write("cut.dbf", whole.substr(0, c.keep)));
+    const dbase::ShortRead* read = &opening.failure.shortRead;
+    if (c.record == 0) {
+      ASSERT_FALSE(opening.table.has_value()) << c.what;
+      EXPECT_EQ(opening.failure.kind, dbase::OpenFailure::kShortRead) << c.what;
+    } else {
+      ASSERT_TRUE(opening.table.has_value()) << c.what;
+      EXPECT_EQ(opening.table->readRecord(1), RecordRead::kRead) << c.what;
+      ASSERT_EQ(opening.table->readRecord(c.record), RecordRead::kShortRead) << c.what;
+      read = &opening.table->lastShortRead();
+    }
+    EXPECT_EQ(read->what, c.readOf) << c.what;
+    EXPECT_EQ(read->offset, c.offset) << c.what;
+  }
+}
+
+TEST_F(TableTest, DescriptorsCutShortComeBeforeTheRecordLengthTest) {
+  // A record too long for the reader, in a file too short for its
+  // descriptors: the short read is found first.
+  DbfOptions o;
+  o.recordLength = 3000;
+  const dbase::Opening opening = dbase::Table::open(write("cut.dbf", dbfTable(kStarFields, kStars, o).substr(0, 72)));
+  EXPECT_EQ(opening.failure.kind, dbase::OpenFailure::kShortRead);
+  EXPECT_EQ(opening.failure.shortRead.what, "field descriptor 2");
+  EXPECT_EQ(opening.failure.shortRead.offset, 64u);
 }
 
 TEST(AdjustText, ModesTrimBlanksOrChangeLetters) {
@@ -314,66 +357,6 @@ TEST(AdjustText, ModesTrimBlanksOrChangeLetters) {
   }
   const std::string full(255, 'q');
   EXPECT_EQ(dbase::adjustText(text::ShortString(full), dbase::kCapitals).str(), std::string(255, 'Q'));
-}
-
-// A table file cut short: the reader ends the run with the fatal read error,
-// after what was written before it.
-struct TruncatedCase {
-  const char* what;
-  std::size_t keep;      // bytes of the file kept
-  std::int32_t record;   // the record read after the open, 0 for none
-  const char* readOf;    // what the where line names
-  std::uint64_t offset;  // and where
-};
-
-TEST_F(TableTest, ShortReadsEndTheRunWithReadError100) {
-  const std::string whole = dbfTable(kStarFields, kStars);  // header 129, records of 27
-  const TruncatedCase cases[] = {
-      {"empty file", 0, 0, "the header", 0},
-      {"header cut", 31, 0, "the header", 0},
-      {"second descriptor cut", 32 + 32 + 20, 0, "field descriptor 2", 64},
-      {"third record cut", 129 + 2 * 27 + 26, 3, "record 3", 129 + 2 * 27},
-      {"third record missing", 129 + 2 * 27, 3, "record 3", 129 + 2 * 27},
-  };
-  for (const auto& c : cases) {
-    const std::string name = write("cut.dbf", whole.substr(0, c.keep));
-    const auto run = testsupport::captureRun([&] {
-      output::writeBytes("before");
-      output::endLine();
-      if (openFile(name) && c.record > 0) {
-        EXPECT_TRUE(dbase::readRecord(1)) << c.what;
-        dbase::readRecord(c.record);
-      }
-    });
-    EXPECT_EQ(run.endStatus, 100) << c.what;
-    const std::string where = std::string(c.readOf) + " of " + name + " at byte offset " +
-                              std::to_string(c.offset) + "\n";
-    EXPECT_TRUE(run.out.starts_with("before\nRuntime error 100")) << c.what << ": " << run.out;
-    EXPECT_TRUE(run.out.ends_with(where)) << c.what << ": " << run.out;
-    EXPECT_FALSE(dbase::tableOpen()) << c.what;
-  }
-}
-
-TEST_F(TableTest, DescriptorsCutShortComeBeforeTheRecordLengthTest) {
-  // A record too long for the reader, in a file too short for its
-  // descriptors: the short read is found first.
-  DbfOptions o;
-  o.recordLength = 3000;
-  const std::string name = write("cut.dbf", dbfTable(kStarFields, kStars, o).substr(0, 72));
-  const auto run = testsupport::captureRun([&] { openFile(name); });
-  EXPECT_EQ(run.endStatus, 100);
-  EXPECT_TRUE(run.out.ends_with("field descriptor 2 of " + name + " at byte offset 64\n")) << run.out;
-}
-
-TEST_F(TableTest, ShortReadEndsTheProcessWithStatus100) {
-  const std::string name = write("cut.dbf", dbfTable(kStarFields, kStars).substr(0, 40));
-  EXPECT_EXIT(
-      {
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        openFile(name);
-      },
-      ::testing::ExitedWithCode(100), "");
 }
 
 // An independent reader of the same files (Python's dbfread, as Debian
@@ -419,13 +402,15 @@ TEST_F(TableTest, AgreesWithDbfread) {
   if (py.status == 77) GTEST_SKIP() << "dbfread is not installed for " << python;
   ASSERT_EQ(py.status, 0) << py.err;
 
-  ASSERT_TRUE(openFile(name));
+  dbase::Opening opening = dbase::Table::open(name);
+  ASSERT_TRUE(opening.table.has_value());
+  dbase::Table& t = *opening.table;
   std::string live, deleted;
-  for (std::int32_t n = 1; n <= dbase::recordCount(); ++n) {
-    ASSERT_TRUE(dbase::readRecord(n));
+  for (std::int32_t n = 1; n <= t.recordCount(); ++n) {
+    ASSERT_EQ(t.readRecord(n), RecordRead::kRead);
     std::string line = o.deleted[n - 1] ? "D" : "L";
-    for (std::size_t i = 1; i <= dbase::fieldCount(); ++i)
-      line += " " + hex(dbase::fieldInfo(i).name.view()) + ":" + hex(dbase::fieldTexts()[i].view());
+    for (std::size_t i = 1; i <= t.fieldCount(); ++i)
+      line += " " + hex(t.fieldInfo(i).name.view()) + ":" + hex(t.fieldTexts()[i].view());
     (o.deleted[n - 1] ? deleted : live) += line + "\n";
   }
   EXPECT_EQ(py.out, live + deleted);

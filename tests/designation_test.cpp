@@ -9,39 +9,39 @@
 
 namespace {
 
-using designation::Kind;
+using catalogue::QueryKind;
 
 TEST(Classify, TellsTheKindsOfQueryApart) {
   const struct {
     const char* text;
-    Kind kind;
+    QueryKind kind;
     const char *key, *components;
   } cases[] = {
-      {"ADS 5423", Kind::kAds, "5423", ""},
-      {"ads5423", Kind::kAds, "5423", ""},
-      {" ADS 05423 ", Kind::kAds, "5423", ""},
-      {"ADS 0", Kind::kAds, "0", ""},
-      {"ADS", Kind::kName, "ADS", ""},
-      {"ADS 54a", Kind::kName, "ADS54A", ""},
-      {"HD 48915", Kind::kHd, "48915", ""},
-      {"hd48915", Kind::kHd, "48915", ""},
-      {"HIP 32349", Kind::kHip, "32349", ""},
-      {"HDS 17", Kind::kName, "HDS17", ""},         // a discoverer, not an HD number
-      {"HDO 181", Kind::kName, "HDO181", ""},
-      {"06451-1643", Kind::kWds, "06451-1643", ""},
-      {"06451-1643AB", Kind::kWds, "06451-1643", "AB"},
-      {" 00057+4549 Aa,Ab", Kind::kWds, "00057+4549", "AA,AB"},
-      {"0645-1643", Kind::kName, "0645-1643", ""},
-      {"06451/1643", Kind::kName, "06451/1643", ""},
-      {"STF 2272", Kind::kName, "STF2272", ""},
-      {"stf2272AB", Kind::kName, "STF2272AB", ""},
-      {"alpha cen", Kind::kName, "ALPHACEN", ""},
-      {"alpha_Cen", Kind::kName, "ALPHACEN", ""},   // vbephem's blank
-      {"70 oph", Kind::kName, "70OPH", ""},
-      {"\xCE\xB1 Cen", Kind::kName, "\xCE\xB1" "CEN", ""},  // bytes beyond ASCII unchanged
+      {"ADS 5423", QueryKind::kAds, "5423", ""},
+      {"ads5423", QueryKind::kAds, "5423", ""},
+      {" ADS 05423 ", QueryKind::kAds, "5423", ""},
+      {"ADS 0", QueryKind::kAds, "0", ""},
+      {"ADS", QueryKind::kName, "ADS", ""},
+      {"ADS 54a", QueryKind::kName, "ADS54A", ""},
+      {"HD 48915", QueryKind::kHd, "48915", ""},
+      {"hd48915", QueryKind::kHd, "48915", ""},
+      {"HIP 32349", QueryKind::kHip, "32349", ""},
+      {"HDS 17", QueryKind::kName, "HDS17", ""},         // a discoverer, not an HD number
+      {"HDO 181", QueryKind::kName, "HDO181", ""},
+      {"06451-1643", QueryKind::kWds, "06451-1643", ""},
+      {"06451-1643AB", QueryKind::kWds, "06451-1643", "AB"},
+      {" 00057+4549 Aa,Ab", QueryKind::kWds, "00057+4549", "AA,AB"},
+      {"0645-1643", QueryKind::kName, "0645-1643", ""},
+      {"06451/1643", QueryKind::kName, "06451/1643", ""},
+      {"STF 2272", QueryKind::kName, "STF2272", ""},
+      {"stf2272AB", QueryKind::kName, "STF2272AB", ""},
+      {"alpha cen", QueryKind::kName, "ALPHACEN", ""},
+      {"alpha_Cen", QueryKind::kName, "ALPHACEN", ""},   // vbephem's blank
+      {"70 oph", QueryKind::kName, "70OPH", ""},
+      {"\xCE\xB1 Cen", QueryKind::kName, "\xCE\xB1" "CEN", ""},  // bytes beyond ASCII unchanged
   };
   for (const auto& c : cases) {
-    const designation::Query q = designation::classify(c.text);
+    const catalogue::Query q = catalogue::classify(c.text);
     EXPECT_EQ(q.kind, c.kind) << c.text;
     EXPECT_EQ(q.key, c.key) << c.text;
     EXPECT_EQ(q.components, c.components) << c.text;
@@ -79,9 +79,9 @@ TEST(NameMatches, DesignationsInAnySpacingAndNamesByTheirBeginning) {
       {"zet1 aqr", "zet1AqrAa,P", true},
   };
   for (const auto& c : cases) {
-    const designation::Query q = designation::classify(c.query);
-    ASSERT_EQ(q.kind, Kind::kName) << c.query;
-    EXPECT_EQ(designation::nameMatches(q.key, c.name), c.matches) << c.query << " / " << c.name;
+    const catalogue::Query q = catalogue::classify(c.query);
+    ASSERT_EQ(q.kind, QueryKind::kName) << c.query;
+    EXPECT_EQ(catalogue::nameMatches(q.key, c.name), c.matches) << c.query << " / " << c.name;
   }
 }
 
@@ -96,7 +96,7 @@ TEST(ComponentsOf, TheComponentsANameNames) {
       {"HR  774", ""},       {"G 34-39", ""},           {"Sirius", ""},
       {"AB", ""},            {"alpha Cen AB-", ""},     {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(designation::componentsOf(c.name), c.components) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(catalogue::componentsOf(c.name), c.components) << c.name;
 }
 
 // A query may name the components of an orbit whose NAME leaves them out
@@ -116,18 +116,18 @@ TEST(ComponentsAdded, TheComponentsAQueryAddsToANameWithoutThem) {
       {"alpha Cen AB", "alpha Cen", ""},    // only after a number
   };
   for (const auto& c : cases)
-    EXPECT_EQ(designation::componentsAdded(designation::classify(c.query).key, c.name), c.components) << c.query;
+    EXPECT_EQ(catalogue::componentsAdded(catalogue::classify(c.query).key, c.name), c.components) << c.query;
 }
 
 TEST(PairKey, OrbitsOfOnePairShareIt) {
-  EXPECT_EQ(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549 ", "STT 547AB  "));
-  EXPECT_EQ(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549", "stt547ab"));
-  EXPECT_NE(designation::pairKey("00057+4549", "STT 547AB"), designation::pairKey("00057+4549", "STT 547AF"));
-  EXPECT_NE(designation::pairKey("00057+4549", "X 1"), designation::pairKey("00058+4549", "X 1"));
+  EXPECT_EQ(catalogue::pairKey("00057+4549", "STT 547AB"), catalogue::pairKey("00057+4549 ", "STT 547AB  "));
+  EXPECT_EQ(catalogue::pairKey("00057+4549", "STT 547AB"), catalogue::pairKey("00057+4549", "stt547ab"));
+  EXPECT_NE(catalogue::pairKey("00057+4549", "STT 547AB"), catalogue::pairKey("00057+4549", "STT 547AF"));
+  EXPECT_NE(catalogue::pairKey("00057+4549", "X 1"), catalogue::pairKey("00058+4549", "X 1"));
 }
 
 TEST(BestOrbit, BestGradeThenLatestReference) {
-  using orbitChoice::Candidate;
+  using catalogue::Candidate;
   const struct {
     std::vector<Candidate> orbits;
     std::size_t best;
@@ -143,15 +143,15 @@ TEST(BestOrbit, BestGradeThenLatestReference) {
       {{{"2", "B__1960c"}}, 0},
       {{}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(orbitChoice::bestOrbit(c.orbits), c.best) << c.orbits.size();
+  for (const auto& c : cases) EXPECT_EQ(catalogue::bestOrbit(c.orbits), c.best) << c.orbits.size();
 }
 
 TEST(ReferenceYear, TheYearInTheCode) {
-  EXPECT_EQ(orbitChoice::referenceYear("Hei1963a"), 1963);
-  EXPECT_EQ(orbitChoice::referenceYear("B__1960c"), 1960);
-  EXPECT_EQ(orbitChoice::referenceYear("HIP1997d"), 1997);
-  EXPECT_EQ(orbitChoice::referenceYear("Abc"), 0);
-  EXPECT_EQ(orbitChoice::referenceYear("A123"), 0);
+  EXPECT_EQ(catalogue::referenceYear("Hei1963a"), 1963);
+  EXPECT_EQ(catalogue::referenceYear("B__1960c"), 1960);
+  EXPECT_EQ(catalogue::referenceYear("HIP1997d"), 1997);
+  EXPECT_EQ(catalogue::referenceYear("Abc"), 0);
+  EXPECT_EQ(catalogue::referenceYear("A123"), 0);
 }
 
 }  // namespace

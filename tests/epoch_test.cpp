@@ -2,13 +2,13 @@
 // years expected here were computed apart from the program, with Python's
 // datetime (proleptic Gregorian, as ISO 8601) and exact rational arithmetic
 // on B = 1900 + (JD − 2415020.31352) / 365.242198781.
-#include "catalogue/epoch.h"
+#include "sky/epoch.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
-#include "app/numbers.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST(ParseEpoch, DatesAndTimesBecomeBesselianYears) {
       {"  1.9995e3", 1999.5},
   };
   for (const auto& c : cases) {
-    const epoch::Reading r = epoch::parseEpoch(c.text, kJ2000);
+    const sky::EpochReading r = sky::parseEpoch(c.text, kJ2000);
     ASSERT_TRUE(r.ok()) << c.text << ": " << r.error;
     EXPECT_NEAR(r.year, c.year, kYearTolerance) << c.text;
   }
@@ -44,13 +44,13 @@ TEST(ParseEpoch, DatesAndTimesBecomeBesselianYears) {
 
 TEST(ParseEpoch, NowIsTheClocksMoment) {
   for (const char* now : {"now", "NOW", "Now"}) {
-    const epoch::Reading r = epoch::parseEpoch(now, kJ2000);
+    const sky::EpochReading r = sky::parseEpoch(now, kJ2000);
     ASSERT_TRUE(r.ok()) << now;
     EXPECT_NEAR(r.year, 2000.0012775136652, kYearTolerance);
   }
   // The system clock, against time() of the C library.
   const long double expected = 2440587.5L + static_cast<long double>(std::time(nullptr)) / 86400;
-  EXPECT_NEAR(static_cast<double>(epoch::julianDateNow()), static_cast<double>(expected), 2.0 / 86400);
+  EXPECT_NEAR(static_cast<double>(sky::julianDateNow()), static_cast<double>(expected), 2.0 / 86400);
 }
 
 TEST(ParseEpoch, RefusesWhatIsNoEpoch) {
@@ -83,13 +83,13 @@ TEST(ParseEpoch, RefusesWhatIsNoEpoch) {
       {"20260320", "is outside the years -100000 to 100000"},  // a compact date is no year
   };
   for (const auto& c : cases) {
-    const epoch::Reading r = epoch::parseEpoch(c.text, kJ2000);
+    const sky::EpochReading r = sky::parseEpoch(c.text, kJ2000);
     EXPECT_EQ(r.error.rfind(c.errorBegins, 0), 0u) << c.text << ": " << r.error;
   }
 }
 
 // The last epoch of each interval, as the report prints it.
-std::string lastEpoch(const epoch::Sequence& s) { return numbers::formatFixed(s.at(s.count - 1), 8, 3); }
+std::string lastEpoch(const sky::EpochSequence& s) { return text::formatFixed(s.at(s.count - 1), 8, 3); }
 
 TEST(EpochSequence, CountsStepsFromTheFirstEpochWithoutDrift) {
   const struct {
@@ -106,20 +106,20 @@ TEST(EpochSequence, CountsStepsFromTheFirstEpochWithoutDrift) {
       {0, 999999, 1, 1000000, "999999.000"},  // the most one run gives
   };
   for (const auto& c : cases) {
-    const epoch::SequenceResult r = epoch::makeSequence(c.first, c.last, c.step);
-    ASSERT_EQ(r.error, epoch::SequenceError::kNone) << c.first << " " << c.last << " " << c.step;
+    const sky::SequenceResult r = sky::makeSequence(c.first, c.last, c.step);
+    ASSERT_EQ(r.error, sky::SequenceError::kNone) << c.first << " " << c.last << " " << c.step;
     EXPECT_EQ(r.sequence.count, c.count) << c.first << " " << c.last << " " << c.step;
     EXPECT_EQ(lastEpoch(r.sequence), c.last_) << c.first << " " << c.last << " " << c.step;
   }
   // Each epoch is the double nearest its decimal value, as the reader makes it.
-  const epoch::Sequence s = epoch::makeSequence(2000, 2099, 0.01).sequence;
+  const sky::EpochSequence s = sky::makeSequence(2000, 2099, 0.01).sequence;
   EXPECT_EQ(s.at(1), 2000.01);
   EXPECT_EQ(s.at(4321), 2043.21);
   EXPECT_EQ(s.at(9900), 2099.0);
 }
 
 TEST(EpochSequence, RefusesIntervalsWithoutEpochsOrWithTooMany) {
-  using E = epoch::SequenceError;
+  using E = sky::SequenceError;
   const struct {
     double first, last, step;
     E error;
@@ -132,18 +132,18 @@ TEST(EpochSequence, RefusesIntervalsWithoutEpochsOrWithTooMany) {
       {-1e300, 1e300, 1e-300, E::kTooManyEpochs},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(epoch::makeSequence(c.first, c.last, c.step).error, c.error)
+    EXPECT_EQ(sky::makeSequence(c.first, c.last, c.step).error, c.error)
         << c.first << " " << c.last << " " << c.step;
-  EXPECT_EQ(epoch::makeSequence(1900, 2100, 1e-5).epochCount, 20000001);
+  EXPECT_EQ(sky::makeSequence(1900, 2100, 1e-5).epochCount, 20000001);
 }
 
 // The default interval starts at the calendar year of the moment, UTC:
 // 2026-01-01 0 h is JD 2461041.5 (78 days before 2026-03-20, JD 2461119.5).
 TEST(EpochSequence, DefaultIntervalStartsAtTheCalendarYear) {
-  EXPECT_EQ(epoch::defaultFirstEpoch(2461119.5L), 2026);
-  EXPECT_EQ(epoch::defaultFirstEpoch(2461041.5L), 2026);
-  EXPECT_EQ(epoch::defaultFirstEpoch(2461041.49L), 2025);
-  EXPECT_EQ(epoch::defaultFirstEpoch(2451544.5L), 2000);  // 2000-01-01 0 h
+  EXPECT_EQ(sky::defaultFirstEpoch(2461119.5L), 2026);
+  EXPECT_EQ(sky::defaultFirstEpoch(2461041.5L), 2026);
+  EXPECT_EQ(sky::defaultFirstEpoch(2461041.49L), 2025);
+  EXPECT_EQ(sky::defaultFirstEpoch(2451544.5L), 2000);  // 2000-01-01 0 h
 }
 
 }  // namespace

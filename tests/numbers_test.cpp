@@ -1,14 +1,15 @@
-#include "app/numbers.h"
+#include "text/number_reading.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using numbers::formatFixed;
-using numbers::formatScientific;
-using numbers::parseReal;
-using numbers::parseUnsigned;
+using text::formatFixed;
+using text::formatScientific;
+using text::parseReal;
+using text::parseUnsigned;
 
 namespace {
 

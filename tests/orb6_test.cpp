@@ -11,7 +11,7 @@
 #include <optional>
 #include <sstream>
 
-#include "catalogue/star_search.h"
+#include "catalogue/catalogue.h"
 #include "tests/catalog_support.h"
 
 namespace {
@@ -293,7 +293,9 @@ TEST_F(Orb6, VbephemOnTheConvertedTableReproducesThePublishedEphemerides) {
 // designation and by its discoverer designation with single blanks (the
 // catalogue pads "STF 2272AB" to "STF2272AB" or "BU  733AB" with several).
 TEST_F(Orb6, VborbitFindsEveryOrbitByWdsAndDiscovererDesignation) {
-  ASSERT_EQ(catalogue::openCatalogue((dir_.path() / "dblstars.dbf").string()), "");
+  dbase::Opening opening = dbase::Table::open((dir_.path() / "dblstars.dbf").string());
+  ASSERT_TRUE(opening.table.has_value());
+  catalogue::Catalogue catalogue(std::move(*opening.table));
   std::vector<std::string> missed;
   for (std::size_t n = 0; n < table_.records.size(); ++n) {
     std::string single;
@@ -301,11 +303,10 @@ TEST_F(Orb6, VborbitFindsEveryOrbitByWdsAndDiscovererDesignation) {
       if (c != ' ' || (!single.empty() && single.back() != ' ')) single += c;
     for (const std::string& query : {table_.value(n, "WDS"), single}) {
       bool found = false;
-      for (const auto& o : catalogue::findOrbits(designation::classify(query))) found |= o.record == n + 1;
+      for (const auto& o : catalogue.findOrbits(catalogue::classify(query))) found |= o.record == n + 1;
       if (!found) missed.push_back("record " + std::to_string(n + 1) + " by \"" + query + "\"");
     }
   }
-  catalogue::closeCatalogue();
   EXPECT_TRUE(missed.empty()) << missed.size() << " missed: " << ::testing::PrintToString(missed);
 }
 

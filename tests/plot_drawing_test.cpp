@@ -4,7 +4,7 @@
 // and the PNG shows the same picture as the browser. Chromium's tests are
 // skipped where it is not installed, unless VBEPHEM_REQUIRE_CHROMIUM is set
 // (continuous integration sets it).
-#include "catalogue/plot_drawing.h"
+#include "plot/drawing.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -30,10 +30,10 @@ constexpr double kMeasureRho = 9.0, kMeasureTheta = 80.0;
 
 plot::PlotRequest siriusRequest() {
   plot::PlotRequest r;
-  r.orbit = solver::prepareOrbit({kSirius[0], kSirius[1], kSirius[2], kSirius[3], kSirius[4], kSirius[5], kSirius[6]});
+  r.orbit = core::prepareOrbit({kSirius[0], kSirius[1], kSirius[2], kSirius[3], kSirius[4], kSirius[5], kSirius[6]});
   r.from = 2001, r.to = 2051;
   r.marks = {kMarks[0], kMarks[1]};
-  r.measures = {{plot::skyOffset(kMeasureRho, kMeasureTheta), plot::skyOffset(solver::orbitPosition(r.orbit, 2010))}};
+  r.measures = {{plot::skyOffset(kMeasureRho, kMeasureTheta), plot::skyOffset(core::orbitPosition(r.orbit, 2010))}};
   r.title = {"ADS 5423  Sirius", "P = 50.1284 y, a = 7.4957\u2033, e = 0.59142"};
   r.caption = {"ticks 2001 to 2051, equinox 2000"};
   return r;

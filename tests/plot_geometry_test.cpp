@@ -3,8 +3,8 @@
 // curve. Expected places are worked out by hand from the elements (the
 // Thiele-Innes constants at periastron of a circular orbit, A and B below,
 // or the circle's own geometry), not by the solver's route.
-#include "catalogue/plot_geometry.h"
-#include "catalogue/plot_picture.h"
+#include "plot/geometry.h"
+#include "plot/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 using plot::PicturePoint;
 using plot::SkyOffset;
 
-OrbitalElements orbit(double e, double a, double i, double node, double omega) {
+core::OrbitalElements orbit(double e, double a, double i, double node, double omega) {
   return {10, 2000, e, a, i, node, omega};
 }
 
@@ -31,8 +31,8 @@ plot::Frame testFrame() {
   return f;
 }
 
-PicturePoint pictureAt(const OrbitalElements& el, double t) {
-  return plot::toPicture(testFrame(), plot::skyOffset(solver::orbitPosition(el, t)));
+PicturePoint pictureAt(const core::OrbitalElements& el, double t) {
+  return plot::toPicture(testFrame(), plot::skyOffset(core::orbitPosition(el, t)));
 }
 
 TEST(PlotGeometry, NorthIsDownAndEastIsToTheRight) {
@@ -62,7 +62,7 @@ TEST(PlotGeometry, PicturePlacesInEveryOrientation) {
   const double h = 0.8660254037844386;  // √3/2
   const struct {
     const char* name;
-    OrbitalElements el;
+    core::OrbitalElements el;
     double t, x, y;
   } cases[] = {
       {"face-on, periastron North", orbit(0, 1, 0, 0, 0), 2000, 400, 500},
@@ -92,17 +92,17 @@ TEST(PlotGeometry, PicturePlacesInEveryOrientation) {
 TEST(PlotGeometry, DirectionOfMotion) {
   // At periastron (North of the primary) a direct orbit moves East, a
   // retrograde one West.
-  const plot::Direction direct = plot::motionAt(solver::prepareOrbit(orbit(0, 1, 0, 0, 0)), 2000);
+  const plot::Direction direct = plot::motionAt(core::prepareOrbit(orbit(0, 1, 0, 0, 0)), 2000);
   EXPECT_NEAR(direct.east, 1, 1e-9);
   EXPECT_NEAR(direct.north, 0, 1e-9);
-  const plot::Direction retrograde = plot::motionAt(solver::prepareOrbit(orbit(0, 1, 180, 0, 0)), 2000);
+  const plot::Direction retrograde = plot::motionAt(core::prepareOrbit(orbit(0, 1, 180, 0, 0)), 2000);
   EXPECT_NEAR(retrograde.east, -1, 1e-9);
 }
 
 TEST(PlotGeometry, LineOfNodesEndsOnTheOrbitAtTheNodes) {
   // e = 0.5, Ω = 30°, ω = 40°: the nodes at v = −40° and 140°, where
   // r = a(1 − e²)/(1 + e cos v) = 0.5422906" and 1.2156029".
-  const plot::NodeLine nodes = plot::lineOfNodes(solver::prepareOrbit(orbit(0.5, 1, 60, 30, 40)));
+  const plot::NodeLine nodes = plot::lineOfNodes(core::prepareOrbit(orbit(0.5, 1, 60, 30, 40)));
   EXPECT_NEAR(nodes.ascending.east, 0.5422906 * 0.5, 1e-6);
   EXPECT_NEAR(nodes.ascending.north, 0.5422906 * 0.8660254, 1e-6);
   EXPECT_NEAR(nodes.descending.east, -1.2156029 * 0.5, 1e-6);
@@ -122,8 +122,8 @@ TEST(PlotGeometry, EpochOfAnEccentricAnomaly) {
 // is the companion's place at its epoch (the tests' own solver agrees).
 TEST(PlotGeometry, OrbitSamplesAreSmoothAtPeriastronUpToE099) {
   for (const double e : {0.0, 0.5, 0.95, 0.99}) {
-    const OrbitalElements el = orbit(e, 1, 0, 0, 0);
-    const std::vector<SkyOffset> curve = plot::apparentOrbit(solver::prepareOrbit(el));
+    const core::OrbitalElements el = orbit(e, 1, 0, 0, 0);
+    const std::vector<SkyOffset> curve = plot::apparentOrbit(core::prepareOrbit(el));
     ASSERT_EQ(curve.size(), static_cast<std::size_t>(plot::kOrbitSamples));
     EXPECT_NEAR(curve[0].north, 1 - e, 1e-12) << e;                        // periastron first
     EXPECT_NEAR(curve[plot::kOrbitSamples / 2].north, -(1 + e), 1e-12) << e;  // apastron halfway
@@ -140,8 +140,8 @@ TEST(PlotGeometry, OrbitSamplesAreSmoothAtPeriastronUpToE099) {
     EXPECT_LT(sharpest, 2.0) << e;
   }
   const double el[7] = {10, 2000, 0.99, 1, 35, 100, 250};
-  const OrbitalElements elements{el[0], el[1], el[2], el[3], el[4], el[5], el[6]};
-  const std::vector<SkyOffset> curve = plot::apparentOrbit(solver::prepareOrbit(elements), 8);
+  const core::OrbitalElements elements{el[0], el[1], el[2], el[3], el[4], el[5], el[6]};
+  const std::vector<SkyOffset> curve = plot::apparentOrbit(core::prepareOrbit(elements), 8);
   for (int k = 0; k < 8; ++k) {
     const testsupport::SkyPosition p = testsupport::thieleInnesPosition(el, plot::epochAtAnomaly(elements, 45.0 * k));
     const SkyOffset s = plot::skyOffset(p.rho, p.theta);
@@ -183,7 +183,7 @@ TEST(PlotGeometry, ScaleAndGridOfATinyAndAWideOrbit) {
       {30, 700 / 67.2, 1, 1, {-30, -20, -10, 0, 10, 20, 30}},
   };
   for (const auto& c : cases) {
-    const auto curve = plot::apparentOrbit(solver::prepareOrbit(orbit(0, c.a, 0, 0, 0)));
+    const auto curve = plot::apparentOrbit(core::prepareOrbit(orbit(0, c.a, 0, 0, 0)));
     const plot::Frame f = plot::frameFor(plot::extentOf(curve), {50, 100, 750, 800});
     EXPECT_NEAR(f.pixelsPerArcsecond, c.scale, c.scale * 1e-9) << c.a;
     EXPECT_NEAR(f.originX, 400, 1e-6) << c.a;  // the circle centred in the box
@@ -245,8 +245,8 @@ TEST(PlotLayout, EveryOrientationFitsTheFrame) {
   };
   for (const auto& c : cases) {
     plot::PlotRequest r;
-    const OrbitalElements el{c.el[0], c.el[1], c.el[2], c.el[3], c.el[4], c.el[5], c.el[6]};
-    r.orbit = solver::prepareOrbit(el);
+    const core::OrbitalElements el{c.el[0], c.el[1], c.el[2], c.el[3], c.el[4], c.el[5], c.el[6]};
+    r.orbit = core::prepareOrbit(el);
     r.from = 2000, r.to = 2000 + el.period;
     r.marks = {2000 + 0.3 * el.period, 2000 + 0.7 * el.period};
     const plot::Picture p = plot::layOut(r);

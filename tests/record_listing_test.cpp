@@ -1,11 +1,11 @@
-#include "dbase/record_listing.h"
+#include "vbephem/record_listing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dbase/table.h"
+#include "vbephem/table_reader.h"
 #include "tests/support/capture.h"
 #include "tests/support/dbf_writer.h"
 #include "tests/support/program_run.h"
@@ -52,22 +52,22 @@ TEST(PrintWholeRecord, ColumnsAreAsWideAsNameOrFieldAndOneMore) {
   for (const auto& c : cases) {
     testsupport::TempDir dir;
     const auto file = dir.write("t.dbf", testsupport::dbfTable(c.fields, {c.record}));
-    ASSERT_TRUE(dbase::openTable(text::ShortString(file.string()))) << c.what;
-    ASSERT_TRUE(dbase::readRecord(1)) << c.what;
-    const auto run = testsupport::captureRun([&] { dbase::printWholeRecord(c.number); });
+    ASSERT_TRUE(vbephem::openTable(text::ShortString(file.string()))) << c.what;
+    ASSERT_TRUE(vbephem::readRecord(1)) << c.what;
+    const auto run = testsupport::captureRun([&] { vbephem::printWholeRecord(c.number); });
     EXPECT_EQ(run.out, "The whole record No." + std::to_string(c.number) + " is\n" + c.lines) << c.what;
-    dbase::closeTable();
+    vbephem::closeTable();
   }
 }
 
 TEST(PrintWholeRecord, ListsTheCurrentRecordWhateverTheNumber) {
   testsupport::TempDir dir;
   const auto file = dir.write("t.dbf", testsupport::dbfTable({{"ADS", 'N', 5}}, {{"1"}, {"2"}}));
-  ASSERT_TRUE(dbase::openTable(text::ShortString(file.string())));
-  ASSERT_TRUE(dbase::readRecord(2));
-  const auto run = testsupport::captureRun([] { dbase::printWholeRecord(17); });
+  ASSERT_TRUE(vbephem::openTable(text::ShortString(file.string())));
+  ASSERT_TRUE(vbephem::readRecord(2));
+  const auto run = testsupport::captureRun([] { vbephem::printWholeRecord(17); });
   EXPECT_EQ(run.out, "The whole record No.17 is\nADS   \n    2 \n");
-  dbase::closeTable();
+  vbephem::closeTable();
 }
 
 }  // namespace

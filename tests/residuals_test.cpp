@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "catalogue/precession.h"
-#include "catalogue/residuals.h"
+#include "sky/precession.h"
+#include "measures/residuals.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(Precession, ShiftOfThePositionAngle) {
       {123, 45, 2000, 2000, 0, 0},                 // at the equinox itself
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(precession::positionAngleShift(c.ra, c.dec, c.equinox, c.t), c.shift, c.tolerance)
+    EXPECT_NEAR(sky::positionAngleShift(c.ra, c.dec, c.equinox, c.t), c.shift, c.tolerance)
         << c.ra << " " << c.dec << " " << c.t;
 }
 
@@ -36,18 +36,18 @@ TEST(Precession, ShiftedAnglesStayWithinATurn) {
       {10, 725, 15},     {180, -540, 0},     {45, 0.5, 45.5},
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(precession::shiftedPositionAngle(c.theta, c.shift), c.result, 1e-12) << c.theta << " " << c.shift;
-  EXPECT_EQ(precession::shiftedPositionAngle(360, 0), 360);
+    EXPECT_NEAR(sky::shiftedPositionAngle(c.theta, c.shift), c.result, 1e-12) << c.theta << " " << c.shift;
+  EXPECT_EQ(sky::shiftedPositionAngle(360, 0), 360);
 }
 
 TEST(Precession, EquinoxOfTheElements) {
-  EXPECT_EQ(precession::equinoxYear(""), 2000);
-  EXPECT_EQ(precession::equinoxYear("    "), 2000);
-  EXPECT_EQ(precession::equinoxYear("1950"), 1950);
-  EXPECT_EQ(precession::equinoxYear(" 1900 "), 1900);
-  EXPECT_EQ(precession::equinoxYear("J2000"), std::nullopt);
-  for (const char* fault : {"1e30", "999", "3000.5", "-2000"}) EXPECT_EQ(precession::equinoxYear(fault), std::nullopt) << fault;
-  EXPECT_EQ(precession::equinoxYear("3000"), 3000);
+  EXPECT_EQ(sky::equinoxYear(""), 2000);
+  EXPECT_EQ(sky::equinoxYear("    "), 2000);
+  EXPECT_EQ(sky::equinoxYear("1950"), 1950);
+  EXPECT_EQ(sky::equinoxYear(" 1900 "), 1900);
+  EXPECT_EQ(sky::equinoxYear("J2000"), std::nullopt);
+  for (const char* fault : {"1e30", "999", "3000.5", "-2000"}) EXPECT_EQ(sky::equinoxYear(fault), std::nullopt) << fault;
+  EXPECT_EQ(sky::equinoxYear("3000"), 3000);
 }
 
 TEST(Residuals, WrapAngle) {
@@ -55,13 +55,13 @@ TEST(Residuals, WrapAngle) {
     double in, out;
   } cases[] = {{0, 0}, {180, 180}, {-180, 180}, {190, -170}, {-190, 170}, {359.5, -0.5},
                {540, 180}, {-540, 180}, {720.25, 0.25}, {-0.25, -0.25}};
-  for (const auto& c : cases) EXPECT_EQ(residuals::wrapAngle(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(measures::wrapAngle(c.in), c.out) << c.in;
 }
 
 TEST(Residuals, ObservedMinusComputed) {
   const struct {
     double thetaO, rhoO, thetaC, rhoC;
-    residuals::Residual expected;
+    measures::Residual expected;
   } cases[] = {
       {10, 1, 350, 1, {20, 0, 0.34729635533386}},   // across north: a chord of 2 sin 10°
       {350, 1, 10, 1, {-20, 0, 0.34729635533386}},
@@ -71,17 +71,17 @@ TEST(Residuals, ObservedMinusComputed) {
       {100, 1.2, 100, 1, {0, 0.2, 0.2}},
   };
   for (const auto& c : cases) {
-    const residuals::Residual r = residuals::observedMinusComputed(c.thetaO, c.rhoO, c.thetaC, c.rhoC);
+    const measures::Residual r = measures::observedMinusComputed(c.thetaO, c.rhoO, c.thetaC, c.rhoC);
     EXPECT_NEAR(r.theta, c.expected.theta, 1e-12) << c.thetaO << " " << c.thetaC;
     EXPECT_NEAR(r.rho, c.expected.rho, 1e-15) << c.thetaO << " " << c.thetaC;
     EXPECT_NEAR(r.distance, c.expected.distance, 1e-13) << c.thetaO << " " << c.thetaC;
   }
   // A tiny residual keeps its digits: 0.001° at 10" is 10 · 0.001 · π/180.
-  EXPECT_NEAR(residuals::observedMinusComputed(45.001, 10, 45, 10).distance, 1.7453292519943e-4, 1e-12);
+  EXPECT_NEAR(measures::observedMinusComputed(45.001, 10, 45, 10).distance, 1.7453292519943e-4, 1e-12);
 }
 
 TEST(Residuals, CountMeanAndRootMeanSquare) {
-  const residuals::Summary s = residuals::summarise({{1, 0.5, 2}, {-1, -0.5, 1}, {3, 0, 3}});
+  const measures::Summary s = measures::summarise({{1, 0.5, 2}, {-1, -0.5, 1}, {3, 0, 3}});
   EXPECT_EQ(s.count, 3u);
   ASSERT_TRUE(s.theta && s.rho && s.distance);
   EXPECT_DOUBLE_EQ(s.theta->mean, 1);
@@ -90,7 +90,7 @@ TEST(Residuals, CountMeanAndRootMeanSquare) {
   EXPECT_DOUBLE_EQ(s.rho->rms, std::sqrt(0.5 / 3));
   EXPECT_DOUBLE_EQ(s.distance->mean, 2);
   EXPECT_DOUBLE_EQ(s.distance->rms, std::sqrt(14.0 / 3));
-  const residuals::Summary none = residuals::summarise({});
+  const measures::Summary none = measures::summarise({});
   EXPECT_EQ(none.count, 0u);
   // No measure is no fit: neither mean nor RMS, where 0 would read as a perfect one.
   EXPECT_FALSE(none.theta || none.rho || none.distance);

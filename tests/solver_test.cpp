@@ -1,4 +1,4 @@
-#include "app/solver.h"
+#include "core/solver.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +15,16 @@
 
 #include "tests/support/thiele_innes.h"
 
-using solver::eccentricAnomaly;
-using solver::orbitPosition;
-using solver::reduceTurns;
+using core::eccentricAnomaly;
+using core::orbitPosition;
+using core::reduceTurns;
 
 namespace {
 
 // The orbit of the worked example: P = 10 a, T0 = 2000, e = 0.5, a = 1",
 // Ω = 30°, ω = 40°; the inclination varies.
-OrbitalElements example(double inclination) {
-  OrbitalElements el;
+core::OrbitalElements example(double inclination) {
+  core::OrbitalElements el;
   el.period = 10, el.periastronTime = 2000, el.eccentricity = 0.5, el.semiaxis = 1;
   el.inclination = inclination, el.node = 30, el.periastronLongitude = 40;
   return el;
@@ -44,7 +44,7 @@ TEST(OrbitPosition, WorkedExamplesAtTheThreeInclinations) {
       {90, 210, 1.32475, 5e-6},       // edge-on: θ is Ω or Ω + 180°
   };
   for (const auto& c : cases) {
-    const EphemerisPoint p = orbitPosition(example(c.inclination), 2003.3);
+    const core::EphemerisPoint p = orbitPosition(example(c.inclination), 2003.3);
     EXPECT_EQ(p.t, 2003.3);
     EXPECT_NEAR(p.theta, c.theta, c.tolerance) << c.inclination;
     EXPECT_NEAR(p.rho, c.rho, 5e-6) << c.inclination;
@@ -52,30 +52,30 @@ TEST(OrbitPosition, WorkedExamplesAtTheThreeInclinations) {
 }
 
 TEST(OrbitPosition, QuadrantsAndSpecialValues) {
-  OrbitalElements el;
+  core::OrbitalElements el;
   el.period = 10, el.periastronTime = 2000, el.eccentricity = 0.3, el.semiaxis = 2;
   el.node = 360;  // lands exactly on 360 at periastron: kept as 360, not 0
   EXPECT_EQ(orbitPosition(el, 2000).theta, 360.0);
   EXPECT_DOUBLE_EQ(orbitPosition(el, 2000).rho, 2 * (1 - 0.3));
 
   el.eccentricity = 0, el.node = 0, el.periastronLongitude = 150;  // θ: −30, 330, 510, 150
-  const EphemerisPoint p = orbitPosition(el, 2000);
+  const core::EphemerisPoint p = orbitPosition(el, 2000);
   EXPECT_NEAR(p.theta, 150, 1e-12);
   EXPECT_DOUBLE_EQ(p.rho, 2);
 
   el.semiaxis = 0;  // ρ is a negative zero before its sign is cleared: θ is not turned
-  const EphemerisPoint zero = orbitPosition(el, 2000);
+  const core::EphemerisPoint zero = orbitPosition(el, 2000);
   EXPECT_EQ(zero.rho, 0);
   EXPECT_FALSE(std::signbit(zero.rho));
   EXPECT_NEAR(zero.theta, 330, 1e-12);
 }
 
 TEST(OrbitPosition, AtPeriastronTheAngleFollowsTheNodeAndPeriastron) {
-  OrbitalElements el = example(60);
+  core::OrbitalElements el = example(60);
   int passes = 0;
   EXPECT_EQ(eccentricAnomaly(0, 0.5, &passes), 0);
   EXPECT_EQ(passes, 1);
-  const EphemerisPoint p = orbitPosition(el, 2000);
+  const core::EphemerisPoint p = orbitPosition(el, 2000);
   EXPECT_DOUBLE_EQ(p.rho * std::cos((p.theta - 30) * M_PI / 180) / std::cos(40 * M_PI / 180), 0.5);
   EXPECT_NEAR(std::tan((p.theta - 30) * M_PI / 180), std::tan(40 * M_PI / 180) * 0.5, 1e-12);
 }
@@ -93,13 +93,13 @@ TEST(OrbitPosition, OnTheLineAtRightAnglesToTheNode) {
   for (const auto& place : places) {
     for (double inclination : {0.0, 30.0, 61.0, 120.0, 150.0, 180.0}) {
       for (double node : {0.0, 45.0, 200.0, 300.0}) {
-        OrbitalElements el;
+        core::OrbitalElements el;
         el.period = 12, el.periastronTime = 2000, el.semiaxis = 2;  // e = 0, n = 30°/a
         el.inclination = inclination, el.node = node, el.periastronLongitude = place.omega;
         const long double cosI = std::cos(inclination * rad);
         const double side = (place.argument == 90 ? 1 : -1) * (cosI > 0 ? 1 : -1);
         const double theta = std::fmod(node + 90 * side + 360, 360.0);
-        const EphemerisPoint p = orbitPosition(el, place.t);
+        const core::EphemerisPoint p = orbitPosition(el, place.t);
         const std::string name = std::to_string(place.argument) + " i " + std::to_string(inclination) +
                                  " node " + std::to_string(node);
         EXPECT_NEAR(p.rho, static_cast<double>(2 * std::fabs(cosI)), 1e-15) << name;
@@ -110,17 +110,17 @@ TEST(OrbitPosition, OnTheLineAtRightAnglesToTheNode) {
 }
 
 TEST(OrbitPosition, WholePeriodsLaterTheSamePlace) {
-  const OrbitalElements el = example(35);
-  const EphemerisPoint base = orbitPosition(el, 2003.3);
+  const core::OrbitalElements el = example(35);
+  const core::EphemerisPoint base = orbitPosition(el, 2003.3);
   for (int k : {1, -7, 100, 1000}) {
-    const EphemerisPoint later = orbitPosition(el, 2003.3 + 10.0 * k);
+    const core::EphemerisPoint later = orbitPosition(el, 2003.3 + 10.0 * k);
     EXPECT_NEAR(later.rho, base.rho, 1e-9) << k;
     EXPECT_NEAR(later.theta, base.theta, 1e-8) << k;
   }
 }
 
 double keplerResidual(double bigE, double m, double e) {
-  return std::fabs(bigE - (e * 180.0L / 3.141592653589793238462643383279502884L) * solver::sinDeg(bigE) - m);
+  return std::fabs(bigE - (e * 180.0L / 3.141592653589793238462643383279502884L) * core::sinDeg(bigE) - m);
 }
 
 TEST(EccentricAnomaly, PlainNewtonSettlesQuicklyUpToE097) {
@@ -138,7 +138,7 @@ TEST(EccentricAnomaly, PlainNewtonSettlesQuicklyUpToE097) {
     if (e <= 0.9) {
       EXPECT_LE(worst, 10) << e;
     }
-    EXPECT_LT(worst, solver::kNewtonPassLimit) << e;
+    EXPECT_LT(worst, core::kNewtonPassLimit) << e;
   }
 }
 
@@ -200,9 +200,9 @@ TEST(ReduceTurns, ValuesThatNoSubtractionChanges) {
   EXPECT_EQ(reduceTurns(stuck), std::fmod(stuck, 360.0));
   EXPECT_TRUE(std::isnan(reduceTurns(std::numeric_limits<double>::infinity())));
   EXPECT_TRUE(std::isnan(reduceTurns(std::nan(""))));
-  OrbitalElements el = example(20);
+  core::OrbitalElements el = example(20);
   el.node = 1e300;
-  const EphemerisPoint p = orbitPosition(el, 2003.3);
+  const core::EphemerisPoint p = orbitPosition(el, 2003.3);
   EXPECT_TRUE(p.theta >= 0 && p.theta <= 360) << p.theta;
 }
 
@@ -223,20 +223,20 @@ TEST(AngleFunctions, AreTheLibrarysExtendedSineAndCosine) {
     double x = std::ldexp(unit(random) - 0.5, static_cast<int>(k % 28));
     if (k % 5 == 0) x = 45.0 * std::floor(x) + std::ldexp(unit(random) - 0.5, -(k % 40));
     const long double a = (x * pi) / 180.0L;
-    const solver::SinCos sc = solver::sinCosDeg(x);
+    const core::SinCos sc = core::sinCosDeg(x);
     ASSERT_EQ(sc.sin, static_cast<double>(sinl(a))) << x;
     ASSERT_EQ(sc.cos, static_cast<double>(cosl(a))) << x;
     ++checked;
   }
-  EXPECT_EQ(solver::tanDeg(30), static_cast<double>(static_cast<long double>(solver::sinDeg(30)) / solver::cosDeg(30)));
-  EXPECT_EQ(solver::radToDeg(1), static_cast<double>((1 * 180.0L) / pi));
+  EXPECT_EQ(core::tanDeg(30), static_cast<double>(static_cast<long double>(core::sinDeg(30)) / core::cosDeg(30)));
+  EXPECT_EQ(core::radToDeg(1), static_cast<double>((1 * 180.0L) / pi));
 }
 
 }  // namespace
 
 namespace {
 
-std::array<double, 7> asArray(const OrbitalElements& el) {
+std::array<double, 7> asArray(const core::OrbitalElements& el) {
   return {el.period, el.periastronTime, el.eccentricity, el.semiaxis,
           el.inclination, el.node, el.periastronLongitude};
 }
@@ -256,7 +256,7 @@ TEST(OrbitPosition, AgreesWithTheThieleInnesMethod) {
   std::uniform_real_distribution<double> unit(0, 1);
   double worst = 0;
   for (int k = 0; k < 100000; ++k) {
-    OrbitalElements el;
+    core::OrbitalElements el;
     el.period = 1 + 500 * unit(random);
     el.periastronTime = 1800 + 400 * unit(random);
     el.eccentricity = k % 10 == 0 ? 1 - std::pow(10.0, -1 - 5 * unit(random)) : 0.97 * unit(random);
@@ -266,7 +266,7 @@ TEST(OrbitPosition, AgreesWithTheThieleInnesMethod) {
     el.periastronLongitude = 360 * unit(random);
     const double t = 1700 + 600 * unit(random);
     const testsupport::SkyPosition expected = testsupport::thieleInnesPosition(asArray(el).data(), t);
-    const EphemerisPoint got = orbitPosition(el, t);
+    const core::EphemerisPoint got = orbitPosition(el, t);
     const double distance = apart(got.rho, got.theta, expected.rho, expected.theta) / el.semiaxis;
     worst = std::max(worst, distance);
     ASSERT_LT(distance, 1e-9) << k << ": e " << el.eccentricity << " rho " << got.rho << " / " << expected.rho
@@ -280,20 +280,20 @@ TEST(OrbitPosition, AgreesWithTheThieleInnesMethod) {
 // safeguarded solver, the right-angle case, a NaN epoch and a count that
 // leaves a remainder after the groups.
 TEST(OrbitPositions, EachEpochGetsTheBitsItHasAlone) {
-  OrbitalElements rightAngle;  // e = 0, P = 12: v + ω = 90° at 2003, 270° at 2009
+  core::OrbitalElements rightAngle;  // e = 0, P = 12: v + ω = 90° at 2003, 270° at 2009
   rightAngle.period = 12, rightAngle.periastronTime = 2000, rightAngle.semiaxis = 2;
   rightAngle.inclination = 61, rightAngle.node = 45;
-  OrbitalElements nearlyParabolic = example(35);
+  core::OrbitalElements nearlyParabolic = example(35);
   nearlyParabolic.eccentricity = 0.999999;
   const std::vector<double> epochs = {2003,   2003.3, 2009,   2000.0001, 1999.9999, std::nan(""),
                                       2047.5, 1850.2, 2000.5, 2001.25,   2000,      2099.9};
-  for (const OrbitalElements& el : {example(35), example(90), rightAngle, nearlyParabolic}) {
-    const solver::PreparedOrbit orbit = solver::prepareOrbit(el);
+  for (const core::OrbitalElements& el : {example(35), example(90), rightAngle, nearlyParabolic}) {
+    const core::PreparedOrbit orbit = core::prepareOrbit(el);
     for (std::size_t count = 0; count <= epochs.size(); ++count) {
-      std::vector<EphemerisPoint> points(count);
-      solver::orbitPositions(orbit, std::span(epochs.data(), count), points);
+      std::vector<core::EphemerisPoint> points(count);
+      core::orbitPositions(orbit, std::span(epochs.data(), count), points);
       for (std::size_t k = 0; k < count; ++k) {
-        const EphemerisPoint alone = orbitPosition(orbit, epochs[k]);
+        const core::EphemerisPoint alone = orbitPosition(orbit, epochs[k]);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(points[k].rho), std::bit_cast<std::uint64_t>(alone.rho))
             << "e " << el.eccentricity << ", epoch " << epochs[k] << " of " << count;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(points[k].theta), std::bit_cast<std::uint64_t>(alone.theta))

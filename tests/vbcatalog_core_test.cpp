@@ -12,10 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/csv_row.h"
-#include "app/decimal_text.h"
-#include "tools/orbit_record.h"
-#include "tools/source_formats.h"
+#include "text/csv_row.h"
+#include "core/decimal_text.h"
+#include "text/number_text.h"
+#include "vbcatalog/orbit_record.h"
+#include "vbcatalog/source_formats.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(SplitRow, FieldsQuotesAndBlanks) {
       {"a\"b,c", {"a\"b", "c"}},                  // a quote inside an unquoted field is a character
   };
   for (const auto& c : cases) {
-    const auto fields = csv::splitRow(c.row);
+    const auto fields = text::splitCsvRow(c.row);
     ASSERT_TRUE(fields.has_value()) << c.row;
     EXPECT_EQ(*fields, c.fields) << c.row;
   }
@@ -51,7 +52,7 @@ TEST(SplitRow, FieldsQuotesAndBlanks) {
 
 TEST(SplitRow, RefusesAnOpenQuoteAndTextAfterAClosingOne) {
   for (const char* row : {"\"open", "x,\"open", "\"a\"\"", "\"a\"b", "\"a\" b,c", "x,\"a\"b"})
-    EXPECT_FALSE(csv::splitRow(row).has_value()) << row;
+    EXPECT_FALSE(text::splitCsvRow(row).has_value()) << row;
 }
 
 TEST(DecimalText, ParsesPlainDecimalsOnly) {
@@ -66,14 +67,14 @@ TEST(DecimalText, ParsesPlainDecimalsOnly) {
       {"5.", false, "5", 0},       {"007", false, "007", 0}, {"-0", true, "0", 0},
   };
   for (const auto& c : cases) {
-    const auto value = numbers::parseDecimal(c.text);
+    const auto value = core::parseDecimal(c.text);
     ASSERT_TRUE(value.has_value()) << c.text;
     EXPECT_EQ(value->negative, c.negative) << c.text;
     EXPECT_EQ(value->digits, c.digits) << c.text;
     EXPECT_EQ(value->decimals, c.decimals) << c.text;
   }
   for (const char* text : {"", "+", "-", ".", "1.2.3", "1e3", " 1", "1 ", "--1", "0x1", "1,5", "1_000"})
-    EXPECT_FALSE(numbers::parseDecimal(text).has_value()) << '"' << text << '"';
+    EXPECT_FALSE(core::parseDecimal(text).has_value()) << '"' << text << '"';
 }
 
 TEST(DecimalText, ShiftsAndProductsAreExact) {
@@ -101,10 +102,10 @@ TEST(DecimalText, ShiftsAndProductsAreExact) {
       {"123456789012345678901234567890", 0, 60, "7407407340740740734074074073400"},
   };
   for (const auto& c : cases) {
-    const auto value = numbers::parseDecimal(c.text);
+    const auto value = core::parseDecimal(c.text);
     ASSERT_TRUE(value.has_value()) << c.text;
-    const auto result = c.factor != 0 ? numbers::multiply(*value, c.factor) : numbers::shiftPoint(*value, c.power);
-    EXPECT_EQ(numbers::toText(result), c.result) << c.text << " " << c.power << " " << c.factor;
+    const auto result = c.factor != 0 ? core::multiply(*value, c.factor) : core::shiftPoint(*value, c.power);
+    EXPECT_EQ(core::toText(result), c.result) << c.text << " " << c.power << " " << c.factor;
   }
 }
 
@@ -119,7 +120,7 @@ TEST(DecimalText, TextOfADivisionAndItsDecimals) {
       {0.125L, 2, "0.12"}, {0.375L, 2, "0.38"}, {2.5L, 0, "2"}, {-1.5L, 0, "-2"},
       {1.0L / 3, 5, "0.33333"}, {2000.0L, 0, "2000"}, {1e-9L, 3, "0.000"},
   };
-  for (const auto& c : fixed) EXPECT_EQ(numbers::fixedText(c.x, c.decimals), c.text) << c.text;
+  for (const auto& c : fixed) EXPECT_EQ(text::fixedTiesToEven(c.x, c.decimals), c.text) << c.text;
 
   // A source digit of 10^-d divided by q stands at decimal d + ceil(log10 q);
   // two more are kept.
@@ -136,42 +137,42 @@ TEST(DecimalText, TextOfADivisionAndItsDecimals) {
       {2, 10.0L, 5},
   };
   for (const auto& c : divisions)
-    EXPECT_EQ(numbers::decimalsAfterDivision(c.sourceDecimals, c.divisor), c.decimals) << c.divisor;
+    EXPECT_EQ(core::decimalsAfterDivision(c.sourceDecimals, c.divisor), c.decimals) << c.divisor;
 }
 
 TEST(RecogniseFormat, ACsvHeaderIsToldByItsNameColumn) {
   struct Case {
     const char* source;
-    catalog::Format format;
+    vbcatalog::Format format;
   };
   const Case cases[] = {
-      {"NAME,ADS,ALPHA\n1,2,3\n", catalog::Format::kCsv},
-      {"ads, Name ,x\n", catalog::Format::kCsv},                 // any letter case, blanks around
-      {"\xEF\xBB\xBF\"NAME\",ADS\n", catalog::Format::kCsv},    // byte-order mark and quotes passed over
-      {"\n  \t\r\n\r\nx,NAME\n", catalog::Format::kCsv},         // blank lines before the header
-      {"\"NAME,ADS\n", catalog::Format::kCsv},                   // a stray quote: CSV, refused by its reader
-      {"", catalog::Format::kOrb6},
-      {"NAME\n", catalog::Format::kCsv},                         // one column is still a header
-      {"NAMES,ADS\n", catalog::Format::kOrb6},
-      {"Sixth Catalog of Orbits of Visual Binary Stars\nNAME,ADS\n", catalog::Format::kOrb6},
-      {"RA,Dec (J2000).... WDS....... NAME\n", catalog::Format::kOrb6},  // the catalogue's own field names
-      {"000024.56+454837.2 00004+4549 STF 262AB,C\n", catalog::Format::kOrb6},
+      {"NAME,ADS,ALPHA\n1,2,3\n", vbcatalog::Format::kCsv},
+      {"ads, Name ,x\n", vbcatalog::Format::kCsv},                 // any letter case, blanks around
+      {"\xEF\xBB\xBF\"NAME\",ADS\n", vbcatalog::Format::kCsv},    // byte-order mark and quotes passed over
+      {"\n  \t\r\n\r\nx,NAME\n", vbcatalog::Format::kCsv},         // blank lines before the header
+      {"\"NAME,ADS\n", vbcatalog::Format::kCsv},                   // a stray quote: CSV, refused by its reader
+      {"", vbcatalog::Format::kOrb6},
+      {"NAME\n", vbcatalog::Format::kCsv},                         // one column is still a header
+      {"NAMES,ADS\n", vbcatalog::Format::kOrb6},
+      {"Sixth Catalog of Orbits of Visual Binary Stars\nNAME,ADS\n", vbcatalog::Format::kOrb6},
+      {"RA,Dec (J2000).... WDS....... NAME\n", vbcatalog::Format::kOrb6},  // the catalogue's own field names
+      {"000024.56+454837.2 00004+4549 STF 262AB,C\n", vbcatalog::Format::kOrb6},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(catalog::recogniseFormat(c.source), c.format) << '"' << c.source << '"';
+    EXPECT_EQ(vbcatalog::recogniseFormat(c.source), c.format) << '"' << c.source << '"';
 }
 
 // What the CSV reader hands on: every line, and its verdict on the whole.
 struct Source {
   std::string error;
-  std::vector<catalog::SourceLine> lines;
+  std::vector<vbcatalog::SourceLine> lines;
 };
 
 Source readCsvText(const std::string& text) {
   std::istringstream stream(text);
-  catalog::LineInput in(stream);
+  vbcatalog::LineInput in(stream);
   Source source;
-  source.error = catalog::readCsv(in, [&source](catalog::SourceLine&& line) { source.lines.push_back(std::move(line)); });
+  source.error = vbcatalog::readCsv(in, [&source](vbcatalog::SourceLine&& line) { source.lines.push_back(std::move(line)); });
   return source;
 }
 
@@ -238,7 +239,7 @@ TEST(ReadCsv, EachFieldComesFromTheColumnOfItsName) {
   };
   for (std::size_t k = 0; k < std::size(rows); ++k) {
     const Row& r = rows[k];
-    const catalog::SourceLine& line = source.lines[k + 1];
+    const vbcatalog::SourceLine& line = source.lines[k + 1];
     EXPECT_EQ(line.orbit.lineNumber, r.lineNumber);
     EXPECT_EQ(line.error, r.error) << r.lineNumber;
     EXPECT_EQ(line.orbit.texts[catalogue::field::NAME], r.name) << r.lineNumber;
@@ -253,8 +254,8 @@ TEST(ReadCsv, EachFieldComesFromTheColumnOfItsName) {
 namespace field = catalogue::field;
 using Changes = std::vector<std::pair<catalogue::Field, std::string>>;
 
-catalog::SourceOrbit etaCas(const Changes& changes = {}) {
-  catalog::SourceOrbit o;
+vbcatalog::SourceOrbit etaCas(const Changes& changes = {}) {
+  vbcatalog::SourceOrbit o;
   o.lineNumber = 7;
   auto& t = o.texts;
   t[field::ADS] = "671";
@@ -280,8 +281,8 @@ catalog::SourceOrbit etaCas(const Changes& changes = {}) {
 }
 
 TEST(ConvertOrbit, WritesEveryFieldOfTheRecord) {
-  const catalog::Conversion c = catalog::convertOrbit(etaCas());
-  ASSERT_EQ(c.outcome, catalog::Conversion::kWritten) << c.reason;
+  const vbcatalog::Conversion c = vbcatalog::convertOrbit(etaCas());
+  ASSERT_EQ(c.outcome, vbcatalog::Conversion::kWritten) << c.reason;
   catalogue::FieldTexts expected = etaCas().texts;  // copied through as written ...
   expected[field::ADS] = "  671";                   // ... but the ADS number, right-aligned,
   expected[field::ALPHA] = "12276.21";              // 15000 (0 + 49/60 + 6.29/3600)
@@ -346,17 +347,17 @@ TEST(ConvertOrbit, UnitsEpochsCoordinatesAndNumbersAsTheTableStoresThem) {
       {"a point with no decimals", {{field::NODE, "98."}}, field::NODE, "98"},
   };
   for (const auto& c : cases) {
-    const catalog::Conversion conversion = catalog::convertOrbit(etaCas(c.changes));
-    ASSERT_EQ(conversion.outcome, catalog::Conversion::kWritten) << c.what << ": " << conversion.reason;
+    const vbcatalog::Conversion conversion = vbcatalog::convertOrbit(etaCas(c.changes));
+    ASSERT_EQ(conversion.outcome, vbcatalog::Conversion::kWritten) << c.what << ": " << conversion.reason;
     EXPECT_EQ(conversion.record[c.field], c.text) << c.what;
   }
 }
 
 TEST(ConvertOrbit, RefusalsSayWhatIsWrong) {
-  using enum catalog::Conversion::Outcome;
+  using enum vbcatalog::Conversion::Outcome;
   struct Case {
     Changes changes;
-    catalog::Conversion::Outcome outcome;
+    vbcatalog::Conversion::Outcome outcome;
     std::string reason;
   };
   const Case cases[] = {
@@ -410,7 +411,7 @@ TEST(ConvertOrbit, RefusalsSayWhatIsWrong) {
        "PERIOD_Y \"0.00273790926496859452\" is longer than 20 characters"},
   };
   for (const auto& c : cases) {
-    const catalog::Conversion conversion = catalog::convertOrbit(etaCas(c.changes));
+    const vbcatalog::Conversion conversion = vbcatalog::convertOrbit(etaCas(c.changes));
     EXPECT_EQ(conversion.outcome, c.outcome) << c.reason;
     EXPECT_EQ(conversion.reason, c.reason);
   }

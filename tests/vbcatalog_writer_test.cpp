@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/support/program_run.h"
-#include "tools/dbase_writer.h"
+#include "vbcatalog/dbase_writer.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(VbcatalogWriter, ASignalDuringTheWriteRemovesTheTemporaryFile) {
       // The first piece is on the disk under the temporary name when the
       // signal comes with the second.
       int calls = 0;
-      files::writeFileAtomically(table.string(), [&](std::string& piece) {
+      text::writeFileAtomically(table.string(), [&](std::string& piece) {
         if (++calls == 2) raise(signal);
         piece = std::string(4096, 'x');
         return calls < 4;

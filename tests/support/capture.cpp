@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/output.h"
-#include "app/run_end.h"
+#include "vbephem/output.h"
+#include "vbephem/run_end.h"
 
 namespace testsupport {
 namespace {
@@ -22,18 +22,18 @@ class StdoutToFile {
  public:
   StdoutToFile() : file_(std::tmpfile()) {
     if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
-    output::flush();
+    vbephem::flush();
     saved_ = dup(1);
     dup2(fileno(file_), 1);
   }
   ~StdoutToFile() {
-    output::flush();
+    vbephem::flush();
     dup2(saved_, 1);
     close(saved_);
     std::fclose(file_);
   }
   std::string bytes() {
-    output::flush();
+    vbephem::flush();
     std::string s;
     std::rewind(file_);
     char buf[4096];
@@ -52,16 +52,16 @@ class StdoutToFile {
 Captured captureRun(const std::function<void()>& piece) {
   Captured c;
   StdoutToFile redirect;
-  run::setEndHook(throwEnd);
+  vbephem::setEndHook(throwEnd);
   try {
     piece();
   } catch (const RunEnded& e) {
     c.endStatus = e.status;
   } catch (...) {
-    run::setEndHook(nullptr);
+    vbephem::setEndHook(nullptr);
     throw;
   }
-  run::setEndHook(nullptr);
+  vbephem::setEndHook(nullptr);
   c.out = redirect.bytes();
   return c;
 }

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "app/latin2.h"
+#include "vbephem/latin2.h"
 
 namespace testsupport {
 
-inline std::string latin2(const std::string& utf8) { return text::toLatin2(utf8); }
+inline std::string latin2(const std::string& utf8) { return vbephem::toLatin2(utf8); }
 
 inline const std::string kIntroduction = latin2(
     "         E F E M E R I D A   V I Z U Á L N Í   D V O J H V Ě Z D Y \n"

@@ -1,0 +1,43 @@
+// Decimal numbers held as the digit text a source gives (a catalogue, a file
+// of measures), so that a value is passed on with every digit it was written
+// with. Shifts of the decimal point and products with small whole numbers are
+// exact; a conversion that divides (days to years, Julian dates to Besselian
+// years) goes through extended precision and keeps enough decimals for the
+// source's last digit.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace core {
+
+struct DecimalText {
+  bool negative = false;
+  std::string digits;  // at least one digit, no point
+  int decimals = 0;    // how many of the digits stand after the point
+};
+
+// A plain decimal: an optional sign, digits with an optional point (at least
+// one digit in all). No blanks, no exponent. Nothing for any other text.
+std::optional<DecimalText> parseDecimal(std::string_view text);
+
+// The value times 10^power (power may be negative), exactly.
+DecimalText shiftPoint(DecimalText value, int power);
+
+// The value times a small whole number, exactly.
+DecimalText multiply(DecimalText value, unsigned factor);
+
+// The text a numeric field stores: "-" for a negative value, at least one
+// digit before the point, and no point when there are no decimals.
+std::string toText(const DecimalText& value);
+
+// The value in extended precision.
+long double toLongDouble(const DecimalText& value);
+
+// Decimals enough to carry a value whose source had sourceDecimals, after a
+// division by divisor (>= 1): the source's last digit becomes
+// 10^-sourceDecimals / divisor, and two digits are kept below that.
+int decimalsAfterDivision(int sourceDecimals, long double divisor);
+
+}  // namespace core

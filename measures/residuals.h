@@ -1,0 +1,70 @@
+// Residuals of measures against an orbit: observed minus computed (O − C) in
+// position angle, in separation and as a distance on the sky, and their
+// count, mean and root mean square; and the residuals of a whole file of
+// measures against a star.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/orbit.h"
+#include "measures/measures.h"
+#include "sky/star_position.h"
+
+namespace measures {
+
+struct Residual {
+  double theta = 0;     // θo − θc, degrees, wrapped into (−180°, 180°]
+  double rho = 0;       // ρo − ρc, arcseconds
+  double distance = 0;  // between the measured and the computed place, arcseconds, never negative
+};
+
+// An angle in degrees brought into (−180°, 180°] by whole turns.
+double wrapAngle(double degrees);
+
+// The residual of a measure (θo degrees, ρo arcseconds) against the orbit's
+// place at its epoch (θc, ρc).
+Residual observedMinusComputed(double thetaObserved, double rhoObserved, double thetaComputed,
+                               double rhoComputed);
+
+struct Statistics {
+  double mean = 0;
+  double rms = 0;  // the root of the mean square, about 0
+};
+
+struct Summary {
+  std::size_t count = 0;
+  // None when there is no residual: no mean, and no fit to call good or bad.
+  std::optional<Statistics> theta, rho, distance;
+};
+
+Summary summarise(const std::vector<Residual>& residuals);
+
+// One measure against the orbit.
+struct MeasureResidual {
+  const Measure& measure;
+  core::EphemerisPoint computed;
+  Residual residual;
+};
+
+// Why the residuals cannot be given: the first measure that cannot have
+// one (the precession near the pole first, then a place that is no finite
+// number), by its line in the file.
+struct ResidualProblem {
+  long line = 0;
+  std::string why;
+};
+
+struct ResidualReport {
+  std::vector<MeasureResidual> rows;  // one a measure, in the file's order
+  Summary summary;
+  std::optional<ResidualProblem> problem;  // rows and summary are then empty
+};
+
+// Every measure of file against the star, its position angles taken for the
+// star's equinox, and their summary. The rows refer to file's measures.
+ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file);
+
+}  // namespace measures

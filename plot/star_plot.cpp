@@ -1,0 +1,78 @@
+#include "plot/star_plot.h"
+
+#include <cmath>
+
+#include "catalogue/star.h"
+#include "core/extended_real.h"
+#include "sky/precession.h"
+
+namespace plot {
+namespace {
+
+using core::Real;
+
+// The measure's observed place, its position angle turned to the orbit's
+// equinox where it is for the equinox of date.
+SkyOffset observedPlace(const measures::Measure& m, const sky::StarEphemeris& star, sky::Equinox equinox) {
+  double theta = m.theta;
+  if (equinox == sky::Equinox::kDate)
+    theta = sky::precessedPositionAngle(theta, star.ra, star.dec, m.epoch, star.orbitEquinox);
+  return skyOffset(m.rho, theta);
+}
+
+}  // namespace
+
+Range plotRange(const core::OrbitalElements& elements, const PlotOptions& options) {
+  const Real period = fabsl(static_cast<Real>(elements.period));
+  Range r;
+  if (options.from && options.to) {
+    r = {*options.from, *options.to, {}};
+  } else if (options.from) {
+    r = {*options.from, static_cast<double>(*options.from + period), {}};
+  } else if (options.to) {
+    r = {static_cast<double>(*options.to - period), *options.to, {}};
+  } else {
+    r = {static_cast<double>(options.now - period / 2), static_cast<double>(options.now + period / 2), {}};
+  }
+  if (r.to < r.from) r.error = "--to is before --from";
+  return r;
+}
+
+StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options) {
+  StarPlot out;
+  out.range = plotRange(orbit.elements, options);
+  if (!out.range.error.empty()) {
+    out.error = out.range.error;
+    return out;
+  }
+  const sky::Equinox equinox = options.measures != nullptr ? options.measuresEquinox : sky::Equinox::kOrbit;
+  const catalogue::PreparedStar star = catalogue::prepareStar(orbit, equinox);
+  if (!star.error.empty()) {
+    out.error = "record " + std::to_string(orbit.record) + " cannot be drawn: " + star.error;
+    return out;
+  }
+
+  PlotRequest& r = out.request;
+  r.orbit = star.ephemeris.orbit;
+  r.from = out.range.from, r.to = out.range.to;
+  r.marks = options.marks.empty() ? std::vector<double>{options.now} : options.marks;
+  r.size = options.size;
+  for (const double t : r.marks)
+    if (std::string problem = sky::positionProblem(sky::positionAt(star.ephemeris, t)); !problem.empty()) {
+      out.error = std::move(problem);
+      return out;
+    }
+  if (options.measures != nullptr) {
+    const measures::ResidualReport report = measures::residualsOf(star.ephemeris, *options.measures);
+    if (report.problem) {
+      out.measuresProblem = report.problem;
+      return out;
+    }
+    for (const measures::Measure& m : options.measures->measures)
+      r.measures.push_back({observedPlace(m, star.ephemeris, equinox), skyOffset(core::orbitPosition(r.orbit, m.epoch))});
+    out.residuals = report.summary;
+  }
+  return out;
+}
+
+}  // namespace plot

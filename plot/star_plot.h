@@ -1,0 +1,52 @@
+// The picture of a catalogue orbit as vborbit plot draws it: the orbit for
+// the equinox of its elements, the tick epochs over a range, the companion at
+// marked epochs, and one's own measures with their O − C lines. The texts
+// above and below the picture are the program's.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "measures/measures.h"
+#include "measures/residuals.h"
+#include "plot/picture.h"
+#include "sky/star_position.h"
+
+namespace plot {
+
+struct PlotOptions {
+  std::optional<double> from, to;  // the ticks' epoch range; see plotRange
+  std::vector<double> marks;       // epochs to mark; none marks now
+  double now = 2000;               // the present moment, Besselian year
+  int size = kDefaultSize;
+  const measures::MeasureFile* measures = nullptr;     // none: no measures drawn
+  sky::Equinox measuresEquinox = sky::Equinox::kDate;  // the equinox the measures' position angles refer to
+};
+
+// The ticks' epoch range: one revolution, centred on now when neither end is
+// given, else beginning at from or ending at to; both when both are given.
+// error is set when to comes before from.
+struct Range {
+  double from = 0, to = 0;
+  std::string error;
+};
+Range plotRange(const core::OrbitalElements& elements, const PlotOptions& options);
+
+struct StarPlot {
+  PlotRequest request;  // title and caption empty
+  Range range;
+  // The O − C of the measures drawn, for the equinox they are given for, as
+  // vborbit resid gives it; none without measures.
+  std::optional<measures::Summary> residuals;
+  std::string error;  // why the star cannot be drawn; empty when it can
+  std::optional<measures::ResidualProblem> measuresProblem;  // a measure that has no residual
+};
+
+// The picture of the orbit, whose problem is empty. Measures whose position
+// angles are for the equinox of date are turned to the orbit's equinox
+// (sky/precession.h), so that they stand where the orbit is drawn.
+StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options);
+
+}  // namespace plot

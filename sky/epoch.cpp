@@ -1,0 +1,169 @@
+#include "sky/epoch.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "text/number_reading.h"
+#include "text/number_text.h"
+#include "text/plain_text.h"
+
+namespace sky {
+namespace {
+
+constexpr long double kSecondsPerDay = 86400.0L;
+// An epoch may overshoot the last one by a billionth of a step and still
+// count, and the quotient that counts the steps may fall short of a whole
+// number by a millionth of a millionth of itself: the interval's ends and the
+// step are decimals held as the nearest doubles, and the quotient is rounded.
+constexpr long double kStepTolerance = 1e-9L;
+constexpr long double kCountTolerance = 1e-12L;
+
+const char* const kNotAnEpoch =
+    "is no epoch: write a decimal year (2026.5), a date (2026-03-20), a UTC date and time "
+    "(2026-03-20T22:30) or now";
+
+using text::isDigit;
+
+// A text read from left to right, one piece after the other.
+struct Cursor {
+  std::string_view text;
+  std::size_t at = 0;
+
+  bool done() const { return at == text.size(); }
+  bool take(char c) {
+    if (at < text.size() && text[at] == c) return ++at, true;
+    return false;
+  }
+  // Exactly n digits as a whole number.
+  std::optional<int> digits(std::size_t n) {
+    if (text.size() - at < n) return std::nullopt;
+    int value = 0;
+    for (std::size_t i = 0; i < n; ++i, ++at) {
+      if (!isDigit(text[at])) return std::nullopt;
+      value = value * 10 + (text[at] - '0');
+    }
+    return value;
+  }
+};
+
+bool looksLikeDate(std::string_view text) {
+  return text.size() >= 5 && isDigit(text[0]) && isDigit(text[1]) && isDigit(text[2]) &&
+         isDigit(text[3]) && text[4] == '-';
+}
+
+// Seconds written after the minutes: ":ss" with an optional fraction.
+std::optional<double> seconds(Cursor& c) {
+  if (!c.take(':')) return 0.0;
+  const std::size_t start = c.at;
+  if (!c.digits(2)) return std::nullopt;
+  if (c.take('.')) {
+    const std::size_t fraction = c.at;
+    while (!c.done() && isDigit(c.text[c.at])) ++c.at;
+    if (c.at == fraction) return std::nullopt;
+  }
+  return text::parseReal(c.text.substr(start, c.at - start)).value;
+}
+
+EpochReading failure(std::string error) { return {0, std::move(error)}; }
+
+EpochReading dateEpoch(std::string_view text) {
+  Cursor c{text};
+  CivilTime t;
+  const auto year = c.digits(4);
+  const bool dashes = c.take('-');
+  const auto month = c.digits(2);
+  const bool dash = c.take('-');
+  const auto day = c.digits(2);
+  if (!year || !dashes || !month || !dash || !day) return failure(kNotAnEpoch);
+  t.year = *year, t.month = *month, t.day = *day;
+  if (c.take('T') || c.take('t') || c.take(' ')) {
+    const auto hour = c.digits(2);
+    const bool colon = c.take(':');
+    const auto minute = c.digits(2);
+    const auto second = seconds(c);
+    if (!hour || !colon || !minute || !second) return failure(kNotAnEpoch);
+    t.hour = *hour, t.minute = *minute, t.second = *second;
+    if (!c.take('Z')) c.take('z');
+    if (!c.done() && (c.text[c.at] == '+' || c.text[c.at] == '-'))
+      return failure("has an offset from UTC: write the time in UTC (2026-03-20T21:30 for 22:30+01:00)");
+  }
+  if (!c.done()) return failure(kNotAnEpoch);
+  const auto jd = julianDate(t);
+  if (!jd) return failure("is no date and time of the calendar");
+  return {besselianYear(*jd), {}};
+}
+
+}  // namespace
+
+bool isNow(std::string_view text) {
+  if (text.size() != 3) return false;
+  for (std::size_t i = 0; i < 3; ++i)
+    if ((text[i] | 0x20) != "now"[i]) return false;
+  return true;
+}
+
+double besselianYear(long double julianDate) {
+  return static_cast<double>(1900.0L + (julianDate - kB1900JulianDate) / kTropicalYearDays);
+}
+
+std::optional<long double> julianDate(const CivilTime& t) {
+  using namespace std::chrono;
+  const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
+                            day{static_cast<unsigned>(t.day)}};
+  if (!date.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || !(t.second >= 0) ||
+      !(t.second < 60))
+    return std::nullopt;
+  const long double days = sys_days{date}.time_since_epoch().count();
+  const long double secondOfDay = t.hour * 3600.0L + t.minute * 60.0L + t.second;
+  return kUnixEpochJulianDate + days + secondOfDay / kSecondsPerDay;
+}
+
+long double julianDateNow() {
+  using namespace std::chrono;
+  const long double ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
+  return kUnixEpochJulianDate + ns / (kSecondsPerDay * 1e9L);
+}
+
+EpochReading parseEpoch(std::string_view text, long double nowJulianDate) {
+  if (isNow(text)) return {besselianYear(nowJulianDate), {}};
+  if (looksLikeDate(text)) return dateEpoch(text);
+  const auto year = text::parseReal(text);
+  if (!year.ok()) return failure(kNotAnEpoch);
+  // Also refuses what is not finite, and a compact date (20260320) read as a year.
+  if (!(year.value >= kEarliestYear && year.value <= kLatestYear))
+    return failure("is outside the years " + std::to_string(static_cast<long>(kEarliestYear)) + " to " +
+                   std::to_string(static_cast<long>(kLatestYear)) + " (a date is written 2026-03-20)");
+  return {year.value, {}};
+}
+
+double EpochSequence::at(std::uint64_t k) const {
+  return static_cast<double>(static_cast<long double>(first) + static_cast<long double>(k) * step);
+}
+
+double defaultFirstEpoch(long double nowJulianDate) {
+  using namespace std::chrono;
+  const auto day = static_cast<long>(std::floor(nowJulianDate - kUnixEpochJulianDate));
+  return static_cast<int>(year_month_day(sys_days(days(day))).year());
+}
+
+SequenceResult makeSequence(double first, double last, double step) {
+  SequenceResult r;
+  if (!(step > 0)) {
+    r.error = SequenceError::kStepNotPositive;
+    return r;
+  }
+  if (last < first) {
+    r.error = SequenceError::kLastBeforeFirst;
+    return r;
+  }
+  const long double steps = (static_cast<long double>(last) - first) / step;
+  r.epochCount = std::floor(steps + kStepTolerance + steps * kCountTolerance) + 1;
+  if (r.epochCount > static_cast<long double>(kMostEpochs)) {
+    r.error = SequenceError::kTooManyEpochs;
+    return r;
+  }
+  r.sequence = {first, step, static_cast<std::uint64_t>(r.epochCount)};
+  return r;
+}
+
+}  // namespace sky

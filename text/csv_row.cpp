@@ -1,0 +1,55 @@
+#include "text/csv_row.h"
+
+#include <algorithm>
+
+#include "text/plain_text.h"
+
+namespace text {
+namespace {
+
+void skipBlanks(std::string_view row, std::size_t& i) {
+  while (i < row.size() && isBlank(row[i])) ++i;
+}
+
+// The quoted field that begins at row[i], after its opening quote; i is left
+// after the closing quote. Nothing when the quote is not closed.
+std::optional<std::string> quotedField(std::string_view row, std::size_t& i) {
+  std::string field;
+  for (++i; i < row.size(); ++i) {
+    if (row[i] != '"') {
+      field += row[i];
+    } else if (i + 1 < row.size() && row[i + 1] == '"') {
+      field += '"';
+      ++i;
+    } else {
+      ++i;
+      return field;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> splitCsvRow(std::string_view row) {
+  std::vector<std::string> fields;
+  std::size_t i = 0;
+  while (true) {
+    skipBlanks(row, i);
+    if (i < row.size() && row[i] == '"') {
+      auto field = quotedField(row, i);
+      if (!field) return std::nullopt;
+      skipBlanks(row, i);
+      if (i < row.size() && row[i] != ',') return std::nullopt;
+      fields.push_back(std::move(*field));
+    } else {
+      const std::size_t end = std::min(row.find(',', i), row.size());
+      fields.emplace_back(trimmed(row.substr(i, end - i)));
+      i = end;
+    }
+    if (i >= row.size()) return fields;
+    ++i;  // the comma
+  }
+}
+
+}  // namespace text

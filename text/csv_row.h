@@ -1,0 +1,18 @@
+// One row of a CSV file: fields separated by commas, each trimmed of blanks
+// and tabs at both ends, or enclosed in double quotes, a quote inside being
+// written twice. A quoted field keeps its blanks; blanks around its quotes
+// are passed over. A row is one line: a quoted line end is not supported.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// The fields of row, as many as its commas plus one; nothing when a quote
+// is not closed or is followed by anything but blanks and a comma.
+std::optional<std::vector<std::string>> splitCsvRow(std::string_view row);
+
+}  // namespace text

@@ -1,0 +1,226 @@
+#include "vbcatalog/convert.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
+#include "text/file_write.h"
+#include "vbcatalog/dbase_source.h"
+#include "vbcatalog/dbase_writer.h"
+#include "vbcatalog/line_input.h"
+#include "vbcatalog/orbit_record.h"
+#include "vbcatalog/source_formats.h"
+
+namespace vbcatalog {
+namespace {
+
+constexpr std::size_t kReachableRecords = 65535;  // vbephem numbers records in 16 bits
+
+TableDate today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+// The schema's rows the table holds: all but those omitted when no record
+// holds a text for them.
+std::vector<std::size_t> writtenFields(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> written;
+  for (std::size_t f = 0; f < catalogue::kFieldCount; ++f) {
+    const auto given = [f](const std::vector<std::string>& row) { return !row[f].empty(); };
+    if (!catalogue::kSchema[f].omittedWhenBlank || std::any_of(rows.begin(), rows.end(), given))
+      written.push_back(f);
+  }
+  return written;
+}
+
+// Keeps of each row the schema's written fields and the fields carried over.
+void keepWritten(std::vector<std::vector<std::string>>& rows, const std::vector<std::size_t>& written) {
+  for (auto& row : rows) {
+    std::vector<std::string> kept;
+    kept.reserve(written.size() + row.size() - catalogue::kFieldCount);
+    for (const std::size_t f : written) kept.push_back(std::move(row[f]));
+    std::move(row.begin() + catalogue::kFieldCount, row.end(), std::back_inserter(kept));
+    row = std::move(kept);
+  }
+}
+
+// The table's fields: character fields as wide as their longest text (at
+// least their least width), numeric fields with as many decimals as their
+// longest fraction.
+std::vector<TableField> tableFields(const std::vector<std::vector<std::string>>& rows,
+                                             const std::vector<std::size_t>& written) {
+  std::vector<TableField> fields;
+  for (const std::size_t f : written) {
+    const catalogue::FieldDefinition& definition = catalogue::kSchema[f];
+    auto length = static_cast<std::size_t>(definition.width), decimals = static_cast<std::size_t>(definition.decimals);
+    for (const auto& row : rows) {
+      const std::string& text = row[f];
+      if (definition.type == 'C' && text.size() > length) length = text.size();
+      const auto point = text.find('.');
+      if (definition.type == 'N' && point != std::string::npos && text.size() - point - 1 > decimals)
+        decimals = text.size() - point - 1;
+    }
+    fields.push_back({std::string(definition.name), definition.type, static_cast<std::uint8_t>(length),
+                      static_cast<std::uint8_t>(decimals)});
+  }
+  return fields;
+}
+
+// The orbits taken so far, and how many were skipped and why.
+struct Tally {
+  // the schema's fields in its order, then those carried over from a table
+  std::vector<std::vector<std::string>> rows;
+  long incomplete = 0, unreadable = 0, refused = 0;
+
+  std::string skipped() const {
+    std::string s = std::to_string(incomplete + unreadable + refused) + " skipped (" +
+                    std::to_string(incomplete) + " without all seven elements, " + std::to_string(unreadable) +
+                    " unreadable";
+    if (refused > 0) s += ", " + std::to_string(refused) + " that vbephem refuses";
+    return s + ")";
+  }
+};
+
+// What is blank of the coordinates, said so; empty when neither is.
+std::string blankCoordinates(const TableRecord& record) {
+  const bool alpha = record[catalogue::field::ALPHA].empty(), delta = record[catalogue::field::DELTA].empty();
+  if (alpha && delta) return "no coordinates; ALPHA and DELTA left blank (vbephem reads 0)";
+  if (alpha) return "no right ascension; ALPHA left blank (vbephem reads 0)";
+  if (delta) return "no declination; DELTA left blank (vbephem reads 0)";
+  return {};
+}
+
+// Takes one line (or record) of the source into the tally, reporting on
+// standard error what is skipped or left blank; where names the line, unit
+// says "line" or "record"; extras are the texts of the fields carried over.
+void take(const SourceLine& line, const std::string& where, const char* unit,
+          const Conversion& c, Tally& tally, std::vector<std::string>&& extras = {}) {
+  if (!line.error.empty()) {
+    std::cerr << where << line.error << "; " << unit << " skipped\n";
+    ++tally.unreadable;
+    return;
+  }
+  const std::string& name = line.orbit.texts[catalogue::field::NAME];
+  const std::string who = where + (name.empty() ? std::string() : name + ": ");
+  switch (c.outcome) {
+    case Conversion::kIncomplete:
+      std::cerr << who << c.reason << "; orbit skipped\n";
+      ++tally.incomplete;
+      return;
+    case Conversion::kRefusedByVbephem:
+      std::cerr << who << c.reason << ", which vbephem refuses; orbit skipped\n";
+      ++tally.refused;
+      return;
+    case Conversion::kUnreadable:
+      std::cerr << who << c.reason << "; " << unit << " skipped\n";
+      ++tally.unreadable;
+      return;
+    case Conversion::kWritten:
+      break;
+  }
+  if (const std::string blank = blankCoordinates(c.record); !blank.empty()) std::cerr << who << blank << "\n";
+  tally.rows.emplace_back(c.record.texts.begin(), c.record.texts.end());
+  std::move(extras.begin(), extras.end(), std::back_inserter(tally.rows.back()));
+}
+
+int failure(const std::string& message) {
+  std::cerr << "vbcatalog: " << message << "; no table written\n";
+  return kExitFailure;
+}
+
+// INPUT and OUTPUT name the same file (by device and inode, so also through
+// a link or another path): writing would replace the source by the table.
+bool sameFile(const std::string& input, const std::string& output) {
+  struct stat in {}, out {};
+  return stat(input.c_str(), &in) == 0 && stat(output.c_str(), &out) == 0 && in.st_dev == out.st_dev &&
+         in.st_ino == out.st_ino;
+}
+
+// Reads a text source (the orbits file or CSV) line by line into the tally;
+// returns why the source cannot be read, empty when it can.
+std::string readText(const Options& options, Tally& tally) {
+  std::ifstream file(options.input, std::ios::binary);
+  if (!file) return options.input + ": " + std::strerror(errno);
+  LineInput in(file);
+  if (const std::string binary = binaryReason(in.head()); !binary.empty())
+    return options.input + ": " + binary + ", no orbits file nor CSV file (a dBase table is read with --format dbf)";
+  const Format format = options.format.empty() ? recogniseFormat(in.head())
+                                 : options.format == "csv" ? Format::kCsv
+                                                           : Format::kOrb6;
+  const auto sink = [&](SourceLine&& line) {
+    const std::string where = options.input + ":" + std::to_string(line.orbit.lineNumber) + ": ";
+    const Conversion c = line.error.empty() ? convertOrbit(line.orbit) : Conversion{};
+    take(line, where, "line", c, tally);
+  };
+  const std::string error = format == Format::kCsv ? readCsv(in, sink) : readOrb6(in, sink);
+  if (error.empty() && file.bad()) return options.input + ": " + std::strerror(errno);
+  return error.empty() ? error : options.input + ": " + error;
+}
+
+// Reads a catalogue table of another program record by record into the
+// tally, its notes on standard error; returns why the table cannot be read,
+// empty when it can.
+std::string readTable(const Options& options, Tally& tally, DbaseLayout& layout) {
+  std::ifstream file(options.input, std::ios::binary);
+  if (!file) return options.input + ": " + std::strerror(errno);
+  // The notes on the fields come first, once the header is read.
+  bool noted = false;
+  const auto note = [&] {
+    for (const auto& line : layout.notes) std::cerr << "vbcatalog: " << options.input << ": " << line << "\n";
+    noted = true;
+  };
+  const auto sink = [&](DbaseRecord&& record) {
+    if (!noted) note();
+    const std::string where = options.input + ": record " + std::to_string(record.orbit.lineNumber) + ": ";
+    take({record.orbit, {}}, where, "record", copyOrbit(record.orbit), tally, std::move(record.extras));
+  };
+  const std::string error = readDbase(file, layout, sink);
+  if (!error.empty()) return options.input + ": " + error;
+  if (!noted) note();
+  if (layout.deleted > 0)
+    std::cerr << "vbcatalog: " << options.input << ": " << layout.deleted
+              << (layout.deleted == 1 ? " record" : " records") << " marked deleted left out\n";
+  return {};
+}
+
+}  // namespace
+
+int convert(const Options& options) {
+  struct stat input {};
+  if (stat(options.input.c_str(), &input) == 0 && S_ISDIR(input.st_mode))
+    return failure(options.input + " is a folder");
+  if (sameFile(options.input, options.output))
+    return failure(options.input + " and " + options.output + " are the same file");
+  Tally tally;
+  DbaseLayout layout;
+  const std::string error =
+      options.format == "dbf" ? readTable(options, tally, layout) : readText(options, tally);
+  if (!error.empty()) return failure(error);
+  if (tally.rows.empty())
+    return failure("no orbit could be read from " + options.input + ", " + tally.skipped());
+  if (tally.rows.size() > kReachableRecords)
+    std::cerr << "vbcatalog: warning: " << tally.rows.size() << " records; vbephem reaches only the first "
+              << kReachableRecords << "\n";
+
+  const std::vector<std::size_t> written = writtenFields(tally.rows);
+  std::vector<TableField> fields = tableFields(tally.rows, written);
+  fields.insert(fields.end(), layout.extras.begin(), layout.extras.end());
+  if (written.size() < catalogue::kFieldCount) keepWritten(tally.rows, written);
+  const std::string failed =
+      text::writeFileAtomically(options.output, tablePieces(fields, tally.rows, today()));
+  if (!failed.empty()) return failure(failed);
+  std::cerr << "vbcatalog: " << tally.rows.size() << " orbits written to " << options.output << ", "
+            << tally.skipped() << "\n";
+  return kExitSuccess;
+}
+
+}  // namespace vbcatalog

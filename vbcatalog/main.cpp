@@ -1,0 +1,112 @@
+// vbcatalog: builds the catalogue table dblstars.dbf that vbephem reads, from
+// the Sixth Orbit Catalog's orbits file, from a CSV file of orbits or from a
+// table of another dBase program. This file only reads the command line.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "vbcatalog/convert.h"
+
+namespace {
+
+using namespace vbcatalog;
+
+constexpr const char* kHelp = R"(Usage: vbcatalog [--format orb6|csv|dbf] INPUT [OUTPUT]
+
+Builds the catalogue of orbits that vbephem reads, a dBase III table,
+from INPUT and writes it to OUTPUT (dblstars.dbf when not given).
+
+INPUT is either
+  orb6  the orbits file of the Sixth Catalog of Orbits of Visual Binary Stars
+        as published (orb6orbits.txt): header lines are passed over, every
+        value is read from its own fixed columns; or
+  csv   a CSV file whose first row names the fields: ADS, NAME, ALPHA, DELTA
+        (or RADEC), PERIOD_Y, PERIAS_T, ECCEN, SEMIAX, INCLIN, NODE, LNGPER,
+        and optionally WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF, HD, HIP
+        (HD and HIP are left out of a table that has none of them).
+        Other columns are ignored. ALPHA and DELTA are J2000 degrees, or
+        hhmmss.ss and +ddmmss.s; RADEC holds both as hhmmss.ss+ddmmss.s;
+  dbf   a catalogue table written by another dBase program (dBase III/IV,
+        FoxPro): the same fields, in the table's units, by name in any
+        letter case, numbers aligned either way; other fields are carried
+        over where they fit, memo fields left out.
+Without --format, a file whose first line names a NAME column is CSV, any
+other text the orbits file.
+
+Units are converted as the Sixth Orbit Catalog codes them:
+  period     y years, d days, h hours, m minutes, c centuries,
+             k thousands of years                      -> years
+  axis       a arcseconds, m mas, u microarcseconds, M arcminutes
+                                                       -> arcseconds
+  periastron y (Besselian) year, d Julian date - 2400000,
+             m modified Julian date                    -> Besselian year
+             B = 1900 + (JD - 2415020.31352) / 365.242198781
+A blank unit code is years, arcseconds and years.
+
+Every line that cannot be read is reported on standard error with its line
+number and the reason; an orbit without all seven elements, or one vbephem
+refuses (P = 0, e < 0, e >= 1), is skipped. A summary line tells how many
+orbits were written and how many skipped, and why. vbephem reaches only the
+first 65535 records of a table. Binary data (a NUL byte, or control
+characters in the first 4096 bytes) and a line longer than 65536 bytes end
+the run at once.
+
+The table is written under a temporary name in OUTPUT's folder and renamed
+into place when complete, with the permissions of the table it replaces: a
+failed or interrupted run leaves an existing table untouched. OUTPUT may not
+be INPUT (by any name).
+
+Exit status: 0 when the table was written; 1 when no orbit could be read
+from INPUT or the table could not be written; 2 for a wrong command line.
+)";
+
+int usageError(const std::string& message) {
+  std::cerr << "vbcatalog: " << message << "\nTry 'vbcatalog --help'.\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  CLI::App app{"vbcatalog", "vbcatalog"};
+  app.set_help_flag();  // the help text is the program's own, kHelp
+  bool help = false;
+  app.add_flag("-h,--help", help);
+  app.add_option("--format", options.format)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_option("INPUT", options.input);
+  app.add_option("OUTPUT", options.output);
+  // What the options and operands above do not take is looked at below, so
+  // that every refusal says what is wrong in the program's own words.
+  app.allow_extras();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch&) {
+    if (!help) return usageError("--format needs orb6, csv or dbf");
+  } catch (const CLI::ParseError& e) {
+    if (!help) return usageError(e.what());
+  }
+  if (help) {
+    std::cout << kHelp;
+    return kExitSuccess;
+  }
+  // What is left: options it does not know, then operands beyond OUTPUT;
+  // after "--" everything is an operand.
+  bool operandsOnly = false;
+  std::size_t operands = 0;
+  for (const std::string& extra : app.remaining()) {
+    if (extra == "--" && !operandsOnly) {
+      operandsOnly = true;
+    } else if (!operandsOnly && extra.size() > 1 && extra[0] == '-') {
+      return usageError("unknown option '" + extra + "'");
+    } else {
+      ++operands;
+    }
+  }
+  if (app.count("--format") > 0 && options.format != "orb6" && options.format != "csv" && options.format != "dbf")
+    return usageError("unknown format '" + options.format + "' (orb6, csv or dbf)");
+  if (app.count("INPUT") == 0) return usageError("no INPUT given");
+  if (operands > 0) return usageError("too many arguments");
+  return convert(options);
+}

@@ -1,0 +1,268 @@
+#include "vbcatalog/orbit_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "core/decimal_text.h"
+#include "sky/epoch.h"
+#include "text/number_reading.h"
+#include "text/number_text.h"
+#include "text/plain_text.h"
+
+namespace vbcatalog {
+namespace {
+
+namespace field = catalogue::field;
+using core::DecimalText;
+using core::decimalsAfterDivision;
+using text::fixedTiesToEven;
+using core::multiply;
+using core::parseDecimal;
+using core::shiftPoint;
+using core::toLongDouble;
+using core::toText;
+
+// The Besselian year (sky/epoch.h): B = 1900 + (JD - 2415020.31352) /
+// 365.242198781; the catalogue's own ephemerides were computed with it.
+using sky::kB1900JulianDate;
+using sky::kTropicalYearDays;
+constexpr long double kJulianDateOffset = 2400000.0L;      // unit code d: JD - 2400000
+constexpr long double kModifiedJulianOffset = 2400000.5L;  // unit code m: MJD
+
+// A value or the reason it cannot be read.
+struct Converted {
+  std::string text;
+  std::string error;
+};
+
+Converted failure(std::string reason) { return {{}, std::move(reason)}; }
+
+Converted quoted(const char* what, const std::string& text, const char* why) {
+  return failure(std::string(what) + " \"" + text + "\" " + why);
+}
+
+Converted period(const std::string& text, const std::string& unit) {
+  const auto value = parseDecimal(text);
+  if (!value) return quoted("period", text, "is not a number");
+  if (unit.empty() || unit == "y") return {toText(*value), {}};
+  if (unit == "c") return {toText(shiftPoint(*value, 2)), {}};
+  if (unit == "k") return {toText(shiftPoint(*value, 3)), {}};
+  long double daysPerUnit = 0;
+  if (unit == "d") daysPerUnit = 1;
+  else if (unit == "h") daysPerUnit = 1.0L / 24;
+  else if (unit == "m") daysPerUnit = 1.0L / 1440;
+  else return quoted("period unit", unit, "is none of y d h m c k");
+  const long double divisor = kTropicalYearDays / daysPerUnit;
+  const long double years = toLongDouble(*value) / divisor;
+  return {fixedTiesToEven(years, decimalsAfterDivision(value->decimals, divisor)), {}};
+}
+
+Converted axis(const std::string& text, const std::string& unit) {
+  const auto value = parseDecimal(text);
+  if (!value) return quoted("semi-major axis", text, "is not a number");
+  if (unit.empty() || unit == "a") return {toText(*value), {}};
+  if (unit == "m") return {toText(shiftPoint(*value, -3)), {}};
+  if (unit == "u") return {toText(shiftPoint(*value, -6)), {}};
+  if (unit == "M") return {toText(multiply(*value, 60)), {}};
+  return quoted("semi-major axis unit", unit, "is none of a m u M");
+}
+
+Converted periastron(const std::string& text, const std::string& unit) {
+  const auto value = parseDecimal(text);
+  if (!value) return quoted("periastron epoch", text, "is not a number");
+  if (unit.empty() || unit == "y") return {toText(*value), {}};
+  long double offset = 0;
+  if (unit == "d") offset = kJulianDateOffset;
+  else if (unit == "m") offset = kModifiedJulianOffset;
+  else return quoted("periastron epoch unit", unit, "is none of y d m");
+  // The offset is taken off the constant first, so that the subtraction of
+  // two numbers near 2.4e6 loses nothing.
+  const long double days = toLongDouble(*value) - (kB1900JulianDate - offset);
+  const long double year = 1900.0L + days / kTropicalYearDays;
+  return {fixedTiesToEven(year, decimalsAfterDivision(value->decimals, kTropicalYearDays)), {}};
+}
+
+Converted plain(const char* what, const std::string& text) {
+  const auto value = parseDecimal(text);
+  if (!value) return quoted(what, text, "is not a number");
+  return {toText(*value), {}};
+}
+
+// The two coordinates: the sexagesimal form the Sixth Orbit Catalog writes
+// (six digits before the point), or decimal degrees within a range.
+struct CoordinateForm {
+  catalogue::Field field;
+  const char* what;
+  const char* notSexagesimal;      // the refusal of a sexagesimal text out of range
+  int largestWhole;                // hours or degrees
+  long double thousandthsPerWhole; // thousandths of a degree in an hour or a degree
+  bool sexagesimalSign;            // the sexagesimal form may carry a sign
+  long double low, high;           // the range of decimal degrees
+};
+
+constexpr CoordinateForm kRightAscension{field::ALPHA, "right ascension", "is no time hhmmss.ss", 23, 15000.0L,
+                                         false, 0, 360};
+constexpr CoordinateForm kDeclination{field::DELTA, "declination", "is no angle sddmmss.s", 90, 1000.0L,
+                                      true, -90, 90};
+
+// An angle in decimal degrees, from low to high, in thousandths of a
+// degree: the point shifted exactly, and digits beyond what the field holds
+// rounded off.
+Converted degrees(const CoordinateForm& form, const std::string& text, const DecimalText& value) {
+  const long double x = toLongDouble(value);
+  if (!(x >= form.low && x <= form.high))
+    return failure(std::string(form.what) + " \"" + text + "\" is no angle in degrees from " +
+                   fixedTiesToEven(form.low, 0) + " to " + fixedTiesToEven(form.high, 0));
+  const auto width = static_cast<std::size_t>(form.field.definition().maxWidth);
+  const DecimalText thousandths = shiftPoint(value, 3);
+  std::string s = toText(thousandths);
+  const std::size_t point = s.find('.');
+  if (s.size() > width && point != std::string::npos && point < width)
+    s = fixedTiesToEven(toLongDouble(thousandths), static_cast<int>(width - point - 1));
+  return {s, {}};
+}
+
+// Right ascension "hhmmss.ss" or declination "sddmmss.s" (six digits before
+// the point), or decimal degrees, to thousandths of a degree. Degrees are
+// shifted exactly; the sexagesimal forms keep two decimals (0.036" at most).
+Converted coordinate(const CoordinateForm& form, const std::string& text) {
+  if (text.empty()) return {};
+  const auto value = parseDecimal(text);
+  if (!value) return quoted(form.what, text, "is not a number");
+  const std::size_t whole = value->digits.size() - static_cast<std::size_t>(value->decimals);
+  if (whole != 6 || (value->negative && !form.sexagesimalSign)) return degrees(form, text, *value);
+  const long double all = std::fabs(toLongDouble(*value));
+  const int wholeUnits = static_cast<int>(all / 10000);
+  const int minutes = static_cast<int>(all / 100) % 100;
+  const long double seconds = all - wholeUnits * 10000.0L - minutes * 100.0L;
+  const long double thousandths = form.thousandthsPerWhole * (wholeUnits + minutes / 60.0L + seconds / 3600.0L);
+  // The angle may reach the end of the range of degrees and no farther: a
+  // declination of 90 00 00.1 lies past the pole.
+  if (wholeUnits > form.largestWhole || minutes >= 60 || seconds >= 60 || thousandths > 1000 * form.high)
+    return quoted(form.what, text, form.notSexagesimal);
+  return {fixedTiesToEven(value->negative ? -thousandths : thousandths, 2), {}};
+}
+
+// The seven elements, by the names the report of missing ones gives them.
+constexpr struct {
+  const char* name;
+  catalogue::Field field;
+} kElements[] = {
+    {"P", field::PERIOD_Y}, {"T0", field::PERIAS_T}, {"e", field::ECCEN},         {"a", field::SEMIAX},
+    {"i", field::INCLIN},   {"node", field::NODE},   {"omega", field::LNGPER},
+};
+
+Conversion refused(Conversion::Outcome outcome, std::string reason) {
+  Conversion c;
+  c.outcome = outcome;
+  c.reason = std::move(reason);
+  return c;
+}
+
+// The first field whose text is longer than the field may hold, said so;
+// empty when every text fits.
+std::string tooLong(const TableRecord& record) {
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
+    const catalogue::FieldDefinition& definition = catalogue::kSchema[i];
+    const std::string& text = record.texts[i];
+    if (text.size() > static_cast<std::size_t>(definition.maxWidth))
+      return std::string(definition.name) + " \"" + text + "\" is longer than " + std::to_string(definition.maxWidth) +
+             " characters";
+  }
+  return {};
+}
+
+// The ADS number as the table stores it: right-aligned to five characters,
+// leading zeros dropped (vbephem compares its key, right-aligned with blanks,
+// with the field's text as stored, so "05423" would never match ADS 5423);
+// blank when there is none; nothing when the text is not one to five digits.
+std::optional<std::string> adsNumber(std::string_view ads) {
+  const auto width = static_cast<std::size_t>(field::ADS.definition().maxWidth);
+  if (ads.empty()) return std::string();
+  if (ads.size() > width || !text::allDigits(ads)) return std::nullopt;
+  const std::string_view number = ads.substr(std::min(ads.find_first_not_of('0'), ads.size() - 1));
+  return std::string(width - number.size(), ' ') + std::string(number);
+}
+
+// Why vbephem would refuse the orbit (it computes none with P = 0, e < 0 or
+// e >= 1, as it reads the stored texts), empty when it would not.
+std::string outOfRange(const TableRecord& record) {
+  const double period = text::parseReal(record[field::PERIOD_Y]).value;
+  const double eccentricity = text::parseReal(record[field::ECCEN]).value;
+  if (period == 0) return "period \"" + record[field::PERIOD_Y] + "\" is 0";
+  if (eccentricity < 0 || eccentricity >= 1)
+    return "eccentricity \"" + record[field::ECCEN] + "\" is not from 0 to below 1";
+  return {};
+}
+
+Conversion checked(TableRecord record) {
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
+    const catalogue::FieldDefinition& schemaField = catalogue::kSchema[i];
+    const std::string& text = record.texts[i];
+    // vbephem reads these fields with its own number reader: make sure it
+    // will.
+    if (schemaField.type == 'N' && !text.empty() && !text::parseReal(text).ok())
+      return refused(Conversion::kUnreadable, std::string(schemaField.name) + " \"" + text + "\" is not a number");
+  }
+  if (std::string reason = outOfRange(record); !reason.empty())
+    return refused(Conversion::kRefusedByVbephem, std::move(reason));
+  if (std::string reason = tooLong(record); !reason.empty())
+    return refused(Conversion::kUnreadable, std::move(reason));
+  Conversion result;
+  result.record = std::move(record);
+  return result;
+}
+
+// The orbit's texts with the ADS number as stored, or its refusal when an
+// element is missing or the ADS number is none.
+Conversion prepared(const catalogue::FieldTexts& source) {
+  std::string missing;
+  for (const auto& element : kElements)
+    if (source[element.field].empty()) missing += (missing.empty() ? "" : ", ") + std::string(element.name);
+  if (!missing.empty()) return refused(Conversion::kIncomplete, "no " + missing);
+  const std::string& ads = source[field::ADS];
+  const std::optional<std::string> adsText = adsNumber(ads);
+  if (!adsText) return refused(Conversion::kUnreadable, "ADS number \"" + ads + "\" is not one to five digits");
+  Conversion c;
+  c.record = source;
+  c.record[field::ADS] = *adsText;
+  return c;
+}
+
+}  // namespace
+
+Conversion convertOrbit(const SourceOrbit& orbit) {
+  Conversion c = prepared(orbit.texts);
+  if (c.outcome != Conversion::kWritten) return c;
+  const catalogue::FieldTexts& source = orbit.texts;
+  const struct {
+    catalogue::Field field;
+    Converted value;
+  } numeric[] = {
+      {field::ALPHA, coordinate(kRightAscension, source[field::ALPHA])},
+      {field::DELTA, coordinate(kDeclination, source[field::DELTA])},
+      {field::PERIOD_Y, period(source[field::PERIOD_Y], source[field::P_UNIT])},
+      {field::PERIAS_T, periastron(source[field::PERIAS_T], source[field::T_UNIT])},
+      {field::ECCEN, plain("eccentricity", source[field::ECCEN])},
+      {field::SEMIAX, axis(source[field::SEMIAX], source[field::A_UNIT])},
+      {field::INCLIN, plain("inclination", source[field::INCLIN])},
+      {field::NODE, plain("node", source[field::NODE])},
+      {field::LNGPER, plain("longitude of periastron", source[field::LNGPER])},
+  };
+  // every value that is not converted goes in as it stands
+  for (const auto& [f, converted] : numeric) {
+    if (!converted.error.empty()) return refused(Conversion::kUnreadable, converted.error);
+    c.record[f] = converted.text;
+  }
+  return checked(std::move(c.record));
+}
+
+Conversion copyOrbit(const SourceOrbit& orbit) {
+  Conversion c = prepared(orbit.texts);
+  if (c.outcome != Conversion::kWritten) return c;
+  return checked(std::move(c.record));
+}
+
+}  // namespace vbcatalog

@@ -1,0 +1,46 @@
+// One orbit on its way from a source (the Sixth Orbit Catalog's text format or
+// a CSV file) into the catalogue table: first as the texts the source wrote,
+// then as the texts of the table's fields, units converted.
+#pragma once
+
+#include <string>
+
+#include "catalogue/schema.h"
+
+namespace vbcatalog {
+
+// The texts of one orbit as its source writes them, blanks trimmed, each
+// under the field of the catalogue it goes into. A value that is not known
+// is empty (the catalogue writes a lone "." or nothing). ALPHA and DELTA are
+// in the source's form, P_UNIT, T_UNIT and A_UNIT the Sixth Orbit Catalog's
+// unit codes of PERIOD_Y, PERIAS_T and SEMIAX.
+struct SourceOrbit {
+  long lineNumber = 0;
+  catalogue::FieldTexts texts;
+};
+
+// The texts of one record of the table, unpadded.
+using TableRecord = catalogue::FieldTexts;
+
+// What became of one orbit.
+struct Conversion {
+  // kRefusedByVbephem: an orbit vbephem computes none of (P = 0, e < 0, e >= 1)
+  enum Outcome { kWritten, kIncomplete, kUnreadable, kRefusedByVbephem } outcome = kWritten;
+  TableRecord record;   // when written
+  std::string reason;   // when not: which elements are missing, or what cannot be read
+};
+
+// Converts one orbit: periods to years, axes to arcseconds, periastron epochs
+// to Besselian years, coordinates to thousandths of a degree, the ADS number
+// right-aligned without leading zeros; every other value is copied through
+// as its source wrote it.
+Conversion convertOrbit(const SourceOrbit& orbit);
+
+// An orbit whose texts are in the table's units already (a catalogue table
+// of another program): copied as it stands, the ADS number right-aligned.
+// Either way an orbit is written only when every numeric text is a number
+// vbephem reads, the orbit one it computes (P not 0, e from 0 to below 1)
+// and every text fits its field.
+Conversion copyOrbit(const SourceOrbit& orbit);
+
+}  // namespace vbcatalog

@@ -1,0 +1,3 @@
+#include "vbephem/driver.h"
+
+int main(int argc, char** argv) { vbephem::runEphemeris(argc, argv); }

@@ -1,0 +1,130 @@
+#include "vborbit/common.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "catalogue/location.h"
+#include "catalogue/star.h"
+
+#ifndef VBORBIT_INSTALLED_CATALOGUE
+#define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
+#endif
+
+namespace vborbit {
+namespace {
+
+std::string whatWasAsked(const Common& c) {
+  return c.record ? "record " + std::to_string(*c.record) : "\"" + c.star + "\"";
+}
+
+// Why the table at path cannot be the catalogue.
+std::string openProblem(const std::string& path, const dbase::OpenFailure& failure) {
+  switch (failure.kind) {
+    case dbase::OpenFailure::kCannotOpen: return path + " cannot be read: " + std::strerror(failure.systemError);
+    case dbase::OpenFailure::kShortRead: return path + " is no dBase III table: it ends before the header it declares";
+    case dbase::OpenFailure::kNotAFile:
+    case dbase::OpenFailure::kNotATable: break;
+  }
+  return path + " is no dBase III table this program can read";
+}
+
+}  // namespace
+
+int fail(const std::string& message) {
+  std::cerr << "vborbit: " << message << '\n';
+  return kExitError;
+}
+
+int finish() {
+  std::cout.flush();
+  if (!std::cout) return fail("standard output cannot be written");
+  return kExitMatched;
+}
+
+Format formatOf(const std::string& name) {
+  if (name == "csv") return Format::kCsv;
+  if (name == "json") return Format::kJson;
+  return Format::kText;
+}
+
+sky::Equinox equinoxOf(const std::string& name) { return name == "date" ? sky::Equinox::kDate : sky::Equinox::kOrbit; }
+
+std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
+  const catalogue::Location where = catalogue::locateCatalogue(
+      c.catalogue, std::getenv(catalogue::kCatalogueVariable), VBORBIT_INSTALLED_CATALOGUE);
+  if (where.path.empty()) {
+    fail(catalogue::notFoundLine(where));
+    return std::nullopt;
+  }
+  dbase::Opening opening = dbase::Table::open(where.path);
+  if (!opening.table) {
+    fail(openProblem(where.path, opening.failure));
+    return std::nullopt;
+  }
+  return catalogue::Catalogue(std::move(*opening.table));
+}
+
+std::vector<catalogue::Orbit> matchingOrbits(catalogue::Catalogue& catalogue, const Common& c) {
+  if (!c.record) return catalogue.findOrbits(catalogue::classify(c.star));
+  auto orbit = catalogue.orbitAt(*c.record);
+  if (!orbit) return {};
+  return {std::move(*orbit)};
+}
+
+std::string askedProblem(const Common& c, const std::string& name) {
+  if (c.record && !c.star.empty()) return "give " + name + " or --record, not both";
+  if (!c.record && c.star.empty()) return "no " + name + " given: name one, or --record N";
+  if (c.record == 0u) return "--record counts records from 1";
+  return {};
+}
+
+std::string noMeasureIn(const std::string& path) { return "no measure could be read from " + path; }
+
+int noMatch(const Common& c) {
+  std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
+  return kExitNoMatch;
+}
+
+Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
+  if (const std::string problem = askedProblem(c, "STAR"); !problem.empty()) return {std::nullopt, fail(problem)};
+  const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(catalogue, c));
+  switch (r.outcome) {
+    case catalogue::Resolution::kNone:
+      return {std::nullopt, noMatch(c)};
+    case catalogue::Resolution::kSeveralPairs:
+      std::cerr << "vborbit: " << whatWasAsked(c) << " matches orbits of " << r.pairs
+                << " pairs; name one more closely, or choose an orbit with --record N:\n";
+      writeOrbitList(std::cerr, r.matches);
+      return {std::nullopt, kExitError};
+    case catalogue::Resolution::kBestOfPair: {
+      const catalogue::Orbit& o = r.matches[r.chosen];
+      std::cerr << "vborbit: " << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
+                << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
+                << "), the best-graded and latest; for one of the " << r.matches.size() - 1
+                << " others give --record N in place of the star (vborbit find lists them)\n";
+      return {o, kExitMatched};
+    }
+    case catalogue::Resolution::kOne:
+      break;
+  }
+  return {r.matches[r.chosen], kExitMatched};
+}
+
+Ready readyStar(catalogue::Catalogue& catalogue, const Common& c) {
+  Chosen chosen = chooseOrbit(catalogue, c);
+  if (!chosen.orbit) return {std::nullopt, {}, chosen.status};
+  const catalogue::PreparedStar p = catalogue::prepareStar(*chosen.orbit, equinoxOf(c.equinox));
+  if (!p.error.empty())
+    return {std::nullopt, {}, fail("record " + std::to_string(chosen.orbit->record) + " cannot be computed: " + p.error)};
+  return {std::move(chosen.orbit), p.ephemeris, kExitMatched};
+}
+
+std::optional<double> readEpoch(const std::string& option, const std::string& text, long double now) {
+  const sky::EpochReading r = sky::parseEpoch(text, now);
+  if (r.ok()) return r.year;
+  fail(option + " \"" + text + "\" " + r.error);
+  return std::nullopt;
+}
+
+}  // namespace vborbit

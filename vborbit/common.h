@@ -1,0 +1,61 @@
+// What vborbit's subcommands share: their messages and statuses, the
+// catalogue they open, the orbit a star names and the epochs they read.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "sky/star_position.h"
+#include "vborbit/report.h"
+#include "vborbit/subcommands.h"
+
+namespace vborbit {
+
+// "vborbit: message" on standard error; returns kExitError.
+int fail(const std::string& message);
+
+// Flushes standard output; kExitMatched, or kExitError after saying that
+// it cannot be written.
+int finish();
+
+Format formatOf(const std::string& name);
+sky::Equinox equinoxOf(const std::string& name);
+
+// The catalogue --catalogue, $VBORBIT_CATALOGUE or the default places name,
+// opened; nothing after saying why it cannot be.
+std::optional<catalogue::Catalogue> openCatalogue(const Common& c);
+
+// The orbits STAR (or --record) names.
+std::vector<catalogue::Orbit> matchingOrbits(catalogue::Catalogue& catalogue, const Common& c);
+
+// Why STAR (named name on the command line) and --record together do not
+// name one thing; empty when they do.
+std::string askedProblem(const Common& c, const std::string& name);
+
+// Why a file of measures gives nothing to compare.
+std::string noMeasureIn(const std::string& path);
+
+// Says that nothing matches what was asked; returns kExitNoMatch.
+int noMatch(const Common& c);
+
+// The one orbit to compute, or the status to end with after saying why
+// there is none.
+struct Chosen {
+  std::optional<catalogue::Orbit> orbit;
+  int status = kExitMatched;
+};
+Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c);
+
+// The star ready to compute, or the status after saying why it cannot be.
+struct Ready {
+  std::optional<catalogue::Orbit> orbit;
+  sky::StarEphemeris star;
+  int status = kExitMatched;
+};
+Ready readyStar(catalogue::Catalogue& catalogue, const Common& c);
+
+// The epoch text of option, or nothing after saying why it is none.
+std::optional<double> readEpoch(const std::string& option, const std::string& text, long double now);
+
+}  // namespace vborbit

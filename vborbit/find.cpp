@@ -1,0 +1,18 @@
+// vborbit find QUERY: every orbit the query matches, listed.
+#include <iostream>
+
+#include "vborbit/common.h"
+
+namespace vborbit {
+
+int runFind(const Common& c) {
+  if (const std::string problem = askedProblem(c, "QUERY"); !problem.empty()) return fail(problem);
+  auto catalogue = openCatalogue(c);
+  if (!catalogue) return kExitError;
+  const std::vector<catalogue::Orbit> orbits = matchingOrbits(*catalogue, c);
+  if (orbits.empty()) return noMatch(c);
+  writeOrbitList(std::cout, orbits);
+  return finish();
+}
+
+}  // namespace vborbit

@@ -1,0 +1,151 @@
+// vborbit: finds orbits in the catalogue, prints ephemerides for scripts and
+// the residuals of one's own measures, in UTF-8, and draws the orbits. This
+// file only reads the command line and hands each subcommand to its own
+// file.
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <string>
+
+#include "catalogue/catalogue.h"
+#include "text/plain_text.h"
+#include "vborbit/common.h"
+#include "vborbit/subcommands.h"
+
+#ifndef VBORBIT_VERSION
+#define VBORBIT_VERSION "unknown"
+#endif
+#ifndef VBORBIT_INSTALLED_CATALOGUE
+#define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
+#endif
+
+namespace {
+
+using namespace vborbit;
+
+const char* const kEpochHelp =
+    "EPOCH is a decimal Besselian year from -100000 to 100000 (2026.5), an ISO date (2026-03-20, 0 h UTC), a UTC date and time "
+    "(2026-03-20T22:30) or now; a date becomes the Besselian year B = 1900 + (JD - 2415020.31352) / "
+    "365.242198781.\n";
+
+const char* const kStarHelp =
+    "STAR: ADS 5423, a WDS designation (06451-1643, 06451-1643AB), a discoverer designation in any case and "
+    "spacing (STF 2272, stf2272AB), HD 48915, HIP 32349, or the beginning of a name (alpha cen); --record N "
+    "takes record N.\n";
+
+// A record number as the catalogue's listings write it: decimal digits.
+const CLI::Validator decimalDigits(
+    [](const std::string& s) {
+      if (s.empty()) return std::string("N is a record number in decimal digits");
+      return text::allDigits(s) ? std::string() : "N is a record number in decimal digits, not " + s;
+    },
+    "");
+
+// The options every subcommand shares; STAR is named name on the command line.
+void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::string& defaultEquinox) {
+  sub->add_option(name, c.star, name == "QUERY" ? "what to look for (as STAR below)" : "the star")->type_name("");
+  sub->add_option("--record", c.record, "the orbit of record N of the catalogue")
+      ->check(decimalDigits)  // else 0x2 and 0b10 would be record 2
+      ->type_name("N");
+  sub->add_option("--catalogue", c.catalogue,
+                  "the catalogue table; else $VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed sample "
+                  "(" VBORBIT_INSTALLED_CATALOGUE ")")
+      ->type_name("PATH");
+  if (defaultEquinox.empty()) return;
+  c.equinox = defaultEquinox;
+  sub->add_option("--equinox", c.equinox,
+                  "position angles for the equinox of the orbit's elements, or of the date of each epoch "
+                  "(precessed: 0.00557 deg * sin RA * sec Dec * (t - equinox), EQUINOX 2000 where blank); default " +
+                      defaultEquinox)
+      ->check(CLI::IsMember({"orbit", "date"}));
+  sub->add_option("--format", c.format, "text (aligned columns), csv or json; default text")
+      ->check(CLI::IsMember({"text", "csv", "json"}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides, the residuals "
+               "of one's own measures, in UTF-8, and pictures of the orbits.",
+               "vborbit"};
+  app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
+  app.require_subcommand(1);
+  app.footer(std::string(kStarHelp) + kEpochHelp +
+             "Exit status: 0 done, 1 nothing matched, 2 bad input, no catalogue or a star that names several pairs.\n");
+
+  Common findOptions, ephemOptions, residOptions;
+  Ephem ephem;
+  Resid resid;
+  std::function<int()> run;
+
+  CLI::App* find = app.add_subcommand("find", "list every orbit that matches QUERY");
+  addCommon(find, findOptions, "QUERY", "");
+  find->footer(kStarHelp);
+  find->callback([&] { run = [&] { return runFind(findOptions); }; });
+
+  CLI::App* eph = app.add_subcommand("ephem", "the ephemeris of STAR: separation and position angle at epochs");
+  addCommon(eph, ephemOptions, "STAR", "orbit");
+  eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
+  eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
+  eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
+  eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
+  eph->footer(std::string(kStarHelp) + kEpochHelp);
+  eph->callback([&] { run = [&] { return runEphem(ephemOptions, ephem); }; });
+
+  CLI::App* res = app.add_subcommand("resid", "O-C of one's own measures of STAR");
+  addCommon(res, residOptions, "STAR", "date");
+  res->add_option("MEASURES", resid.measures,
+                  "CSV file with a header naming epoch, theta (deg) and rho (arcsec); other columns are passed "
+                  "through, # lines are ignored")
+      ->type_name("");
+  res->footer(std::string(kStarHelp) + kEpochHelp);
+  res->callback([&] {
+    // With --record in place of STAR, the one operand is MEASURES.
+    if (residOptions.record && resid.measures.empty()) std::swap(residOptions.star, resid.measures);
+    run = [&] { return runResid(residOptions, resid); };
+  });
+
+  Common plotOptions;
+  Plot plotting;
+  CLI::App* pl = app.add_subcommand("plot", "a picture of the apparent orbit of STAR, as SVG, PNG or PDF");
+  addCommon(pl, plotOptions, "STAR", "");
+  pl->add_option("-o,--output", plotting.output, "the picture's file, ending in .svg, .png or .pdf; default STAR.svg")
+      ->type_name("FILE");
+  pl->add_option("--measures", plotting.measures,
+                 "measures to draw with their O-C lines: the CSV file vborbit resid reads")
+      ->type_name("FILE");
+  pl->add_option("--equinox", plotting.equinox,
+                 "the equinox of the measures' position angles: date (turned to the orbit's equinox) or orbit; "
+                 "default date")
+      ->check(CLI::IsMember({"orbit", "date"}));
+  pl->add_option("--from", plotting.from, "first epoch of the tick marks; default half a period before now")
+      ->type_name("EPOCH");
+  pl->add_option("--to", plotting.to, "last epoch of the tick marks; default one period after the first")
+      ->type_name("EPOCH");
+  pl->add_option("--mark", plotting.marks, "an epoch at which to mark the companion (repeatable); default now")
+      ->allow_extra_args(false)  // one epoch each time, so that STAR may follow
+      ->type_name("EPOCH");
+  pl->add_option("--size", plotting.size, "the picture's width and height in pixels (points in a PDF); default 800")
+      ->check(CLI::Range(plot::kLeastSize, plot::kLargestSize))
+      ->type_name("PIXELS");
+  pl->footer(std::string(kStarHelp) + kEpochHelp);
+  pl->callback([&] { run = [&] { return runPlot(plotOptions, plotting); }; });
+
+  if (argc > 1 && argv[1][0] != '-') {
+    try {
+      app.get_subcommand(argv[1]);
+    } catch (const CLI::OptionNotFound&) {
+      return fail(std::string("there is no subcommand ") + argv[1] + " (vborbit --help lists them)");
+    }
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int status = app.exit(e);
+    return status == 0 ? 0 : kExitError;
+  }
+  try {
+    return run();
+  } catch (const catalogue::CutShort& e) {
+    return fail(e.path + " is cut short: it ends before the header or the records it declares");
+  }
+}

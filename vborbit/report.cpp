@@ -1,0 +1,340 @@
+#include "vborbit/report.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "plot/picture.h"
+#include "sky/precession.h"
+#include "text/number_text.h"
+
+namespace vborbit {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Bytes of a catalogue text that are not UTF-8 become U+FFFD in JSON.
+std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// The width a UTF-8 text takes: its code points.
+std::size_t displayWidth(std::string_view s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string padded(std::string_view s, std::size_t width, bool right) {
+  const std::size_t w = displayWidth(s);
+  const std::string fill(w < width ? width - w : 0, ' ');
+  return right ? fill + std::string(s) : std::string(s) + fill;
+}
+
+// Rows of cells written in columns two blanks apart, each as wide as its
+// widest cell; right-aligned where right says so. Trailing blanks are cut.
+struct Table {
+  std::vector<bool> right;
+  std::vector<std::vector<std::string>> rows;
+};
+
+void writeTable(std::ostream& out, const Table& t) {
+  std::vector<std::size_t> widths(t.right.size(), 0);
+  for (const auto& row : t.rows)
+    for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], displayWidth(row[k]));
+  for (const auto& row : t.rows) {
+    std::string line;
+    for (std::size_t k = 0; k < row.size(); ++k) line += (k > 0 ? "  " : "") + padded(row[k], widths[k], t.right[k]);
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << '\n';
+  }
+}
+
+// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote, a
+// line end or blanks at an end.
+std::string csvField(const std::string& s) {
+  const bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
+                     (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+  if (!quote) return s;
+  std::string q = "\"";
+  for (const char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + '"';
+}
+
+Json textOrNull(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
+
+Json starJson(const catalogue::Orbit& o) {
+  const core::OrbitalElements& el = o.elements;
+  Json star;
+  star["record"] = o.record;
+  star["wds"] = textOrNull(o.wds);
+  star["name"] = textOrNull(o.name);
+  star["ads"] = textOrNull(o.ads);
+  star["hd"] = textOrNull(o.hd);
+  star["hip"] = textOrNull(o.hip);
+  star["grade"] = textOrNull(o.grade);
+  star["reference"] = textOrNull(o.reference);
+  star["equinox"] = textOrNull(o.texts.equinox);
+  star["ra_deg"] = o.ra;
+  star["dec_deg"] = o.dec;
+  star["elements"] = {{"period_y", el.period},           {"periastron_epoch", el.periastronTime},
+                      {"eccentricity", el.eccentricity}, {"semiaxis_arcsec", el.semiaxis},
+                      {"inclination_deg", el.inclination}, {"node_deg", el.node},
+                      {"periastron_longitude_deg", el.periastronLongitude}};
+  return star;
+}
+
+const char* equinoxName(sky::Equinox e) { return e == sky::Equinox::kDate ? "date" : "orbit"; }
+
+std::string fixed(double x, int decimals) { return text::formatFixed(x, 1, decimals); }
+
+constexpr int kCoordinateDecimals = 5;
+
+// The star's lines at the head of the text forms.
+void writeStarHead(std::ostream& out, const Source& s) {
+  const catalogue::Orbit& o = s.orbit;
+  const core::OrbitalElements& el = o.elements;
+  out << starLine(o) << '\n';
+  out << pieces({{"record ", std::to_string(o.record) + " of " + s.catalogue},
+                 {"grade ", o.grade},
+                 {"reference ", o.reference}})
+      << '\n';
+  out << pieces({{"P ", text::shortestText(el.period) + " y"},
+                 {"T0 ", text::shortestText(el.periastronTime)},
+                 {"e ", text::shortestText(el.eccentricity)},
+                 {"a ", text::shortestText(el.semiaxis) + "\""},
+                 {"i ", text::shortestText(el.inclination) + "°"},
+                 {"Ω ", text::shortestText(el.node) + "°"},
+                 {"ω ", text::shortestText(el.periastronLongitude) + "°"},
+                 {"equinox ", equinoxText(o.texts.equinox)}})
+      << '\n';
+  // The table holds the coordinates in 1/1000 degree with up to two decimals.
+  out << pieces({{"RA ", fixed(o.ra, kCoordinateDecimals) + "°"},
+                 {"Dec ", fixed(o.dec, kCoordinateDecimals) + "°"},
+                 {"", s.equinox == sky::Equinox::kDate ? "position angles for the equinox of date"
+                                                             : "position angles for the equinox of the orbit"}})
+      << "\n\n";
+}
+
+// Decimals of the text form's columns.
+constexpr int kEpochDecimals = 3;
+constexpr int kRhoDecimals = 3;
+constexpr int kThetaDecimals = 1;
+constexpr int kThetaResidualDecimals = 2;
+
+// Widths of the ephemeris's text columns, which cannot wait for the widest
+// value: each holds its name and the usual values; a wider value widens it.
+constexpr int kEpochWidth = 10;
+constexpr int kRhoWidth = 12;
+constexpr int kThetaWidth = 11;
+
+const char* const kEphemerisColumns[] = {"epoch", "rho_arcsec", "theta_deg"};
+const char* const kResidualColumns[] = {"theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance"};
+
+// The measure's epoch, θ and ρ as written, then the computed place and O − C.
+void writeResidualRows(std::ostream& out, const ResidualListing& r) {
+  Table rows{std::vector<bool>(8, true), {{"epoch", "theta", "rho"}}};
+  for (const char* c : kResidualColumns) rows.rows.back().push_back(c);
+  const measures::MeasureFile& file = r.file;
+  for (const measures::MeasureResidual& m : r.report.rows) {
+    const auto& f = m.measure.fields;
+    rows.rows.push_back({f[file.epochColumn], f[file.thetaColumn], f[file.rhoColumn],
+                         fixed(m.computed.theta, kThetaDecimals), fixed(m.computed.rho, kRhoDecimals),
+                         fixed(m.residual.theta, kThetaResidualDecimals), fixed(m.residual.rho, kRhoDecimals),
+                         fixed(m.residual.distance, kRhoDecimals)});
+  }
+  writeTable(out, rows);
+}
+
+void writeSummaryText(std::ostream& out, const measures::Summary& s) {
+  out << "\n" << s.count << (s.count == 1 ? " measure" : " measures") << '\n';
+  Table t{{false, true, true}, {{"O-C", "mean", "RMS"}}};
+  const auto row = [&t](const char* name, const std::optional<measures::Statistics>& x, int decimals) {
+    if (x)
+      t.rows.push_back({name, fixed(x->mean, decimals), fixed(x->rms, decimals)});
+    else
+      t.rows.push_back({name, "none", "none"});
+  };
+  row("theta (°)", s.theta, kThetaResidualDecimals);
+  row("rho (\")", s.rho, kRhoDecimals);
+  row("distance (\")", s.distance, kRhoDecimals);
+  writeTable(out, t);
+}
+
+void writeResidualCsv(std::ostream& out, const ResidualListing& r) {
+  std::string header;
+  for (const std::string& c : r.file.columns) header += csvField(c) + ',';
+  for (const char* c : kResidualColumns) header += std::string(c) + ',';
+  header.pop_back();
+  out << header << '\n';
+  for (const measures::MeasureResidual& m : r.report.rows) {
+    for (const std::string& f : m.measure.fields) out << csvField(f) << ',';
+    out << text::shortestText(m.computed.theta) << ',' << text::shortestText(m.computed.rho) << ',' << text::shortestText(m.residual.theta) << ','
+        << text::shortestText(m.residual.rho) << ',' << text::shortestText(m.residual.distance) << '\n';
+  }
+}
+
+// Null mean and RMS where there is no measure.
+Json statisticsJson(const std::optional<measures::Statistics>& s) {
+  if (!s) return {{"mean", nullptr}, {"rms", nullptr}};
+  return {{"mean", s->mean}, {"rms", s->rms}};
+}
+
+Json residualJson(const Source& source, const ResidualListing& r) {
+  Json j;
+  j["star"] = starJson(source.orbit);
+  j["catalogue"] = source.catalogue;
+  j["position_angles"] = equinoxName(source.equinox);
+  j["measures_file"] = r.measuresFile;
+  j["columns"] = r.file.columns;
+  Json rows = Json::array();
+  for (const measures::MeasureResidual& m : r.report.rows) {
+    // The row's fields in the order of "columns" (which may name a column twice).
+    const Json fields = m.measure.fields;
+    rows.push_back({{"line", m.measure.line},
+                    {"epoch", m.measure.epoch},
+                    {"fields", fields},
+                    {kResidualColumns[0], m.computed.theta},
+                    {kResidualColumns[1], m.computed.rho},
+                    {kResidualColumns[2], m.residual.theta},
+                    {kResidualColumns[3], m.residual.rho},
+                    {kResidualColumns[4], m.residual.distance}});
+  }
+  j["measures"] = rows;
+  Json bad = Json::array();
+  for (const measures::BadRow& b : r.file.badRows) bad.push_back({{"line", b.line}, {"reason", b.reason}});
+  j["bad_rows"] = bad;
+  j["summary"] = {{"count", r.report.summary.count},
+                  {"o_c_theta", statisticsJson(r.report.summary.theta)},
+                  {"o_c_rho", statisticsJson(r.report.summary.rho)},
+                  {"o_c_distance", statisticsJson(r.report.summary.distance)}};
+  return j;
+}
+
+}  // namespace
+
+std::string pieces(std::initializer_list<std::pair<const char*, std::string>> list) {
+  std::string line;
+  for (const auto& [label, value] : list) {
+    if (value.empty()) continue;
+    if (!line.empty()) line += "   ";
+    line += label;
+    line += value;
+  }
+  return line;
+}
+
+std::string starLine(const catalogue::Orbit& o) {
+  const std::string title = o.name.empty() ? "record " + std::to_string(o.record) : o.name;
+  return pieces({{"", title}, {"WDS ", o.wds}, {"ADS ", o.ads}, {"HD ", o.hd}, {"HIP ", o.hip}});
+}
+
+std::string equinoxText(const std::string& equinox) {
+  if (equinox.empty()) return text::shortestText(sky::kBlankEquinox) + " (not given)";
+  return equinox;
+}
+
+void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits) {
+  Table t{{true, false, false, true, false, true, true, false},
+          {{"record", "WDS", "designation", "ADS", "grade", "P (y)", "a (\")", "reference"}}};
+  for (const auto& o : orbits)
+    t.rows.push_back({std::to_string(o.record), o.wds, o.name, o.ads, o.grade, o.texts.period, o.texts.semiaxis, o.reference});
+  writeTable(out, t);
+}
+
+void beginEphemeris(EphemerisStream& s, const Source& source) {
+  switch (s.format) {
+    case Format::kText:
+      writeStarHead(s.out, source);
+      s.out << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
+            << padded(kEphemerisColumns[2], kThetaWidth, true) << '\n';
+      break;
+    case Format::kCsv:
+      s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2] << '\n';
+      break;
+    case Format::kJson: {
+      const Json head = {{"catalogue", source.catalogue}, {"position_angles", equinoxName(source.equinox)}};
+      const std::string h = dumped(head);
+      s.out << "{\"star\":" << dumped(starJson(source.orbit)) << ',' << h.substr(1, h.size() - 2)
+            << ",\"points\":[";
+      break;
+    }
+  }
+}
+
+void ephemerisPoint(EphemerisStream& s, const core::EphemerisPoint& p) {
+  switch (s.format) {
+    case Format::kText:
+      s.out << text::formatFixed(p.t, kEpochWidth, kEpochDecimals)
+            << text::formatFixed(p.rho, kRhoWidth, kRhoDecimals)
+            << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals) << '\n';
+      break;
+    case Format::kCsv:
+      s.out << text::shortestText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta) << '\n';
+      break;
+    case Format::kJson:
+      s.out << (s.first ? "\n" : ",\n")
+            << dumped(Json{{kEphemerisColumns[0], p.t}, {kEphemerisColumns[1], p.rho}, {kEphemerisColumns[2], p.theta}});
+      break;
+  }
+  s.first = false;
+}
+
+void endEphemeris(EphemerisStream& s) {
+  if (s.format == Format::kJson) s.out << "\n]}\n";
+}
+
+void writeResiduals(std::ostream& out, Format format, const Source& source, const ResidualListing& report) {
+  switch (format) {
+    case Format::kText:
+      writeStarHead(out, source);
+      writeResidualRows(out, report);
+      writeSummaryText(out, report.report.summary);
+      break;
+    case Format::kCsv:
+      writeResidualCsv(out, report);
+      break;
+    case Format::kJson:
+      out << dumped(residualJson(source, report)) << '\n';
+      break;
+  }
+}
+
+namespace {
+
+constexpr int kRangeDecimals = 1;  // the caption's epochs, decimal years
+
+std::string joined(const std::vector<std::string>& parts, const std::string& between) {
+  std::string s;
+  for (const std::string& p : parts) s += (s.empty() ? "" : between) + p;
+  return s;
+}
+
+std::string measuresCaption(const measures::Summary& s, const std::string& measuresFile, sky::Equinox equinox) {
+  const std::string count = std::to_string(s.count) + (s.count == 1 ? " measure" : " measures");
+  const std::string named = equinox == sky::Equinox::kDate ? "equinox of date" : "orbit's equinox";
+  if (!s.theta || !s.rho || !s.distance) return count + " in " + measuresFile;
+  return count + " in " + measuresFile + " (" + named + "), O\u2212C RMS: \u03b8 " +
+         text::formatFixed(s.theta->rms, 0, 2) + "\u00b0, \u03c1 " + text::formatFixed(s.rho->rms, 0, 3) +
+         "\u2033, distance " + text::formatFixed(s.distance->rms, 0, 3) + "\u2033";
+}
+
+}  // namespace
+
+std::vector<std::string> pictureTitle(const catalogue::Orbit& o) {
+  const std::string e = text::shortestText(o.elements.eccentricity);
+  return {starLine(o), pieces({{"grade ", o.grade},
+                               {"reference ", o.reference},
+                               {"P = ", o.texts.period.empty() ? std::string() : o.texts.period + " y"},
+                               {"a = ", o.texts.semiaxis.empty() ? std::string() : o.texts.semiaxis + "\u2033"},
+                               {"e = ", e}})};
+}
+
+std::vector<std::string> pictureCaption(const catalogue::Orbit& orbit, const plot::StarPlot& star,
+                                        const std::string& measuresFile, sky::Equinox measuresEquinox) {
+  std::vector<std::string> marks;
+  for (const double t : star.request.marks) marks.push_back(plot::epochText(t, plot::kMarkDecimals));
+  std::vector<std::string> caption{"ticks " + plot::epochText(star.range.from, kRangeDecimals) + " to " +
+                                   plot::epochText(star.range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
+                                   "; elements for the equinox " + equinoxText(orbit.texts.equinox)};
+  if (star.residuals) caption.push_back(measuresCaption(*star.residuals, measuresFile, measuresEquinox));
+  return caption;
+}
+
+}  // namespace vborbit

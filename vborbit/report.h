@@ -1,0 +1,79 @@
+// What vborbit prints, in UTF-8: the list of orbits a query finds, an
+// ephemeris or the residuals of measures as aligned text, as CSV or as JSON,
+// and the texts around a picture of an orbit. Separations are printed to 3
+// decimals and position angles to 1 in the text form, as vbephem prints
+// them; CSV and JSON carry every number as the shortest text that reads back
+// as the same double. The writers take finished values: they compute
+// nothing.
+#pragma once
+
+#include <initializer_list>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "core/orbit.h"
+#include "measures/measures.h"
+#include "measures/residuals.h"
+#include "plot/star_plot.h"
+#include "sky/star_position.h"
+
+namespace vborbit {
+
+enum class Format { kText, kCsv, kJson };
+
+// "label value" pieces three blanks apart, those with an empty value left out.
+std::string pieces(std::initializer_list<std::pair<const char*, std::string>> list);
+
+// The star's name (or its record number where it has none) and its
+// designations: the first line of the text forms' head.
+std::string starLine(const catalogue::Orbit& o);
+
+// An EQUINOX text as the head shows it; a blank one is taken for 2000.
+std::string equinoxText(const std::string& equinox);
+
+// The orbits, one line each under a line of column names: record number,
+// WDS designation, name or discoverer designation, ADS, grade, period (y),
+// semi-axis ("), reference.
+void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits);
+
+// The run an ephemeris or residuals come from.
+struct Source {
+  const catalogue::Orbit& orbit;
+  std::string catalogue;  // the catalogue's path
+  sky::Equinox equinox;
+};
+
+// An ephemeris, written one point after the other so that it is never held
+// whole: beginEphemeris, then ephemerisPoint for every epoch, then
+// endEphemeris.
+struct EphemerisStream {
+  std::ostream& out;
+  Format format;
+  bool first = true;  // no point written yet
+};
+void beginEphemeris(EphemerisStream& s, const Source& source);
+void ephemerisPoint(EphemerisStream& s, const core::EphemerisPoint& p);
+void endEphemeris(EphemerisStream& s);
+
+// The residuals of the measures of file (read from measuresFile).
+struct ResidualListing {
+  const std::string& measuresFile;
+  const measures::MeasureFile& file;
+  const measures::ResidualReport& report;
+};
+void writeResiduals(std::ostream& out, Format format, const Source& source, const ResidualListing& residuals);
+
+// The lines above a picture of the orbit: the star, then its grade,
+// reference, period, semi-axis and eccentricity.
+std::vector<std::string> pictureTitle(const catalogue::Orbit& orbit);
+
+// The lines below it: the ticks' range, the marked epochs and the equinox
+// of the elements; with measures (of measuresFile, their position angles for
+// the equinox of date or of the orbit), their count and the RMS of O − C.
+std::vector<std::string> pictureCaption(const catalogue::Orbit& orbit, const plot::StarPlot& star,
+                                        const std::string& measuresFile, sky::Equinox measuresEquinox);
+
+}  // namespace vborbit

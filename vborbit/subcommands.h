@@ -1,0 +1,49 @@
+// vborbit's subcommands: what each takes from the command line, and the run
+// of each, which returns the exit status.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plot/picture.h"
+
+namespace vborbit {
+
+constexpr int kExitMatched = 0;
+constexpr int kExitNoMatch = 1;  // no orbit matches the star or query
+constexpr int kExitError = 2;    // bad input, no catalogue, an ambiguous star
+
+// What every subcommand takes.
+struct Common {
+  std::optional<std::string> catalogue;
+  std::optional<std::uint32_t> record;
+  std::string star;
+  std::string format = "text";
+  std::string equinox;
+};
+
+struct Ephem {
+  std::optional<std::string> from, to;
+  std::optional<double> step;
+  std::vector<std::string> at;
+};
+
+struct Resid {
+  std::string measures;
+};
+
+struct Plot {
+  std::optional<std::string> output, measures, from, to;
+  std::vector<std::string> marks;
+  int size = plot::kDefaultSize;
+  std::string equinox = "date";
+};
+
+int runFind(const Common& c);
+int runEphem(const Common& c, const Ephem& e);
+int runResid(const Common& c, const Resid& r);
+int runPlot(const Common& c, const Plot& p);
+
+}  // namespace vborbit
