@@ -70,6 +70,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/angle_tables.h"
 #include "core/extended_real.h"
 #include "core/solver.h"
 
@@ -79,87 +80,17 @@ namespace {
 using core::kPi;
 using core::Real;
 
-// π/128 in three parts: the first two of 40 bits, so that their products with
-// a step count below 2^24 are exact, the third of 63.
-constexpr Real kStep1 = 0xC90FDAA221p-45L;
-constexpr Real kStep2 = 0xD18469898Dp-86L;
-constexpr Real kStep3 = -0x75D1FC8F8CBB5BF7p-151L;
+// π/128 in three parts, kStep1 + kStep2 + kStep3 (core/angle_tables.h): the
+// first two of 40 bits, so that their products with a step count below 2^24
+// are exact, the third the rest to the 64 bits of a long double.
 constexpr double kStepDegrees = 1.40625;       // π/128 in degrees, exact
 constexpr double kFastReductionLimit = 0x1p24;  // degrees; keeps the step count below 2^24
 constexpr int kStepsInQuadrant = 64;
 
-// sin(k·π/128) for k = 0 to 64: the value as hi + lo, and as lead + rest with
-// lead of 26 bits (from mpmath at 400 bits).
-struct TableSine {
-  double hi, lo, lead, rest;
-};
-constexpr std::array<TableSine, kStepsInQuadrant + 1> kSineTable = {{
-    {0.0, 0.0, 0.0, 0.0},
-    {0x1.92155f7a3667ep-6, -0x1.b1d63091a0130p-64, 0x1.92155f8000000p-6, -0x1.7266081b1d631p-36},
-    {0x1.91f65f10dd814p-5, -0x1.912bd0d569a90p-61, 0x1.91f65f0000000p-5, 0x1.0dd813e6ed42fp-33},
-    {0x1.2d52092ce19f6p-4, -0x1.9a088a8bf6b2cp-59, 0x1.2d52090000000p-4, 0x1.670cfae65f775p-31},
-    {0x1.917a6bc29b42cp-4, -0x1.e2718d26ed688p-60, 0x1.917a6c0000000p-4, -0x1.eb25ea0f138c7p-31},
-    {0x1.f564e56a9730ep-4, 0x1.a2704729ae56dp-59, 0x1.f564e58000000p-4, -0x1.568cf1cbb1f72p-32},
-    {0x1.2c8106e8e613ap-3, 0x1.13000a89a11e0p-58, 0x1.2c81070000000p-3, -0x1.719ec5dd9ffebp-31},
-    {0x1.5e214448b3fc6p-3, 0x1.531ff779ddac6p-57, 0x1.5e21448000000p-3, -0x1.ba601cd59c011p-30},
-    {0x1.8f8b83c69a60bp-3, -0x1.26d19b9ff8d82p-57, 0x1.8f8b840000000p-3, -0x1.cb2cfaa4da337p-30},
-    {0x1.c0b826a7e4f63p-3, -0x1.af1439e521935p-62, 0x1.c0b8268000000p-3, 0x1.3f27b17e50ebcp-30},
-    {0x1.f19f97b215f1bp-3, -0x1.42deef11da2c4p-57, 0x1.f19f978000000p-3, 0x1.90af8d57a4222p-30},
-    {0x1.111d262b1f677p-2, 0x1.824c20ab7aa9ap-56, 0x1.111d260000000p-2, 0x1.58fb3bb049841p-29},
-    {0x1.294062ed59f06p-2, -0x1.5d28da2c4612dp-56, 0x1.2940630000000p-2, -0x1.2a60fa574a369p-30},
-    {0x1.4135c94176601p-2, 0x1.0c97c4afa2518p-56, 0x1.4135c98000000p-2, -0x1.f44cff5e6d077p-29},
-    {0x1.58f9a75ab1fddp-2, -0x1.efdc0d58cf620p-62, 0x1.58f9a78000000p-2, -0x1.2a701180f7ee0p-29},
-    {0x1.7088530fa459fp-2, -0x1.44b19e0864c5dp-56, 0x1.7088530000000p-2, 0x1.f48b3d5da7310p-31},
-    {0x1.87de2a6aea963p-2, -0x1.72cedd3d5a610p-57, 0x1.87de2a8000000p-2, -0x1.51569d2e59dbap-30},
-    {0x1.9ef7943a8ed8ap-2, 0x1.6da81290bdbabp-57, 0x1.9ef7940000000p-2, 0x1.d476c516da813p-29},
-    {0x1.b5d1009e15cc0p-2, 0x1.5b362cb974183p-57, 0x1.b5d1008000000p-2, 0x1.e15cc02b66c59p-30},
-    {0x1.cc66e9931c45ep-2, 0x1.6850e59c37f8fp-58, 0x1.cc66e98000000p-2, 0x1.31c45e16850e6p-30},
-    {0x1.e2b5d3806f63bp-2, 0x1.e0d891d3c6841p-58, 0x1.e2b5d38000000p-2, 0x1.bd8ec78362475p-36},
-    {0x1.f8ba4dbf89abap-2, -0x1.2ec1fc1b776b8p-60, 0x1.f8ba4d8000000p-2, 0x1.fc4d5cfda27c0p-29},
-    {0x1.073879922ffeep-1, -0x1.a5a014347406cp-55, 0x1.0738798000000p-1, 0x1.22ffed9697fafp-29},
-    {0x1.11eb3541b4b23p-1, -0x1.ef23b69abe4f1p-55, 0x1.11eb358000000p-1, -0x1.f25a6ebde476dp-28},
-    {0x1.1c73b39ae68c8p-1, 0x1.b25dd267f6600p-55, 0x1.1c73b38000000p-1, 0x1.ae68c86c9774ap-29},
-    {0x1.26d054cdd12dfp-1, -0x1.5da743ef3770cp-55, 0x1.26d0550000000p-1, -0x1.917690abb4e88p-28},
-    {0x1.30ff7fce17035p-1, -0x1.efcc626f74a6fp-57, 0x1.30ff800000000p-1, -0x1.8f47e58f7e631p-28},
-    {0x1.3affa292050b9p-1, 0x1.e3e25e3954964p-56, 0x1.3affa28000000p-1, 0x1.2050b93c7c4bcp-29},
-    {0x1.44cf325091dd6p-1, 0x1.8076a2cfdc6b3p-57, 0x1.44cf328000000p-1, -0x1.7b7114f3fc4afp-28},
-    {0x1.4e6cabbe3e5e9p-1, 0x1.3c293edceb327p-57, 0x1.4e6cab8000000p-1, 0x1.f1f2f489e149fp-28},
-    {0x1.57d69348ceca0p-1, -0x1.75720992bfbb2p-55, 0x1.57d6938000000p-1, -0x1.b989b02eae413p-28},
-    {0x1.610b7551d2cdfp-1, -0x1.251b352ff2a37p-56, 0x1.610b758000000p-1, -0x1.7169909251b35p-28},
-    {0x1.6a09e667f3bcdp-1, -0x1.bdd3413b26456p-55, 0x1.6a09e68000000p-1, -0x1.80c4336f74d05p-29},
-    {0x1.72d0837efff96p-1, 0x1.0d4ef0f1d915cp-55, 0x1.72d0838000000p-1, -0x1.00069bcac43c4p-33},
-    {0x1.7b5df226aafafp-1, -0x1.0f537acdf0ad7p-56, 0x1.7b5df20000000p-1, 0x1.3557d76f0ac85p-28},
-    {0x1.83b0e0bff976ep-1, -0x1.6f420f8ea3475p-56, 0x1.83b0e08000000p-1, 0x1.ffcbb6e90bdf0p-28},
-    {0x1.8bc806b151741p-1, -0x1.2c5e12ed1336dp-55, 0x1.8bc8068000000p-1, 0x1.8a8ba05a743dap-28},
-    {0x1.93a22499263fbp-1, 0x1.3d419a920df0bp-55, 0x1.93a2248000000p-1, 0x1.9263fb4f5066ap-29},
-    {0x1.9b3e047f38741p-1, -0x1.30ee286712474p-55, 0x1.9b3e048000000p-1, -0x1.8f17e98771434p-34},
-    {0x1.a29a7a0462782p-1, -0x1.128bb015df175p-56, 0x1.a29a7a0000000p-1, 0x1.189e0776ba27fp-31},
-    {0x1.a9b66290ea1a3p-1, 0x1.9f630e8b6dac8p-60, 0x1.a9b6628000000p-1, 0x1.0ea1a3033ec62p-29},
-    {0x1.b090a58150200p-1, -0x1.926da300ffccep-55, 0x1.b090a58000000p-1, 0x1.501ff9b649740p-33},
-    {0x1.b728345196e3ep-1, -0x1.bc69f324e6d61p-55, 0x1.b728348000000p-1, -0x1.7348e1378d3e6p-28},
-    {0x1.bd7c0ac6f952ap-1, -0x1.825a732ac700ap-55, 0x1.bd7c0b0000000p-1, -0x1.c8356b304b4e6p-28},
-    {0x1.c38b2f180bdb1p-1, -0x1.6e0b1757c8d07p-56, 0x1.c38b2f0000000p-1, 0x1.80bdb0d23e9d1p-29},
-    {0x1.c954b213411f5p-1, -0x1.2fb761e946603p-58, 0x1.c954b20000000p-1, 0x1.3411f4f68244fp-29},
-    {0x1.ced7af43cc773p-1, -0x1.e7b6bb5ab58aep-58, 0x1.ced7af8000000p-1, -0x1.e19c46879edafp-28},
-    {0x1.d4134d14dc93ap-1, -0x1.4ef5295d25af2p-55, 0x1.d4134d0000000p-1, 0x1.4dc939ac42b5bp-29},
-    {0x1.d906bcf328d46p-1, 0x1.457e610231ac2p-56, 0x1.d906bd0000000p-1, -0x1.9ae573aea067cp-30},
-    {0x1.ddb13b6ccc23cp-1, 0x1.83c37c6107db3p-55, 0x1.ddb13b8000000p-1, -0x1.333dc39f0f20ep-29},
-    {0x1.e212104f686e5p-1, -0x1.014c76c126527p-55, 0x1.e212108000000p-1, -0x1.84bc8da0298eep-28},
-    {0x1.e6288ec48e112p-1, -0x1.16b56f2847754p-57, 0x1.e6288f0000000p-1, -0x1.db8f7708b5ab8p-28},
-    {0x1.e9f4156c62ddap-1, 0x1.760b1e2e3f81ep-55, 0x1.e9f4158000000p-1, -0x1.39d225a27d387p-29},
-    {0x1.ed740e7684963p-1, 0x1.e82c791f59cc2p-56, 0x1.ed740e8000000p-1, -0x1.2f6d3985f4e1cp-30},
-    {0x1.f0a7efb9230d7p-1, 0x1.52c7adc6b4989p-56, 0x1.f0a7ef8000000p-1, 0x1.c9186b952c7aep-28},
-    {0x1.f38f3ac64e589p-1, -0x1.d7bafb51f72e6p-56, 0x1.f38f3b0000000p-1, -0x1.cd8d3b9d7bafbp-28},
-    {0x1.f6297cff75cb0p-1, 0x1.562172a361fd3p-56, 0x1.f6297d0000000p-1, -0x1.1469faa77a357p-34},
-    {0x1.f8764fa714ba9p-1, 0x1.ab256778ffcb6p-56, 0x1.f8764f8000000p-1, 0x1.38a5d49ab2567p-28},
-    {0x1.fa7557f08a517p-1, -0x1.7a0a8ca13571fp-55, 0x1.fa75580000000p-1, -0x1.eeb5d2bd05465p-30},
-    {0x1.fc26470e19fd3p-1, 0x1.1ec8668ecaceep-55, 0x1.fc26470000000p-1, 0x1.c33fa68f64334p-30},
-    {0x1.fd88da3d12526p-1, -0x1.87df6378811c7p-55, 0x1.fd88da0000000p-1, 0x1.e89292cf04139p-28},
-    {0x1.fe9cdad01883ap-1, 0x1.521ecd0c67e35p-57, 0x1.fe9cdb0000000p-1, -0x1.7f3be2f56f099p-28},
-    {0x1.ff621e3796d7ep-1, -0x1.c57bc2e24aa15p-57, 0x1.ff621e0000000p-1, 0x1.bcb6bef1d421fp-28},
-    {0x1.ffd886084cd0dp-1, -0x1.1354d4556e4cbp-55, 0x1.ffd8860000000p-1, 0x1.099a19765595dp-30},
-    {0x1.0000000000000p0, 0.0, 0x1.0000000000000p0, 0.0},
-}};
+// sin(k·π/128) for k = 0 to 64, kSineTable (core/angle_tables.h, made by
+// scripts/make_angle_tables.py from mpmath at 400 bits): the value as hi + lo,
+// and as lead + rest with lead of 26 bits.
+static_assert(kSineTable.size() == kStepsInQuadrant + 1);
 
 // The argument as the definition has it: x multiplied by π, then divided by 180.
 Real radiansOf(double x) { return (x * kPi) / 180.0L; }
@@ -188,11 +119,9 @@ struct Remainder {
 // The parts below are inlined into every caller: what they return stays in
 // registers instead of passing through memory.
 
-// A value as the sum of two doubles h + l; normalized, h is the value rounded
+// TwoPart, defined in core/angle_tables.h with the tables of such values: a
+// value as the sum of two doubles h + l; normalized, h is the value rounded
 // to double and |l| at most half its ulp.
-struct TwoPart {
-  double h, l;
-};
 
 // x = high + low exactly, high of 26 bits (Veltkamp's split), so that the
 // product of high with a number of up to 27 bits is exact in double.
@@ -315,42 +244,9 @@ constexpr double kArctangentSeries[] = {-1.0 / 3, 1.0 / 5, -1.0 / 7, 1.0 / 9};
 //   20,000 arguments: at most 0.24u·|v|.)
 // The library's documented maximum error for atanl on x86-64 is 1 ulp; allow
 // 4 ulps, 8u·|v|. The check takes 12u·|v| either side of v as for the sine.
-constexpr std::array<TwoPart, 65> kArctangentTable = {{
-    {0.0, 0.0}, {0x1.fff555bbb729bp-7, -0x1.220c39d4dff50p-61},
-    {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60}, {0x1.7fb818430da2ap-5, -0x1.86ef8f794f105p-63},
-    {0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60}, {0x1.3f59f0e7c559dp-4, 0x1.ac4ce285df847p-58},
-    {0x1.7ee182602f10fp-4, -0x1.cfb654c0c3d98p-58}, {0x1.be39ebe6f07c3p-4, 0x1.f7b8f29a05987p-58},
-    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59}, {0x1.1e1fafb043727p-3, -0x1.b485914dacf8cp-59},
-    {0x1.3d6eee8c6626cp-3, 0x1.61a3b0ce9281bp-57}, {0x1.5c9811e3ec26ap-3, -0x1.054ab2c010f3dp-58},
-    {0x1.7b97b4bce5b02p-3, 0x1.347b0b4f881cap-58}, {0x1.9a6a8e96c8626p-3, 0x1.cf601e7b4348ep-59},
-    {0x1.b90d7529260a2p-3, 0x1.17b10d2e0e5abp-61}, {0x1.d77d5df205736p-3, 0x1.c648d1534597ep-57},
-    {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57}, {0x1.09dc597d86362p-2, 0x1.62e47390cb865p-56},
-    {0x1.18bf5a30bf178p-2, 0x1.30ca4748b1bf9p-57}, {0x1.278372057ef46p-2, -0x1.077cdd36dfc81p-56},
-    {0x1.362773707ebccp-2, -0x1.963a544b672d8p-57}, {0x1.44aa436c2af0ap-2, -0x1.5d5e43c55b3bap-56},
-    {0x1.530ad9951cd4ap-2, -0x1.2566480884082p-57}, {0x1.614840309cfe2p-2, -0x1.a725715711f00p-56},
-    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56}, {0x1.7d5604b63b3f7p-2, 0x1.69c885c2b249ap-56},
-    {0x1.8b24d394a1b25p-2, 0x1.b6d0ba3748fa8p-56}, {0x1.98cd5454d6b18p-2, 0x1.9e6c988fd0a77p-56},
-    {0x1.a64eec3cc23fdp-2, -0x1.24dec1b50b7ffp-56}, {0x1.b3a911da65c6cp-2, 0x1.ae187b1ca5040p-56},
-    {0x1.c0db4c94ec9f0p-2, -0x1.cc1ce70934c34p-56}, {0x1.cde53432c1351p-2, -0x1.a2cfa4418f1adp-56},
-    {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56}, {0x1.e77eb7f175a34p-2, 0x1.0e53dc1bf3435p-56},
-    {0x1.f40dd0b541418p-2, -0x1.a3992dc382a23p-57}, {0x1.0039c73c1a40cp-1, -0x1.b32c949c9d593p-55},
-    {0x1.0657e94db30d0p-1, -0x1.d5b495f6349e6p-56}, {0x1.0c6145b5b43dap-1, 0x1.974fa13b5404fp-58},
-    {0x1.1255d9bfbd2a9p-1, -0x1.2bdaee1c0ee35p-58}, {0x1.1835a88be7c13p-1, 0x1.c621cec00c301p-55},
-    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58}, {0x1.23b71e2cc9e6ap-1, 0x1.c421c9f38224ep-57},
-    {0x1.2958e59308e31p-1, -0x1.09e73b0c6c087p-56}, {0x1.2ee628406cbcap-1, 0x1.c5d5e9ff0cf8dp-55},
-    {0x1.345f01cce37bbp-1, 0x1.1021137c71102p-55}, {0x1.39c391cd4171ap-1, -0x1.2304331d8bf46p-55},
-    {0x1.3f13fb89e96f4p-1, 0x1.ecf8b492644f0p-56}, {0x1.445065b795b56p-1, -0x1.f76d0163f79c8p-56},
-    {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56}, {0x1.4e8de5bb6ec04p-1, 0x1.4a33dbeb3796cp-55},
-    {0x1.538f57b89061fp-1, -0x1.1bb74abda520cp-55}, {0x1.587d81f732fbbp-1, -0x1.5e5c9d8c5a950p-56},
-    {0x1.5d58987169b18p-1, 0x1.0028e4bc5e7cap-57}, {0x1.6220d115d7b8ep-1, -0x1.2b785350ee8c1p-57},
-    {0x1.66d663923e087p-1, -0x1.6ea6febe8bbbap-56}, {0x1.6b798920b3d99p-1, -0x1.a80386188c50ep-55},
-    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56}, {0x1.748978fba8e0fp-1, 0x1.7b2a6165884a1p-59},
-    {0x1.78f6bbd5d315ep-1, 0x1.406a089803740p-55}, {0x1.7d528289fa093p-1, 0x1.560821e2f3aa9p-55},
-    {0x1.819d0b7158a4dp-1, -0x1.bf76229d3b917p-56}, {0x1.85d69576cc2c5p-1, 0x1.6b66e7fc8b8c3p-57},
-    {0x1.89ff5ff57f1f8p-1, -0x1.55b9a5e177a1bp-55}, {0x1.8e17aa99cc05ep-1, -0x1.ec182ab042f61p-56},
-    {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
-}};
-constexpr TwoPart kHalfPi = {0x1.921fb54442d18p0, 0x1.1a62633145c07p-54};  // π/2
+// atan(k/64) for k = 0 to 64 (kArctangentTable) and π/2 (kHalfPi), each as
+// h + l: in core/angle_tables.h, made by scripts/make_angle_tables.py.
+static_assert(kArctangentTable.size() == 65);
 
 // 1/(ah + al) for ah >= 1, as q + q·e.
 [[gnu::always_inline]] inline TwoPart reciprocal(double ah, double al) {
