@@ -23,7 +23,7 @@ struct Orbit {
   std::string wds, name, ads, hd, hip, grade, reference;
   double ra = 0, dec = 0;             // degrees, J2000.0, read as vbephem reads them
   core::OrbitalElements elements;     // read as vbephem reads them: a text that is no number gives 0
-  core::ElementUncertainties errors;  // none: the table holds no errors of the elements
+  core::ElementUncertainties uncertainties;  // none: the table holds no errors of the elements
   std::string problem;                // why the elements cannot be solved; empty when they can
   // The table's texts where a listing shows them as the table holds them:
   // PERIOD_Y and SEMIAX in the list of orbits and a picture's title, EQUINOX

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using text::formatFixed;
@@ -104,6 +105,39 @@ TEST(FormatScientific, SixteenDigitsHalvesAwayFromZero) {
       {5e-324, " 4.940656458412465E-324"},
   };
   for (const auto& c : cases) EXPECT_EQ(formatScientific(c.x), c.text) << c.x;
+}
+
+// The texts of CSV and of messages: the shortest decimal that reads back as
+// the same double (the values as Python's repr writes them).
+TEST(ShortestText, ReadsBackAsTheSameDouble) {
+  const struct {
+    double x;
+    const char* text;
+  } cases[] = {
+      {0.1, "0.1"},         {2026, "2026"},          {-0.0, "-0"},   {0.1 + 0.2, "0.30000000000000004"},
+      {1e21, "1e+21"},      {5e-324, "5e-324"},      {-1e-7, "-1e-07"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text::shortestText(c.x), c.text) << c.text;
+    EXPECT_EQ(std::strtod(text::shortestText(c.x).c_str(), nullptr), c.x) << c.text;
+  }
+}
+
+TEST(FixedTiesToEven, TheCLibrarysRounding) {
+  // To the nearest, and ties (exact in binary) to even: 0.125 gives 0.12
+  // where formatFixed writes 0.13.
+  struct Fixed {
+    long double x;
+    int decimals;
+    const char* text;
+  };
+  const Fixed fixed[] = {
+      {0.125L, 2, "0.12"}, {0.375L, 2, "0.38"}, {2.5L, 0, "2"}, {-1.5L, 0, "-2"},
+      {1.0L / 3, 5, "0.33333"}, {2000.0L, 0, "2000"}, {1e-9L, 3, "0.000"},
+  };
+  for (const auto& c : fixed) EXPECT_EQ(text::fixedTiesToEven(c.x, c.decimals), c.text) << c.text;
+  EXPECT_EQ(formatFixed(0.125, 0, 2), "0.13");
 }
 
 TEST(ParseReal, AcceptedTexts) {

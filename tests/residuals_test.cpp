@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
-#include "sky/precession.h"
+#include "core/solver.h"
 #include "measures/residuals.h"
+#include "sky/precession.h"
 
 namespace {
 
@@ -38,6 +40,27 @@ TEST(Precession, ShiftedAnglesStayWithinATurn) {
   for (const auto& c : cases)
     EXPECT_NEAR(sky::shiftedPositionAngle(c.theta, c.shift), c.result, 1e-12) << c.theta << " " << c.shift;
   EXPECT_EQ(sky::shiftedPositionAngle(360, 0), 360);
+}
+
+// One precession serves both ways: from an orbit's equinox to the date of an
+// epoch, and from the date of a measure back to the orbit's equinox.
+TEST(Precession, TurnedBackByTheSameShiftWithTheOtherSign) {
+  const struct {
+    double theta, ra, dec, from, to, turned;
+  } cases[] = {
+      {100, 90, 0, 2000, 2026, 100.14482},    // 0.00557 · 26 on the equator
+      {0.1, 270, 0, 2000, 2026, 359.95518},   // across north
+      {359.9, 90, 0, 2000, 2026, 0.04482},
+      {200, 30, -60, 2050, 1950, 199.443},    // a century back at sin α = 1/2, sec δ = 2
+      {45, 123, 45, 2000, 2000, 45},
+  };
+  for (const auto& c : cases) {
+    const double turned = sky::precessedPositionAngle(c.theta, c.ra, c.dec, c.from, c.to);
+    EXPECT_NEAR(turned, c.turned, 1e-11) << c.theta << " from " << c.from << " to " << c.to;
+    EXPECT_NEAR(sky::precessedPositionAngle(turned, c.ra, c.dec, c.to, c.from), c.theta, 1e-11) << c.theta;
+    // The shift back is the shift forth negated, to the last bit.
+    EXPECT_EQ(sky::positionAngleShift(c.ra, c.dec, c.to, c.from), -sky::positionAngleShift(c.ra, c.dec, c.from, c.to));
+  }
 }
 
 TEST(Precession, EquinoxOfTheElements) {
@@ -94,6 +117,63 @@ TEST(Residuals, CountMeanAndRootMeanSquare) {
   EXPECT_EQ(none.count, 0u);
   // No measure is no fit: neither mean nor RMS, where 0 would read as a perfect one.
   EXPECT_FALSE(none.theta || none.rho || none.distance);
+}
+
+// A face-on circular orbit of 10 years and 1": the companion stands at 1"
+// and moves from north through east, a quarter turn in 2.5 years, so every
+// computed place is known without the solver.
+sky::StarEphemeris faceOnCircle(sky::Equinox equinox, double ra = 90, double dec = 0) {
+  const core::OrbitalElements el{10, 2000, 0, 1, 0, 0, 0};
+  return {core::prepareOrbit(el), equinox, ra, dec, 2000};
+}
+
+measures::MeasureFile measuresOf(const std::string& csv) {
+  std::istringstream in(csv);
+  return measures::readMeasures(in);
+}
+
+TEST(ResidualsOfAFile, EachMeasureAgainstItsComputedPlace) {
+  const measures::MeasureFile file =
+      measuresOf("epoch,theta,rho,who\n2002.5,90,1,a\n2005,181,1.1,b\nbad,1,1,c\n2007.5,269,0.9,d\n");
+  ASSERT_EQ(file.measures.size(), 3u);
+  const measures::ResidualReport r = measures::residualsOf(faceOnCircle(sky::Equinox::kOrbit), file);
+  ASSERT_FALSE(r.problem) << r.problem->why;
+  ASSERT_EQ(r.rows.size(), 3u);
+  const struct {
+    long line;
+    double thetaC, thetaOC, rhoOC;
+  } rows[] = {{2, 90, 0, 0}, {3, 180, 1, 0.1}, {5, 270, -1, -0.1}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(r.rows[k].measure.line, rows[k].line);
+    EXPECT_NEAR(r.rows[k].computed.theta, rows[k].thetaC, 1e-9) << k;
+    EXPECT_NEAR(r.rows[k].computed.rho, 1, 1e-12) << k;
+    EXPECT_NEAR(r.rows[k].residual.theta, rows[k].thetaOC, 1e-9) << k;
+    EXPECT_NEAR(r.rows[k].residual.rho, rows[k].rhoOC, 1e-12) << k;
+  }
+  EXPECT_EQ(r.summary.count, 3u);
+  ASSERT_TRUE(r.summary.theta);
+  EXPECT_NEAR(r.summary.theta->mean, 0, 1e-9);
+  EXPECT_NEAR(r.summary.theta->rms, std::sqrt(2.0 / 3), 1e-9);
+
+  // For the equinox of date the computed θ is turned from 2000 to each
+  // measure's epoch: 0.00557 · 2.5 at 2002.5 on the equator at α = 90°.
+  const measures::ResidualReport dated = measures::residualsOf(faceOnCircle(sky::Equinox::kDate), file);
+  ASSERT_FALSE(dated.problem);
+  EXPECT_NEAR(dated.rows[0].computed.theta, 90 + 0.00557 * 2.5, 1e-9);
+}
+
+TEST(ResidualsOfAFile, TheFirstMeasureWithoutAResidualIsNamed) {
+  // So near the pole the precession to 2100 would turn θ by more than 10°:
+  // that measure is named, though a later one comes first in the file.
+  const measures::MeasureFile file = measuresOf("epoch,theta,rho\n2001,10,1\n2100,10,1\n1900,10,1\n");
+  const measures::ResidualReport r = measures::residualsOf(faceOnCircle(sky::Equinox::kDate, 90, 89.9), file);
+  ASSERT_TRUE(r.problem);
+  EXPECT_EQ(r.problem->line, 3);
+  EXPECT_NE(r.problem->why.find("precession"), std::string::npos) << r.problem->why;
+  EXPECT_TRUE(r.rows.empty());
+  EXPECT_EQ(r.summary.count, 0u);
+  // For the orbit's equinox there is no precession to refuse.
+  EXPECT_FALSE(measures::residualsOf(faceOnCircle(sky::Equinox::kOrbit, 90, 89.9), file).problem);
 }
 
 }  // namespace

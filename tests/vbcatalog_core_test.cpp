@@ -14,7 +14,6 @@
 
 #include "text/csv_row.h"
 #include "core/decimal_text.h"
-#include "text/number_text.h"
 #include "vbcatalog/orbit_record.h"
 #include "vbcatalog/source_formats.h"
 
@@ -109,19 +108,7 @@ TEST(DecimalText, ShiftsAndProductsAreExact) {
   }
 }
 
-TEST(DecimalText, TextOfADivisionAndItsDecimals) {
-  // The C library's rounding: to the nearest, ties (exact in binary) to even.
-  struct Fixed {
-    long double x;
-    int decimals;
-    const char* text;
-  };
-  const Fixed fixed[] = {
-      {0.125L, 2, "0.12"}, {0.375L, 2, "0.38"}, {2.5L, 0, "2"}, {-1.5L, 0, "-2"},
-      {1.0L / 3, 5, "0.33333"}, {2000.0L, 0, "2000"}, {1e-9L, 3, "0.000"},
-  };
-  for (const auto& c : fixed) EXPECT_EQ(text::fixedTiesToEven(c.x, c.decimals), c.text) << c.text;
-
+TEST(DecimalText, DecimalsKeptAfterADivision) {
   // A source digit of 10^-d divided by q stands at decimal d + ceil(log10 q);
   // two more are kept.
   struct Division {

@@ -457,6 +457,17 @@ TEST(VborbitCatalogue, IsLookedForInOrder) {
   EXPECT_EQ(variable.status, 2);
   EXPECT_EQ(variable.err, "vborbit: no catalogue: tried gone.dbf (VBORBIT_CATALOGUE)\n");
 
+  // A path longer than the 255 bytes of a vbephem parameter, named either way.
+  const fs::path deep = dir.path() / std::string(100, 'd') / std::string(100, 'e') / std::string(80, 'f');
+  fs::create_directories(deep);
+  fs::copy_file(fixture, deep / "fixture.dbf");
+  const std::string far = (deep / "fixture.dbf").string();
+  ASSERT_GT(far.size(), 300u);
+  const RunResult byOption = runVborbit({"find", "STF 2272", "--catalogue", far}, dir.path());
+  EXPECT_EQ(byOption.status, 0) << byOption.err;
+  EXPECT_NE(byOption.out.find("STF2272"), std::string::npos) << byOption.out;
+  EXPECT_EQ(runVborbit({"ephem", "STF 2272", "--at", "2026"}, dir.path(), far).status, 0);
+
   fs::remove(dir.path() / "dblstars.dbf");
   if (fs::exists(VBORBIT_INSTALLED_CATALOGUE)) GTEST_SKIP() << "a sample is installed at " VBORBIT_INSTALLED_CATALOGUE;
   const RunResult none = runVborbit({"find", "70 Oph"}, dir.path());
