@@ -14,35 +14,26 @@ bool isFile(const std::string& path) {
 
 }  // namespace
 
-Location locateCatalogue(const std::optional<std::string>& option, const char* variable,
+Location locateCatalogue(const std::optional<std::string>& asked, const std::optional<std::string>& named,
                          const std::string& installed) {
-  struct Place {
-    std::string path, from;
-  };
   std::vector<Place> places;
-  if (option) {
-    places.push_back({*option, "--catalogue"});
-  } else if (variable != nullptr && *variable != '\0') {
-    places.push_back({variable, kCatalogueVariable});
+  if (asked) {
+    places.push_back({*asked, Place::kAsked});
+  } else if (named && !named->empty()) {
+    places.push_back({*named, Place::kNamedElsewhere});
   } else {
-    places.push_back({std::string("./") + kCatalogueFileName, "current directory"});
-    places.push_back({installed, "installed sample"});
+    places.push_back({std::string("./") + kCatalogueFileName, Place::kCurrentDirectory});
+    places.push_back({installed, Place::kInstalled});
   }
   Location location;
   for (const Place& p : places) {
-    location.tried.push_back(p.path + " (" + p.from + ")");
+    location.tried.push_back(p);
     if (isFile(p.path)) {
       location.path = p.path;
       break;
     }
   }
   return location;
-}
-
-std::string notFoundLine(const Location& location) {
-  std::string line = "no catalogue: tried ";
-  for (std::size_t i = 0; i < location.tried.size(); ++i) line += (i > 0 ? ", " : "") + location.tried[i];
-  return line;
 }
 
 }  // namespace catalogue

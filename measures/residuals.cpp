@@ -57,16 +57,16 @@ Summary summarise(const std::vector<Residual>& all) {
 ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file) {
   ResidualReport r;
   for (const Measure& m : file.measures)
-    if (std::string problem = sky::precessionProblem(star, m.epoch); !problem.empty()) {
-      r.problem = ResidualProblem{m.line, std::move(problem)};
+    if (!sky::precessionHolds(star, m.epoch)) {
+      r.problem = ResidualProblem{ResidualProblem::kPrecessionFails, m.line, m.epoch};
       return r;
     }
   std::vector<Residual> all;
   for (const Measure& m : file.measures) {
     const core::EphemerisPoint c = sky::positionAt(star, m.epoch);
-    if (std::string problem = sky::positionProblem(c); !problem.empty()) {
+    if (!sky::isFinitePlace(c)) {
       r.rows.clear();
-      r.problem = ResidualProblem{m.line, std::move(problem)};
+      r.problem = ResidualProblem{ResidualProblem::kPlaceNotFinite, m.line, m.epoch};
       return r;
     }
     all.push_back(observedMinusComputed(m.theta, m.rho, c.theta, c.rho));

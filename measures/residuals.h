@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "core/orbit.h"
@@ -50,11 +49,16 @@ struct MeasureResidual {
 };
 
 // Why the residuals cannot be given: the first measure that cannot have
-// one (the precession near the pole first, then a place that is no finite
-// number), by its line in the file.
+// one, by its line in the file and its epoch. The precession near the pole
+// is looked for at every measure first, then a place that is no finite
+// number.
 struct ResidualProblem {
+  enum Why {
+    kPrecessionFails,  // sky::precessionHolds is false at the measure's epoch
+    kPlaceNotFinite,   // the orbit's place at the epoch is no finite number
+  } why = kPlaceNotFinite;
   long line = 0;
-  std::string why;
+  double epoch = 0;
 };
 
 struct ResidualReport {
@@ -64,7 +68,9 @@ struct ResidualReport {
 };
 
 // Every measure of file against the star, its position angles taken for the
-// star's equinox, and their summary. The rows refer to file's measures.
+// star's equinox, and their summary. The rows refer to file's measures, so
+// the file must outlive the report.
 ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file);
+ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile&& file) = delete;
 
 }  // namespace measures

@@ -26,40 +26,38 @@ Range plotRange(const core::OrbitalElements& elements, const PlotOptions& option
   const Real period = fabsl(static_cast<Real>(elements.period));
   Range r;
   if (options.from && options.to) {
-    r = {*options.from, *options.to, {}};
+    r = {*options.from, *options.to};
   } else if (options.from) {
-    r = {*options.from, static_cast<double>(*options.from + period), {}};
+    r = {*options.from, static_cast<double>(*options.from + period)};
   } else if (options.to) {
-    r = {static_cast<double>(*options.to - period), *options.to, {}};
+    r = {static_cast<double>(*options.to - period), *options.to};
   } else {
-    r = {static_cast<double>(options.now - period / 2), static_cast<double>(options.now + period / 2), {}};
+    r = {static_cast<double>(options.now - period / 2), static_cast<double>(options.now + period / 2)};
   }
-  if (r.to < r.from) r.error = "--to is before --from";
+  r.backwards = r.to < r.from;
   return r;
 }
 
 StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options) {
   StarPlot out;
   out.range = plotRange(orbit.elements, options);
-  if (!out.range.error.empty()) {
-    out.error = out.range.error;
-    return out;
-  }
+  if (out.range.backwards) return out;
   const sky::Equinox equinox = options.measures != nullptr ? options.measuresEquinox : sky::Equinox::kOrbit;
   const catalogue::PreparedStar star = catalogue::prepareStar(orbit, equinox);
   if (!star.error.empty()) {
-    out.error = "record " + std::to_string(orbit.record) + " cannot be drawn: " + star.error;
+    out.starProblem = star.error;
     return out;
   }
 
+  out.star = star.ephemeris;
   PlotRequest& r = out.request;
   r.orbit = star.ephemeris.orbit;
   r.from = out.range.from, r.to = out.range.to;
   r.marks = options.marks.empty() ? std::vector<double>{options.now} : options.marks;
   r.size = options.size;
   for (const double t : r.marks)
-    if (std::string problem = sky::positionProblem(sky::positionAt(star.ephemeris, t)); !problem.empty()) {
-      out.error = std::move(problem);
+    if (!sky::isFinitePlace(sky::positionAt(star.ephemeris, t))) {
+      out.markNotFinite = t;
       return out;
     }
   if (options.measures != nullptr) {

@@ -27,21 +27,27 @@ struct PlotOptions {
 
 // The ticks' epoch range: one revolution, centred on now when neither end is
 // given, else beginning at from or ending at to; both when both are given.
-// error is set when to comes before from.
+// backwards when to comes before from.
 struct Range {
   double from = 0, to = 0;
-  std::string error;
+  bool backwards = false;
 };
 Range plotRange(const core::OrbitalElements& elements, const PlotOptions& options);
 
 struct StarPlot {
   PlotRequest request;  // title and caption empty
   Range range;
+  sky::StarEphemeris star;  // the orbit as drawn, for the measures' equinox
   // The O − C of the measures drawn, for the equinox they are given for, as
   // vborbit resid gives it; none without measures.
   std::optional<measures::Summary> residuals;
-  std::string error;  // why the star cannot be drawn; empty when it can
-  std::optional<measures::ResidualProblem> measuresProblem;  // a measure that has no residual
+  // Why the star cannot be drawn, looked for in this order: the range is
+  // backwards; the orbit cannot be prepared (catalogue::prepareStar's
+  // error); the place at a marked epoch is no finite number; a measure has
+  // no residual. All empty when it can be drawn.
+  std::string starProblem;
+  std::optional<double> markNotFinite;
+  std::optional<measures::ResidualProblem> measuresProblem;
 };
 
 // The picture of the orbit, whose problem is empty. Measures whose position

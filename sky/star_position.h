@@ -2,7 +2,7 @@
 // equinox of the orbit's elements or for the equinox of date.
 #pragma once
 
-#include <string>
+#include <optional>
 
 #include "core/orbit.h"
 #include "core/solver.h"
@@ -26,18 +26,18 @@ struct StarEphemeris {
 // ρ and θ at epoch t.
 core::EphemerisPoint positionAt(const StarEphemeris& star, double t);
 
-// Why p, the place at p.t, cannot be given: a ρ or θ that is no finite
-// number (an orbit whose numbers overflow at that epoch); empty when it can.
-std::string positionProblem(const core::EphemerisPoint& p);
+// Whether p can be given: ρ and θ are finite numbers (an orbit's numbers may
+// overflow at some epochs).
+bool isFinitePlace(const core::EphemerisPoint& p);
 
-// Why θ at epoch t cannot be given for the equinox of date: the star is so
-// near the pole that the first-order precession from the orbit's equinox to t
-// exceeds kMostShift; empty when it can, and always for kOrbit.
-std::string precessionProblem(const StarEphemeris& star, double t);
+// Whether θ at epoch t can be given: for the equinox of date the
+// first-order precession from the orbit's equinox to t must stay within
+// kMostShift, which it does not so near the pole; always for kOrbit.
+bool precessionHolds(const StarEphemeris& star, double t);
 
-// The same for every epoch of an ephemeris: the shift grows with
-// |t − equinox|, so the ends of an interval bound it; each epoch given one
-// by one is its own.
-std::string precessionProblem(const StarEphemeris& star, const Epochs& epochs);
+// The first epoch of an ephemeris at which the precession does not hold,
+// or none. The shift grows with |t − equinox|, so the ends of an interval
+// bound it; each epoch given one by one is its own.
+std::optional<double> precessionFailsAt(const StarEphemeris& star, const Epochs& epochs);
 
 }  // namespace sky

@@ -137,7 +137,7 @@ TEST(ResidualsOfAFile, EachMeasureAgainstItsComputedPlace) {
       measuresOf("epoch,theta,rho,who\n2002.5,90,1,a\n2005,181,1.1,b\nbad,1,1,c\n2007.5,269,0.9,d\n");
   ASSERT_EQ(file.measures.size(), 3u);
   const measures::ResidualReport r = measures::residualsOf(faceOnCircle(sky::Equinox::kOrbit), file);
-  ASSERT_FALSE(r.problem) << r.problem->why;
+  ASSERT_FALSE(r.problem) << r.problem->line;
   ASSERT_EQ(r.rows.size(), 3u);
   const struct {
     long line;
@@ -169,7 +169,8 @@ TEST(ResidualsOfAFile, TheFirstMeasureWithoutAResidualIsNamed) {
   const measures::ResidualReport r = measures::residualsOf(faceOnCircle(sky::Equinox::kDate, 90, 89.9), file);
   ASSERT_TRUE(r.problem);
   EXPECT_EQ(r.problem->line, 3);
-  EXPECT_NE(r.problem->why.find("precession"), std::string::npos) << r.problem->why;
+  EXPECT_EQ(r.problem->why, measures::ResidualProblem::kPrecessionFails);
+  EXPECT_EQ(r.problem->epoch, 2100);
   EXPECT_TRUE(r.rows.empty());
   EXPECT_EQ(r.summary.count, 0u);
   // For the orbit's equinox there is no precession to refuse.

@@ -6,6 +6,8 @@
 
 #include "catalogue/location.h"
 #include "catalogue/star.h"
+#include "sky/precession.h"
+#include "text/number_text.h"
 
 #ifndef VBORBIT_INSTALLED_CATALOGUE
 #define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
@@ -13,6 +15,23 @@
 
 namespace vborbit {
 namespace {
+
+// The environment variable that names a catalogue.
+constexpr const char* kCatalogueVariable = "VBORBIT_CATALOGUE";
+
+// "no catalogue: tried A (where from), B (where from)".
+std::string notFoundLine(const catalogue::Location& location) {
+  std::string line = "no catalogue: tried ";
+  for (std::size_t i = 0; i < location.tried.size(); ++i) {
+    const catalogue::Place& p = location.tried[i];
+    const char* from = p.from == catalogue::Place::kAsked             ? "--catalogue"
+                       : p.from == catalogue::Place::kNamedElsewhere  ? kCatalogueVariable
+                       : p.from == catalogue::Place::kCurrentDirectory ? "current directory"
+                                                                       : "installed sample";
+    line += (i > 0 ? ", " : "") + p.path + " (" + from + ")";
+  }
+  return line;
+}
 
 std::string whatWasAsked(const Common& c) {
   return c.record ? "record " + std::to_string(*c.record) : "\"" + c.star + "\"";
@@ -51,10 +70,12 @@ Format formatOf(const std::string& name) {
 sky::Equinox equinoxOf(const std::string& name) { return name == "date" ? sky::Equinox::kDate : sky::Equinox::kOrbit; }
 
 std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
-  const catalogue::Location where = catalogue::locateCatalogue(
-      c.catalogue, std::getenv(catalogue::kCatalogueVariable), VBORBIT_INSTALLED_CATALOGUE);
+  const char* named = std::getenv(kCatalogueVariable);
+  const catalogue::Location where =
+      catalogue::locateCatalogue(c.catalogue, named != nullptr ? std::optional<std::string>(named) : std::nullopt,
+                                 VBORBIT_INSTALLED_CATALOGUE);
   if (where.path.empty()) {
-    fail(catalogue::notFoundLine(where));
+    fail(notFoundLine(where));
     return std::nullopt;
   }
   dbase::Opening opening = dbase::Table::open(where.path);
@@ -80,6 +101,25 @@ std::string askedProblem(const Common& c, const std::string& name) {
 }
 
 std::string noMeasureIn(const std::string& path) { return "no measure could be read from " + path; }
+
+std::string notFiniteAt(double t) {
+  return "the position at epoch " + text::shortestText(t) + " is no finite number: the orbit cannot be computed there";
+}
+
+std::string precessionFailsAt(const sky::StarEphemeris& star, double t) {
+  return "the first-order precession of the position angle does not hold so near the pole (declination " +
+         text::shortestText(star.dec) + "\u00b0): from the equinox " + text::shortestText(star.orbitEquinox) +
+         " to " + text::shortestText(t) + " it would turn theta by more than " + text::shortestText(sky::kMostShift) +
+         "\u00b0; give --equinox orbit";
+}
+
+std::string residualProblem(const std::string& measuresFile, const measures::ResidualProblem& problem,
+                            const sky::StarEphemeris& star) {
+  const std::string why = problem.why == measures::ResidualProblem::kPrecessionFails
+                              ? precessionFailsAt(star, problem.epoch)
+                              : notFiniteAt(problem.epoch);
+  return measuresFile + ':' + std::to_string(problem.line) + ": " + why;
+}
 
 int noMatch(const Common& c) {
   std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "measures/residuals.h"
 #include "sky/star_position.h"
 #include "vborbit/report.h"
 #include "vborbit/subcommands.h"
@@ -35,6 +36,17 @@ std::string askedProblem(const Common& c, const std::string& name);
 
 // Why a file of measures gives nothing to compare.
 std::string noMeasureIn(const std::string& path);
+
+// Why the place at epoch t cannot be given: it is no finite number.
+std::string notFiniteAt(double t);
+
+// Why θ of the star at epoch t cannot be given for the equinox of date.
+std::string precessionFailsAt(const sky::StarEphemeris& star, double t);
+
+// "FILE:LINE: why" for the measure of measuresFile that has no residual
+// against the star.
+std::string residualProblem(const std::string& measuresFile, const measures::ResidualProblem& problem,
+                            const sky::StarEphemeris& star);
 
 // Says that nothing matches what was asked; returns kExitNoMatch.
 int noMatch(const Common& c);

@@ -56,14 +56,14 @@ int runEphem(const Common& c, const Ephem& e) {
   if (!catalogue) return kExitError;
   const Ready ready = readyStar(*catalogue, c);
   if (!ready.orbit) return ready.status;
-  if (const std::string problem = sky::precessionProblem(ready.star, *epochs); !problem.empty()) return fail(problem);
+  if (const auto t = sky::precessionFailsAt(ready.star, *epochs)) return fail(precessionFailsAt(ready.star, *t));
   EphemerisStream s{std::cout, formatOf(c.format)};
   beginEphemeris(s, {*ready.orbit, catalogue->path(), ready.star.equinox});
   for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k) {  // a failed write: finish() says so
     const core::EphemerisPoint p = sky::positionAt(ready.star, (*epochs)[k]);
-    if (const std::string problem = sky::positionProblem(p); !problem.empty()) {
+    if (!sky::isFinitePlace(p)) {
       std::cout.flush();
-      return fail(problem);
+      return fail(notFiniteAt(p.t));
     }
     ephemerisPoint(s, p);
   }

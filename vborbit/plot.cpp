@@ -72,9 +72,11 @@ int runPlot(const Common& c, const Plot& p) {
   if (!orbit.problem.empty())
     return fail("record " + std::to_string(orbit.record) + " cannot be drawn: " + orbit.problem);
   plot::StarPlot star = plot::starPlot(orbit, options);
-  if (!star.error.empty()) return fail(star.error);
-  if (star.measuresProblem)
-    return fail(*p.measures + ':' + std::to_string(star.measuresProblem->line) + ": " + star.measuresProblem->why);
+  if (star.range.backwards) return fail("--to is before --from");
+  if (!star.starProblem.empty())
+    return fail("record " + std::to_string(orbit.record) + " cannot be drawn: " + star.starProblem);
+  if (star.markNotFinite) return fail(notFiniteAt(*star.markNotFinite));
+  if (star.measuresProblem) return fail(residualProblem(*p.measures, *star.measuresProblem, star.star));
   star.request.title = pictureTitle(orbit);
   star.request.caption = pictureCaption(orbit, star, p.measures.value_or(""), options.measuresEquinox);
   // The star as classify reads it, without the blanks around it.

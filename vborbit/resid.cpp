@@ -25,7 +25,7 @@ int runResid(const Common& c, const Resid& r) {
   const Ready ready = readyStar(*catalogue, c);
   if (!ready.orbit) return ready.status;
   const measures::ResidualReport report = measures::residualsOf(ready.star, file);
-  if (report.problem) return fail(r.measures + ':' + std::to_string(report.problem->line) + ": " + report.problem->why);
+  if (report.problem) return fail(residualProblem(r.measures, *report.problem, ready.star));
   writeResiduals(std::cout, formatOf(c.format), {*ready.orbit, catalogue->path(), ready.star.equinox},
                  {r.measures, file, report});
   return finish();
