@@ -4,6 +4,7 @@
 #include <set>
 
 #include "catalogue/orbit_choice.h"
+#include "sky/precession.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
 
@@ -11,8 +12,6 @@ namespace catalogue {
 namespace {
 
 namespace f = catalogue::field;
-
-constexpr std::size_t kWdsLength = 10;  // ddddd±dddd, before any components
 
 // The solver works for P ≠ 0 and 0 ≤ e < 1.
 std::string rangeProblem(const core::OrbitalElements& el) {
@@ -72,6 +71,7 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   o.grade = value(f::GRADE);
   o.reference = value(f::REF);
   o.texts = {value(f::PERIOD_Y), value(f::SEMIAX), value(f::EQUINOX)};
+  o.equinox = sky::equinoxYear(o.texts.equinox);
   o.ra = coordinateDegrees(table_.fieldValue(f::ALPHA.name(), dbase::kTrimLeading).view());
   o.dec = coordinateDegrees(table_.fieldValue(f::DELTA.name(), dbase::kTrimLeading).view());
   // The seven elements as vbephem reads them (a blank one is 0, as a

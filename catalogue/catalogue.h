@@ -22,6 +22,7 @@ struct Orbit {
   std::uint32_t record = 0;  // 1-based, as vbephem numbers records
   std::string wds, name, ads, hd, hip, grade, reference;
   double ra = 0, dec = 0;             // degrees, J2000.0, read as vbephem reads them
+  std::optional<double> equinox;      // the year the elements refer to (sky::equinoxYear): none when EQUINOX is no year
   core::OrbitalElements elements;     // read as vbephem reads them: a text that is no number gives 0
   core::ElementUncertainties uncertainties;  // none: the table holds no errors of the elements
   std::string problem;                // why the elements cannot be solved; empty when they can

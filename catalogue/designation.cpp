@@ -23,7 +23,7 @@ std::string numberAfter(std::string_view folded, std::string_view prefix) {
 
 // ddddd±dddd: the ten characters of a WDS designation.
 bool isWds(std::string_view s) {
-  if (s.size() < 10 || (s[5] != '+' && s[5] != '-')) return false;
+  if (s.size() < kWdsLength || (s[5] != '+' && s[5] != '-')) return false;
   return allDigits(s.substr(0, 5)) && allDigits(s.substr(6, 4));
 }
 
@@ -77,7 +77,7 @@ Query classify(std::string_view text) {
     std::string number = numberAfter(f, n.prefix);
     if (!number.empty()) return {n.kind, std::move(number), {}};
   }
-  if (isWds(t)) return {QueryKind::kWds, std::string(t.substr(0, 10)), folded(t.substr(10))};
+  if (isWds(t)) return {QueryKind::kWds, std::string(t.substr(0, kWdsLength)), folded(t.substr(kWdsLength))};
   return {QueryKind::kName, f, {}};
 }
 

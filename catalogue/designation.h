@@ -4,6 +4,7 @@
 // HIP numbers.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ enum class QueryKind {
   kHip,   // "HIP 32349"
   kName,  // anything else: a discoverer designation ("STF 2272", "stf2272AB") or a name's beginning
 };
+
+// The characters of a WDS designation before any components: ddddd±dddd.
+constexpr std::size_t kWdsLength = 10;
 
 struct Query {
   QueryKind kind = QueryKind::kName;

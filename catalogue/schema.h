@@ -15,8 +15,13 @@ namespace catalogue {
 // The file name of the catalogue, where a program looks for it by name.
 constexpr const char* kCatalogueFileName = "dblstars.dbf";
 
-// ALPHA and DELTA hold their angles in thousandths of a degree.
+// ALPHA and DELTA hold their angles in thousandths of a degree: the decimal
+// point of degrees moved by kCoordinateShift places.
+constexpr int kCoordinateShift = 3;
 constexpr long double kCoordinateUnitsPerDegree = 1000.0L;
+
+// vbephem numbers a table's records in 16 bits: it reaches the first 65535.
+constexpr std::size_t kRecordsVbephemReaches = 65535;
 
 struct FieldDefinition {
   std::string_view name;  // as the table stores it, at most 10 characters

@@ -10,15 +10,14 @@ PreparedStar prepareStar(const Orbit& orbit, sky::Equinox equinox) {
     p.error = orbit.problem;
     return p;
   }
-  const auto year = sky::equinoxYear(orbit.texts.equinox);
-  if (equinox == sky::Equinox::kDate && !year) {
+  if (equinox == sky::Equinox::kDate && !orbit.equinox) {
     p.error = "its EQUINOX \"" + orbit.texts.equinox + "\" is no year from " +
               std::to_string(static_cast<int>(sky::kEarliestEquinox)) + " to " +
               std::to_string(static_cast<int>(sky::kLatestEquinox));
     return p;
   }
   p.ephemeris = {core::prepareOrbit(orbit.elements), equinox, orbit.ra, orbit.dec,
-                 year.value_or(sky::kBlankEquinox)};
+                 orbit.equinox.value_or(sky::kBlankEquinox)};
   return p;
 }
 

@@ -21,7 +21,7 @@
 namespace vbcatalog {
 namespace {
 
-constexpr std::size_t kReachableRecords = 65535;  // vbephem numbers records in 16 bits
+using catalogue::kRecordsVbephemReaches;
 
 TableDate today() {
   const std::time_t now = std::time(nullptr);
@@ -207,9 +207,9 @@ int convert(const Options& options) {
   if (!error.empty()) return failure(error);
   if (tally.rows.empty())
     return failure("no orbit could be read from " + options.input + ", " + tally.skipped());
-  if (tally.rows.size() > kReachableRecords)
+  if (tally.rows.size() > kRecordsVbephemReaches)
     std::cerr << "vbcatalog: warning: " << tally.rows.size() << " records; vbephem reaches only the first "
-              << kReachableRecords << "\n";
+              << kRecordsVbephemReaches << "\n";
 
   const std::vector<std::size_t> written = writtenFields(tally.rows);
   std::vector<TableField> fields = tableFields(tally.rows, written);

@@ -102,9 +102,12 @@ struct CoordinateForm {
   long double low, high;           // the range of decimal degrees
 };
 
-constexpr CoordinateForm kRightAscension{field::ALPHA, "right ascension", "is no time hhmmss.ss", 23, 15000.0L,
+constexpr long double kDegreesPerHour = 15;
+constexpr CoordinateForm kRightAscension{field::ALPHA, "right ascension", "is no time hhmmss.ss", 23,
+                                         kDegreesPerHour * catalogue::kCoordinateUnitsPerDegree,
                                          false, 0, 360};
-constexpr CoordinateForm kDeclination{field::DELTA, "declination", "is no angle sddmmss.s", 90, 1000.0L,
+constexpr CoordinateForm kDeclination{field::DELTA, "declination", "is no angle sddmmss.s", 90,
+                                      catalogue::kCoordinateUnitsPerDegree,
                                       true, -90, 90};
 
 // An angle in decimal degrees, from low to high, in thousandths of a
@@ -116,7 +119,7 @@ Converted degrees(const CoordinateForm& form, const std::string& text, const Dec
     return failure(std::string(form.what) + " \"" + text + "\" is no angle in degrees from " +
                    fixedTiesToEven(form.low, 0) + " to " + fixedTiesToEven(form.high, 0));
   const auto width = static_cast<std::size_t>(form.field.definition().maxWidth);
-  const DecimalText thousandths = shiftPoint(value, 3);
+  const DecimalText thousandths = shiftPoint(value, catalogue::kCoordinateShift);
   std::string s = toText(thousandths);
   const std::size_t point = s.find('.');
   if (s.size() > width && point != std::string::npos && point < width)
@@ -140,7 +143,7 @@ Converted coordinate(const CoordinateForm& form, const std::string& text) {
   const long double thousandths = form.thousandthsPerWhole * (wholeUnits + minutes / 60.0L + seconds / 3600.0L);
   // The angle may reach the end of the range of degrees and no farther: a
   // declination of 90 00 00.1 lies past the pole.
-  if (wholeUnits > form.largestWhole || minutes >= 60 || seconds >= 60 || thousandths > 1000 * form.high)
+  if (wholeUnits > form.largestWhole || minutes >= 60 || seconds >= 60 || thousandths > catalogue::kCoordinateUnitsPerDegree * form.high)
     return quoted(form.what, text, form.notSexagesimal);
   return {fixedTiesToEven(value->negative ? -thousandths : thousandths, 2), {}};
 }

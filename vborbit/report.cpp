@@ -102,7 +102,7 @@ void writeStarHead(std::ostream& out, const Source& s) {
                  {"i ", text::shortestText(el.inclination) + "°"},
                  {"Ω ", text::shortestText(el.node) + "°"},
                  {"ω ", text::shortestText(el.periastronLongitude) + "°"},
-                 {"equinox ", equinoxText(o.texts.equinox)}})
+                 {"equinox ", equinoxText(o)}})
       << '\n';
   // The table holds the coordinates in 1/1000 degree with up to two decimals.
   out << pieces({{"RA ", fixed(o.ra, kCoordinateDecimals) + "°"},
@@ -225,9 +225,9 @@ std::string starLine(const catalogue::Orbit& o) {
   return pieces({{"", title}, {"WDS ", o.wds}, {"ADS ", o.ads}, {"HD ", o.hd}, {"HIP ", o.hip}});
 }
 
-std::string equinoxText(const std::string& equinox) {
-  if (equinox.empty()) return text::shortestText(sky::kBlankEquinox) + " (not given)";
-  return equinox;
+std::string equinoxText(const catalogue::Orbit& o) {
+  if (o.texts.equinox.empty()) return text::shortestText(o.equinox.value_or(sky::kBlankEquinox)) + " (not given)";
+  return o.texts.equinox;
 }
 
 void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits) {
@@ -332,7 +332,7 @@ std::vector<std::string> pictureCaption(const catalogue::Orbit& orbit, const plo
   for (const double t : star.request.marks) marks.push_back(plot::epochText(t, plot::kMarkDecimals));
   std::vector<std::string> caption{"ticks " + plot::epochText(star.range.from, kRangeDecimals) + " to " +
                                    plot::epochText(star.range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
-                                   "; elements for the equinox " + equinoxText(orbit.texts.equinox)};
+                                   "; elements for the equinox " + equinoxText(orbit)};
   if (star.residuals) caption.push_back(measuresCaption(*star.residuals, measuresFile, measuresEquinox));
   return caption;
 }

@@ -31,8 +31,9 @@ std::string pieces(std::initializer_list<std::pair<const char*, std::string>> li
 // designations: the first line of the text forms' head.
 std::string starLine(const catalogue::Orbit& o);
 
-// An EQUINOX text as the head shows it; a blank one is taken for 2000.
-std::string equinoxText(const std::string& equinox);
+// The orbit's EQUINOX as the head shows it: its text, or where that is
+// blank the year it is taken for.
+std::string equinoxText(const catalogue::Orbit& o);
 
 // The orbits, one line each under a line of column names: record number,
 // WDS designation, name or discoverer designation, ADS, grade, period (y),
