@@ -323,6 +323,10 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
       {{"missing.csv"}, 1},
       {{"--format", "orb6", "in.csv"}, 1},  // a CSV read as the orbits file has no orbit
       {{"--format=csv", "in.csv", "x.dbf"}, 0},
+      {{"--format", "xml", "--format", "csv", "in.csv", "z.dbf"}, 2},  // every --format is checked
+      {{"--format=", "csv", "in.csv", "z.dbf"}, 2},                   // an empty format takes no next word
+      {{"--help=0", "in.csv", "z.dbf"}, 2},                           // a flag takes no value
+      {{"--", "-in.csv"}, 1},                                         // after "--" only operands
       {{"fields-first.txt", "y.dbf"}, 0},
   };
   for (const auto& c : cases) {
@@ -332,6 +336,7 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
     EXPECT_EQ(run.status, c.status) << args << "\n" << run.err;
     EXPECT_EQ(run.out, "") << args;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "z.dbf")) << "a refused command line wrote a table";
 }
 
 // The table as Debian's python3-dbfread reads it, field by field, against

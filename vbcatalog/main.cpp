@@ -3,6 +3,8 @@
 // table of another dBase program. This file only reads the command line.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -66,26 +68,39 @@ int usageError(const std::string& message) {
   return kExitUsage;
 }
 
+bool knownFormat(const std::string& f) { return f == "orb6" || f == "csv" || f == "dbf"; }
+
+// The first argument before "--" that begins with prefix, or nothing.
+std::optional<std::string> argumentBeginning(int argc, char** argv, std::string_view prefix) {
+  for (int k = 1; k < argc && std::string_view(argv[k]) != "--"; ++k)
+    if (std::string_view(argv[k]).starts_with(prefix)) return argv[k];
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
+  std::vector<std::string> formats;
   CLI::App app{"vbcatalog", "vbcatalog"};
   app.set_help_flag();  // the help text is the program's own, kHelp
   bool help = false;
-  app.add_flag("-h,--help", help);
-  app.add_option("--format", options.format)->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.add_flag("-h,--help", help)->disable_flag_override();  // --help=0 is no way to turn it off
+  app.add_option("--format", formats)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("INPUT", options.input);
   app.add_option("OUTPUT", options.output);
   // What the options and operands above do not take is looked at below, so
   // that every refusal says what is wrong in the program's own words.
   app.allow_extras();
+  // An empty --format= would take the next argument for its value.
+  if (argumentBeginning(argc, argv, "--format=") == "--format=") return usageError("unknown format '' (orb6, csv or dbf)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ArgumentMismatch&) {
-    if (!help) return usageError("--format needs orb6, csv or dbf");
+    if (const auto given = argumentBeginning(argc, argv, "--help=")) return usageError("unknown option '" + *given + "'");
+    return usageError("--format needs orb6, csv or dbf");
   } catch (const CLI::ParseError& e) {
-    if (!help) return usageError(e.what());
+    return usageError(e.what());
   }
   if (help) {
     std::cout << kHelp;
@@ -104,8 +119,10 @@ int main(int argc, char** argv) {
       ++operands;
     }
   }
-  if (app.count("--format") > 0 && options.format != "orb6" && options.format != "csv" && options.format != "dbf")
-    return usageError("unknown format '" + options.format + "' (orb6, csv or dbf)");
+  // Every --format given must be one, and the last counts.
+  for (const std::string& f : formats)
+    if (!knownFormat(f)) return usageError("unknown format '" + f + "' (orb6, csv or dbf)");
+  if (!formats.empty()) options.format = formats.back();
   if (app.count("INPUT") == 0) return usageError("no INPUT given");
   if (operands > 0) return usageError("too many arguments");
   return convert(options);
