@@ -6,7 +6,7 @@
 
 namespace vbephem {
 
-// The whole run, which never returns: it ends the process through end,
+// The whole run, which never returns: it ends the process through endRun,
 // with status 0 after the report, the usage screen or a refusal, and 100
 // after the fatal read error (or hands that status to the hook of setEndHook).
 [[noreturn]] void runEphemeris(int argc, const char* const* argv);

@@ -13,6 +13,7 @@ text::ShortString fileName;
 // The texts of the last record read stay after the close, belonging to no
 // table; before the first open they are empty.
 dbase::DbStr closedTexts{};
+std::int32_t closedRecordCount = 0;  // as the header said, meaning nothing until the next open
 const dbase::inforec kNoField{};
 
 // The run ends here. The table is closed first, so that a driver which takes
@@ -54,6 +55,7 @@ text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode) {
 void closeTable() {
   if (!table) return;
   closedTexts = table->fieldTexts();
+  closedRecordCount = table->recordCount();
   table.reset();
 }
 
@@ -61,7 +63,7 @@ bool tableOpen() { return table.has_value(); }
 std::uint16_t fieldCount() { return table ? table->fieldCount() : 0; }
 const dbase::inforec& fieldInfo(std::size_t i) { return table ? table->fieldInfo(i) : kNoField; }
 const dbase::DbStr& fieldTexts() { return table ? table->fieldTexts() : closedTexts; }
-std::int32_t recordCount() { return table ? table->recordCount() : 0; }
+std::int32_t recordCount() { return table ? table->recordCount() : closedRecordCount; }
 const text::ShortString& tableFileName() { return fileName; }
 
 }  // namespace vbephem

@@ -30,8 +30,9 @@ text::ShortString fieldValue(const text::ShortString& name, std::uint8_t mode);
 // of the last record read stay as they are.
 void closeTable();
 
-// The run's table, for reading only: what dbase::Table says of it, and
-// nothing (no fields, no records) while none is open.
+// The run's table, for reading only: what dbase::Table says of it. While
+// none is open there are no fields; the texts and the record count are the
+// last table's.
 bool tableOpen();
 std::uint16_t fieldCount();
 const dbase::inforec& fieldInfo(std::size_t i);
