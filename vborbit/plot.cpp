@@ -2,12 +2,20 @@
 #include <fstream>
 #include <iostream>
 
+#ifdef VBORBIT_PICTURES
 #include "plot/drawing.h"
+#endif
 #include "plot/star_plot.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
 
 namespace vborbit {
+
+#ifndef VBORBIT_PICTURES
+int runPlot(const Common&, const Plot&) {
+  return fail("this vborbit was built without cairo, so it draws no pictures (Debian: libcairo2-dev)");
+}
+#else
 namespace {
 
 // The measures to draw, read whole: nothing after saying what is wrong, and
@@ -86,5 +94,6 @@ int runPlot(const Common& c, const Plot& p) {
   std::cout << path << '\n';
   return finish();
 }
+#endif
 
 }  // namespace vborbit
