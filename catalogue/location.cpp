@@ -1,5 +1,6 @@
 #include "catalogue/location.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "catalogue/schema.h"
@@ -15,7 +16,7 @@ bool isFile(const std::string& path) {
 }  // namespace
 
 Location locateCatalogue(const std::optional<std::string>& asked, const std::optional<std::string>& named,
-                         const std::string& installed) {
+                         const std::vector<std::string>& installed) {
   std::vector<Place> places;
   if (asked) {
     places.push_back({*asked, Place::kAsked});
@@ -23,7 +24,13 @@ Location locateCatalogue(const std::optional<std::string>& asked, const std::opt
     places.push_back({*named, Place::kNamedElsewhere});
   } else {
     places.push_back({std::string("./") + kCatalogueFileName, Place::kCurrentDirectory});
-    places.push_back({installed, Place::kInstalled});
+    std::vector<std::string> seen;
+    for (const std::string& path : installed) {
+      const std::string normal = std::filesystem::path(path).lexically_normal().string();
+      if (std::find(seen.begin(), seen.end(), normal) != seen.end()) continue;
+      seen.push_back(normal);
+      places.push_back({normal, Place::kInstalled});
+    }
   }
   Location location;
   for (const Place& p : places) {

@@ -29,9 +29,11 @@ struct Location {
 // A catalogue asked for on the command line (asked), or else named by the
 // environment (named, when not empty), is the one meant: it is used when it
 // is there and nothing else is tried when it is not. Without either,
-// dblstars.dbf in the current directory, then installed. A place is there
-// when it is a file (not a directory; symbolic links followed).
+// dblstars.dbf in the current directory, then each of the installed places
+// in order (a place written twice, as two spellings of one path, is tried
+// once). A place is there when it is a file (not a directory; symbolic
+// links followed).
 Location locateCatalogue(const std::optional<std::string>& asked, const std::optional<std::string>& named,
-                         const std::string& installed);
+                         const std::vector<std::string>& installed);
 
 }  // namespace catalogue

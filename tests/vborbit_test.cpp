@@ -469,11 +469,30 @@ TEST(VborbitCatalogue, IsLookedForInOrder) {
   EXPECT_EQ(runVborbit({"ephem", "STF 2272", "--at", "2026"}, dir.path(), far).status, 0);
 
   fs::remove(dir.path() / "dblstars.dbf");
-  if (fs::exists(VBORBIT_INSTALLED_CATALOGUE)) GTEST_SKIP() << "a sample is installed at " VBORBIT_INSTALLED_CATALOGUE;
+  // Beside the program (as installed under any prefix), then where the
+  // build installs it.
+  const std::string beside =
+      (fs::path(VBORBIT_BINARY).parent_path() / "../share/vbephem/dblstars.dbf").lexically_normal().string();
+  if (fs::exists(VBORBIT_INSTALLED_CATALOGUE) || fs::exists(beside)) GTEST_SKIP() << "a sample is installed";
   const RunResult none = runVborbit({"find", "70 Oph"}, dir.path());
   EXPECT_EQ(none.status, 2);
-  EXPECT_EQ(none.err, "vborbit: no catalogue: tried ./dblstars.dbf (current directory), " VBORBIT_INSTALLED_CATALOGUE
-                      " (installed sample)\n");
+  EXPECT_EQ(none.err, "vborbit: no catalogue: tried ./dblstars.dbf (current directory), " + beside +
+                          " (installed sample), " VBORBIT_INSTALLED_CATALOGUE " (installed sample)\n");
+}
+
+// Installed under a prefix of its own and run from another folder, vborbit
+// finds the sample installed with it.
+TEST(VborbitCatalogue, AnInstallFindsItsSample) {
+  TempDir dir;
+  const fs::path prefix = dir.path() / "somewhere else";
+  const RunResult install = testsupport::runProgram(
+      "/bin/sh", {"-c", "cmake --install \"$0\" --prefix \"$1\"", VBEPHEM_BUILD_DIR, prefix.string()}, dir.path());
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  fs::create_directory(dir.path() / "work");
+  const RunResult found =
+      testsupport::runProgram((prefix / "bin/vborbit").string(), {"find", "70 Oph"}, dir.path() / "work");
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(found.out.find("18055+0230"), std::string::npos) << found.out;
 }
 
 // The text form prints ρ and θ as vbephem does: every star of the bundled

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "catalogue/location.h"
@@ -11,6 +12,9 @@
 
 #ifndef VBORBIT_INSTALLED_CATALOGUE
 #define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
+#endif
+#ifndef VBORBIT_SAMPLE_FROM_PROGRAM
+#define VBORBIT_SAMPLE_FROM_PROGRAM "../share/vbephem/dblstars.dbf"
 #endif
 
 namespace vborbit {
@@ -35,6 +39,18 @@ std::string notFoundLine(const catalogue::Location& location) {
 
 std::string whatWasAsked(const Common& c) {
   return c.record ? "record " + std::to_string(*c.record) : "\"" + c.star + "\"";
+}
+
+// The places the sample catalogue is installed at: beside this program, as
+// installed under any prefix (VBORBIT_SAMPLE_FROM_PROGRAM from the folder of
+// the running program), then where the build meant to install it.
+std::vector<std::string> installedSamples() {
+  std::vector<std::string> places;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) places.push_back((program.parent_path() / VBORBIT_SAMPLE_FROM_PROGRAM).string());
+  places.push_back(VBORBIT_INSTALLED_CATALOGUE);
+  return places;
 }
 
 // Why the table at path cannot be the catalogue.
@@ -73,7 +89,7 @@ std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
   const char* named = std::getenv(kCatalogueVariable);
   const catalogue::Location where =
       catalogue::locateCatalogue(c.catalogue, named != nullptr ? std::optional<std::string>(named) : std::nullopt,
-                                 VBORBIT_INSTALLED_CATALOGUE);
+                                 installedSamples());
   if (where.path.empty()) {
     fail(notFoundLine(where));
     return std::nullopt;

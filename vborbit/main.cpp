@@ -17,6 +17,9 @@
 #ifndef VBORBIT_INSTALLED_CATALOGUE
 #define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
 #endif
+#ifndef VBORBIT_SAMPLE_FROM_PROGRAM
+#define VBORBIT_SAMPLE_FROM_PROGRAM "../share/vbephem/dblstars.dbf"
+#endif
 
 namespace {
 
@@ -47,8 +50,8 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
       ->check(decimalDigits)  // else 0x2 and 0b10 would be record 2
       ->type_name("N");
   sub->add_option("--catalogue", c.catalogue,
-                  "the catalogue table; else $VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed sample "
-                  "(" VBORBIT_INSTALLED_CATALOGUE ")")
+                  "the catalogue table; else $VBORBIT_CATALOGUE, else ./dblstars.dbf, else the sample installed "
+                  "with vborbit (" VBORBIT_SAMPLE_FROM_PROGRAM " from its folder, then " VBORBIT_INSTALLED_CATALOGUE ")")
       ->type_name("PATH");
   if (defaultEquinox.empty()) return;
   c.equinox = defaultEquinox;
