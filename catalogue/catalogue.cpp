@@ -70,6 +70,7 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   o.hip = value(f::HIP);
   o.grade = value(f::GRADE);
   o.reference = value(f::REF);
+  o.components = currentComponents();
   o.texts = {value(f::PERIOD_Y), value(f::SEMIAX), value(f::EQUINOX)};
   o.equinox = sky::equinoxYear(o.texts.equinox);
   o.ra = coordinateDegrees(table_.fieldValue(f::ALPHA.name(), dbase::kTrimLeading).view());
@@ -91,15 +92,21 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   return o;
 }
 
-// Whether asked, folded components, are the current orbit's: those written
-// after the designation in the WDS field, else those the NAME names, else
-// kUnnamedPair.
-bool Catalogue::componentsMatch(const std::string& asked) const {
-  if (asked.empty()) return false;
+// The current orbit's components, folded: those written after the
+// designation in the WDS field, else those the NAME names; empty when
+// neither names any.
+std::string Catalogue::currentComponents() const {
   const std::string wds = value(f::WDS);
   const std::string after = folded(std::string_view(wds).substr(std::min(wds.size(), kWdsLength)));
-  if (!after.empty()) return after == asked;
-  const std::string named = folded(componentsOf(value(f::NAME)));
+  if (!after.empty()) return after;
+  return folded(componentsOf(value(f::NAME)));
+}
+
+// Whether asked, folded components, are the current orbit's, kUnnamedPair
+// where it names none.
+bool Catalogue::componentsMatch(const std::string& asked) const {
+  if (asked.empty()) return false;
+  const std::string named = currentComponents();
   return named.empty() ? asked == kUnnamedPair : named == asked;
 }
 
@@ -122,29 +129,46 @@ bool Catalogue::currentMatches(const Query& q) const {
 }
 
 std::vector<Orbit> Catalogue::findOrbits(const Query& query) {
-  std::vector<Orbit> found;
+  const std::string asked = query.kind == QueryKind::kName ? query.components : std::string();
+  std::vector<Orbit> found, exact;
   const std::uint32_t n = records();
   for (std::uint32_t record = 1; record <= n; ++record) {
     if (!read(record)) break;
-    if (currentMatches(query)) found.push_back(currentOrbit(record));
+    if (!currentMatches(query)) continue;
+    found.push_back(currentOrbit(record));
+    if (!asked.empty() && componentsMatch(asked)) exact.push_back(found.back());
   }
-  return found;
+  return exact.empty() ? found : exact;
 }
+
+bool namesComponents(const Query& query) { return !query.components.empty(); }
 
 std::optional<Orbit> Catalogue::orbitAt(std::uint32_t n) {
   if (n == 0 || n > records() || !read(n)) return std::nullopt;
   return currentOrbit(n);
 }
 
-Resolution resolveStar(std::vector<Orbit> matches) {
+Resolution resolveStar(std::vector<Orbit> matches, bool componentsNamed) {
   Resolution r;
-  std::set<std::string> pairs;
-  for (const Orbit& o : matches) pairs.insert(pairKey(o.wds, o.name));
+  std::set<std::string> pairs, systems;
+  for (const Orbit& o : matches) {
+    pairs.insert(pairKey(o.wds, o.name));
+    systems.insert(o.wds.substr(0, std::min(o.wds.size(), kWdsLength)));
+  }
   r.pairs = pairs.size();
   r.matches = std::move(matches);
   if (r.matches.empty()) return r;
   if (r.pairs > 1) {
-    r.outcome = Resolution::kSeveralPairs;
+    const bool oneSystem = systems.size() == 1 && systems.begin()->size() == kWdsLength;
+    if (componentsNamed || !oneSystem) {
+      r.outcome = Resolution::kSeveralPairs;
+      return r;
+    }
+    std::vector<Candidate> candidates;
+    for (const Orbit& o : r.matches)
+      candidates.push_back({o.grade, o.reference, o.components.empty() || o.components == kUnnamedPair});
+    r.outcome = Resolution::kBestOfSystem;
+    r.chosen = preferredOrbit(candidates);
     return r;
   }
   if (r.matches.size() == 1) {

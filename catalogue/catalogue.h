@@ -21,6 +21,10 @@ namespace catalogue {
 struct Orbit {
   std::uint32_t record = 0;  // 1-based, as vbephem numbers records
   std::string wds, name, ads, hd, hip, grade, reference;
+  // The pair's components as its designations name them, folded: those after
+  // the designation in WDS, else those of NAME (componentsOf); empty when
+  // neither names any, which is the pair AB.
+  std::string components;
   double ra = 0, dec = 0;             // degrees, J2000.0, read as vbephem reads them
   std::optional<double> equinox;      // the year the elements refer to (sky::equinoxYear): none when EQUINOX is no year
   core::OrbitalElements elements;     // read as vbephem reads them: a text that is no number gives 0
@@ -60,7 +64,9 @@ class Catalogue {
   // those after the designation in the WDS field, else those of the NAME
   // (componentsOf), else AB, the pair of an orbit that names none; for any
   // other query, nameMatches on NAME, or a NAME that names no components
-  // followed by the orbit's (componentsAdded).
+  // followed by the orbit's (componentsAdded). Where such a query names
+  // components ("STF 1196AB") and some orbits have exactly those, only they
+  // are found ("STF 1196AB-C" begins so too, but is another pair).
   std::vector<Orbit> findOrbits(const Query& query);
 
   // The orbit of record n; nothing when there is none.
@@ -71,24 +77,33 @@ class Catalogue {
   std::string value(Field field) const;
   Orbit currentOrbit(std::uint32_t record) const;
   bool componentsMatch(const std::string& asked) const;
+  std::string currentComponents() const;
   bool currentMatches(const Query& query) const;
 
   dbase::Table table_;
 };
 
+// Whether a query names the components of the pair it means.
+bool namesComponents(const Query& query);
+
 // What a star's orbits come to.
 struct Resolution {
   enum Outcome {
-    kNone,          // no orbit
-    kOne,           // one orbit
-    kBestOfPair,    // several orbits of one pair: chosen is the best (orbit_choice.h)
-    kSeveralPairs,  // orbits of more than one pair: the query must say which
+    kNone,           // no orbit
+    kOne,            // one orbit
+    kBestOfPair,     // several orbits of one pair: chosen is the best (bestOrbit)
+    kBestOfSystem,   // orbits of several pairs of one system, for a query that names no components:
+                     // chosen is the visual orbit of its first pair (preferredOrbit)
+    kSeveralPairs,   // orbits of more than one pair: the query must say which
   } outcome = kNone;
   std::vector<Orbit> matches;  // in table order
-  std::size_t chosen = 0;      // the orbit to use, for kOne and kBestOfPair
+  std::size_t chosen = 0;      // the orbit to use, for kOne, kBestOfPair and kBestOfSystem
   std::size_t pairs = 0;       // how many pairs the matches describe
 };
 
-Resolution resolveStar(std::vector<Orbit> matches);
+// The orbits a query found, resolved: one pair's orbits to its best one;
+// several pairs of one system (one WDS designation) to the preferred one
+// where the query named no components; otherwise several pairs.
+Resolution resolveStar(std::vector<Orbit> matches, bool componentsNamed);
 
 }  // namespace catalogue

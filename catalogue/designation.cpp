@@ -78,7 +78,7 @@ Query classify(std::string_view text) {
     if (!number.empty()) return {n.kind, std::move(number), {}};
   }
   if (isWds(t)) return {QueryKind::kWds, std::string(t.substr(0, kWdsLength)), folded(t.substr(kWdsLength))};
-  return {QueryKind::kName, f, {}};
+  return {QueryKind::kName, f, folded(componentsOf(t))};
 }
 
 bool nameMatches(std::string_view key, std::string_view name) {

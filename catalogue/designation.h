@@ -26,7 +26,10 @@ struct Query {
   // kAds, kHd, kHip: the number's digits without leading zeros ("0" for zero).
   // kWds: the ten characters of the designation. kName: the text folded.
   std::string key;
-  std::string components;  // kWds: the components asked for, folded; empty for all
+  // kWds: the components asked for, folded; empty for all. kName: the
+  // components the text names after its number or as its last word
+  // (componentsOf), folded.
+  std::string components;
 };
 
 // The kind of the text and its key. The text is taken without the blanks

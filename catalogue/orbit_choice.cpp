@@ -52,6 +52,27 @@ int referenceYear(std::string_view reference) {
   return std::stoi(std::string(reference.substr(at, 4)));
 }
 
+OrbitKind orbitKind(std::string_view grade) {
+  const int rank = gradeRank(grade);
+  if (rank >= 1 && rank <= 5) return OrbitKind::kVisual;
+  if (rank == 8) return OrbitKind::kInterferometric;
+  if (rank == 9) return OrbitKind::kPhotocentre;
+  return OrbitKind::kOther;
+}
+
+std::size_t preferredOrbit(const std::vector<Candidate>& candidates) {
+  // Lower is preferred: not visual, then not of the first pair.
+  const auto standing = [](const Candidate& c) {
+    return (orbitKind(c.grade) == OrbitKind::kVisual ? 0 : 2) + (c.firstPair ? 0 : 1);
+  };
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < candidates.size(); ++i) {
+    const int a = standing(candidates[i]), b = standing(candidates[best]);
+    if (a < b || (a == b && better(candidates[i], candidates[best]))) best = i;
+  }
+  return best;
+}
+
 std::size_t bestOrbit(const std::vector<Candidate>& candidates) {
   std::size_t best = 0;
   for (std::size_t i = 1; i < candidates.size(); ++i)

@@ -22,7 +22,7 @@ TEST(Classify, TellsTheKindsOfQueryApart) {
       {" ADS 05423 ", QueryKind::kAds, "5423", ""},
       {"ADS 0", QueryKind::kAds, "0", ""},
       {"ADS", QueryKind::kName, "ADS", ""},
-      {"ADS 54a", QueryKind::kName, "ADS54A", ""},
+      {"ADS 54a", QueryKind::kName, "ADS54A", "A"},     // read as a designation with a component
       {"HD 48915", QueryKind::kHd, "48915", ""},
       {"hd48915", QueryKind::kHd, "48915", ""},
       {"HIP 32349", QueryKind::kHip, "32349", ""},
@@ -34,7 +34,7 @@ TEST(Classify, TellsTheKindsOfQueryApart) {
       {"0645-1643", QueryKind::kName, "0645-1643", ""},
       {"06451/1643", QueryKind::kName, "06451/1643", ""},
       {"STF 2272", QueryKind::kName, "STF2272", ""},
-      {"stf2272AB", QueryKind::kName, "STF2272AB", ""},
+      {"stf2272AB", QueryKind::kName, "STF2272AB", "AB"},
       {"alpha cen", QueryKind::kName, "ALPHACEN", ""},
       {"alpha_Cen", QueryKind::kName, "ALPHACEN", ""},   // vbephem's blank
       {"70 oph", QueryKind::kName, "70OPH", ""},

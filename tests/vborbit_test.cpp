@@ -28,7 +28,9 @@ const char* const kPython = "/usr/bin/python3";
 // references. Records 5 and 6 both begin "alpha C". Records 7-9 put a star
 // near the pole and two on the equator, for the precession of θ; records
 // 10 and 11 are nearer the pole than it holds, 12 has an EQUINOX that is no
-// year.
+// year. Records 13 to 16 are two systems of two pairs each, as the Sixth
+// Orbit Catalog has them: zeta Cnc (STF 1196) AB and AB-C, and xi UMa
+// (STF 1523) AB and the photocentre orbit of Aa,Ab.
 const char* const kFixtureCsv =
     "WDS,ADS,NAME,HD,HIP,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,EQUINOX,GRADE,REF\n"
     "06451-1643,5423,AGC   1AB,48915,32349,064508.92,-164258.0,50.1284,1994.5715,0.59142,7.4957,136.336,45.400,"
@@ -48,7 +50,14 @@ const char* const kFixtureCsv =
     "18000+0000,,EQU 2,,,180000.00,+000000.0,100,2000,0.3,1.5,40,70,20,2000,3,Tst2003\n"
     "00000+8959,,POLE 2,,,060000.00,+895924.0,100,2000,0.3,1.5,40,70,20,,3,Tst2004\n"
     "00000+9000,,POLE 3,,,060000.00,+900000.0,100,2000,0.3,1.5,40,70,20,,3,Tst2005\n"
-    "06000+0000,,EQX 1,,,060000.00,+000000.0,100,2000,0.3,1.5,40,70,20,1e30,3,Tst2006\n";
+    "06000+0000,,EQX 1,,,060000.00,+000000.0,100,2000,0.3,1.5,40,70,20,1e30,3,Tst2006\n"
+    "08122+1739,6650,STF1196AB,68257,40167,081209.99,+173852.3,59.582,1989.088,0.3186,0.85921,173.94,157.6,"
+    "330.2,2000,1,WSI2006b\n"
+    "08122+1739,6650,STF1196AB-C,68257,40167,081209.99,+173852.3,1115,1970,0.24,7.70,146,74.2,345.5,,4,Hei1996b\n"
+    "11182+3132,8119,STF1523AB,98231,55203,111810.90,+313145.0,59.878,1935.195,0.398,2.536,122.13,101.85,127.94,"
+    "2000,1,Msn1995\n"
+    "11182+3132,8119,\"xi UMa Aa,Ab\",98231,55203,111810.90,+313145.0,1.834,1992.29,0.61,0.054,91,318,324,,9,"
+    "Hei1996b\n";
 
 // Runs vborbit in dir, with VBORBIT_CATALOGUE set to catalogueVariable, or
 // unset when it is empty.
@@ -202,6 +211,59 @@ TEST_F(Vborbit, SeveralOrbitsOfOnePairTakeTheBestGraded) {
   EXPECT_NE(r.err.find("3 orbits of AGC   1AB match; using record 3 (grade 1, Hei1997a)"), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("2 others give --record N"), std::string::npos) << r.err;
+}
+
+// Components named are the pair meant, exactly before any other that begins
+// so; a query that names none means the visual orbit of the system's first
+// pair, and says which others there are.
+TEST_F(Vborbit, ThePairAQueryMeans) {
+  const struct {
+    const char* star;
+    int record;           // the orbit computed
+    const char* says;     // on standard error, or nothing
+  } cases[] = {
+      {"STF 1196AB", 13, ""},
+      {"stf1196ab", 13, ""},
+      {"STF 1196AB-C", 14, ""},
+      {"08122+1739AB", 13, ""},
+      {"STF 1196", 13, "the others: record 14 (STF1196AB-C, grade 4)"},
+      {"ADS 6650", 13, "the others: record 14 (STF1196AB-C, grade 4)"},
+      {"ADS 8119", 15, "the others: record 16 (xi UMa Aa,Ab, grade 9)"},
+      {"11182+3132", 15, "using record 15 (STF1523AB, grade 1, Msn1995), the visual orbit of its first pair"},
+      {"11182+3132Aa,Ab", 16, ""},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run({"ephem", c.star, "--at", "2026"});
+    EXPECT_EQ(r.status, 0) << c.star << "\n" << r.err;
+    EXPECT_NE(r.out.find("record " + std::to_string(c.record) + " of"), std::string::npos) << c.star << "\n" << r.out;
+    if (*c.says == '\0')
+      EXPECT_EQ(r.err, "") << c.star;
+    else
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.star << "\n" << r.err;
+  }
+  EXPECT_EQ(listedRecords(run({"find", "STF 1196AB"}).out), std::vector<int>{13});
+  EXPECT_EQ(listedRecords(run({"find", "STF 1196"}).out), (std::vector<int>{13, 14}));
+  // Components that no orbit has exactly leave both pairs, and the star unresolved.
+  const RunResult unnamed = run({"ephem", "STF 1196A", "--at", "2026"});
+  EXPECT_EQ(unnamed.status, 2);
+  EXPECT_NE(unnamed.err.find("matches orbits of 2 pairs"), std::string::npos) << unnamed.err;
+}
+
+// An orbit of grade 8 or 9 is said to be no orbit of the visible pair.
+TEST_F(Vborbit, APhotocentreOrbitSaysSo) {
+  const RunResult text = run({"ephem", "--record", "16", "--at", "2026"});
+  EXPECT_NE(text.out.find("\ngrade 9: an astrometric orbit of the photocentre: not the visible pair\n"),
+            std::string::npos)
+      << text.out;
+  EXPECT_EQ(run({"ephem", "--record", "15", "--at", "2026"}).out.find("not the visible pair"), std::string::npos);
+  dir_.write("q.py", "import json,sys\ns=json.load(sys.stdin)['star']\nprint(s['orbit_kind'], s['orbit_note'])\n");
+  for (const auto& [record, says] : {std::pair<const char*, const char*>{"16", "photocentre an astrometric orbit of"},
+                                     {"15", "visual None"}}) {
+    const RunResult json = run({"ephem", "--record", record, "--at", "2026", "--format", "json"});
+    dir_.write("j.json", json.out);
+    const RunResult read = testsupport::runProgram("/bin/sh", {"-c", std::string(kPython) + " q.py < j.json"}, dir_.path());
+    EXPECT_EQ(read.out.rfind(says, 0), 0u) << record << ": " << read.out << read.err;
+  }
 }
 
 TEST_F(Vborbit, OrbitsOfSeveralPairsAreListedAndRefused) {

@@ -144,7 +144,8 @@ int noMatch(const Common& c) {
 
 Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
   if (const std::string problem = askedProblem(c, "STAR"); !problem.empty()) return {std::nullopt, fail(problem)};
-  const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(catalogue, c));
+  const bool componentsNamed = c.record || catalogue::namesComponents(catalogue::classify(c.star));
+  const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(catalogue, c), componentsNamed);
   switch (r.outcome) {
     case catalogue::Resolution::kNone:
       return {std::nullopt, noMatch(c)};
@@ -159,6 +160,20 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
                 << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
                 << "), the best-graded and latest; for one of the " << r.matches.size() - 1
                 << " others give --record N in place of the star (vborbit find lists them)\n";
+      return {o, kExitMatched};
+    }
+    case catalogue::Resolution::kBestOfSystem: {
+      const catalogue::Orbit& o = r.matches[r.chosen];
+      std::string others;
+      for (const catalogue::Orbit& other : r.matches)
+        if (other.record != o.record)
+          others += (others.empty() ? "" : ", ") + ("record " + std::to_string(other.record) + " (" + other.name +
+                                                    ", grade " + (other.grade.empty() ? "none" : other.grade) + ")");
+      std::cerr << "vborbit: " << whatWasAsked(c) << " matches orbits of " << r.pairs << " pairs of " << o.wds
+                << "; using record " << o.record << " (" << o.name << ", grade "
+                << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
+                << "), the visual orbit of its first pair; the others: " << others
+                << "; for one of them give --record N in place of the star, or name its components\n";
       return {o, kExitMatched};
     }
     case catalogue::Resolution::kOne:

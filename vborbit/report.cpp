@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "catalogue/orbit_choice.h"
 #include "plot/picture.h"
 #include "sky/precession.h"
 #include "text/number_text.h"
@@ -59,6 +60,31 @@ std::string csvField(const std::string& s) {
 
 Json textOrNull(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
 
+// What an orbit of grade 8 or 9 is, said wherever it is shown: it is not the
+// orbit of the pair an observer sees; nothing for other grades.
+const char* kindNote(catalogue::OrbitKind kind) {
+  switch (kind) {
+    case catalogue::OrbitKind::kInterferometric:
+      return "an orbit of a close subsystem, from interferometry: not the visible pair";
+    case catalogue::OrbitKind::kPhotocentre:
+      return "an astrometric orbit of the photocentre: not the visible pair";
+    case catalogue::OrbitKind::kVisual:
+    case catalogue::OrbitKind::kOther:
+      break;
+  }
+  return nullptr;
+}
+
+const char* kindName(catalogue::OrbitKind kind) {
+  switch (kind) {
+    case catalogue::OrbitKind::kVisual: return "visual";
+    case catalogue::OrbitKind::kInterferometric: return "interferometric";
+    case catalogue::OrbitKind::kPhotocentre: return "photocentre";
+    case catalogue::OrbitKind::kOther: break;
+  }
+  return "unknown";
+}
+
 Json starJson(const catalogue::Orbit& o) {
   const core::OrbitalElements& el = o.elements;
   Json star;
@@ -69,6 +95,9 @@ Json starJson(const catalogue::Orbit& o) {
   star["hd"] = textOrNull(o.hd);
   star["hip"] = textOrNull(o.hip);
   star["grade"] = textOrNull(o.grade);
+  const catalogue::OrbitKind kind = catalogue::orbitKind(o.grade);
+  star["orbit_kind"] = kindName(kind);
+  star["orbit_note"] = kindNote(kind) != nullptr ? Json(kindNote(kind)) : Json(nullptr);
   star["reference"] = textOrNull(o.reference);
   star["equinox"] = textOrNull(o.texts.equinox);
   star["ra_deg"] = o.ra;
@@ -95,6 +124,7 @@ void writeStarHead(std::ostream& out, const Source& s) {
                  {"grade ", o.grade},
                  {"reference ", o.reference}})
       << '\n';
+  if (const char* note = kindNote(catalogue::orbitKind(o.grade))) out << "grade " << o.grade << ": " << note << '\n';
   out << pieces({{"P ", text::shortestText(el.period) + " y"},
                  {"T0 ", text::shortestText(el.periastronTime)},
                  {"e ", text::shortestText(el.eccentricity)},
