@@ -4,6 +4,7 @@
 #include <set>
 
 #include "catalogue/orbit_choice.h"
+#include "catalogue/star_names.h"
 #include "sky/precession.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
@@ -71,6 +72,12 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   o.grade = value(f::GRADE);
   o.reference = value(f::REF);
   o.components = currentComponents();
+  const std::string namesText = value(f::NAMES);
+  for (std::size_t at = 0; at < namesText.size();) {
+    const std::size_t end = std::min(namesText.find(kNameSeparator, at), namesText.size());
+    if (end > at) o.names.push_back(namesText.substr(at, end - at));
+    at = end + 1;
+  }
   o.texts = {value(f::PERIOD_Y), value(f::SEMIAX), value(f::EQUINOX)};
   o.equinox = sky::equinoxYear(o.texts.equinox);
   o.ra = coordinateDegrees(table_.fieldValue(f::ALPHA.name(), dbase::kTrimLeading).view());
@@ -120,9 +127,10 @@ bool Catalogue::currentMatches(const Query& q) const {
       return q.components.empty() || componentsMatch(q.components);
     case QueryKind::kName: {
       // A NAME by its beginning, or a NAME that names no components
-      // followed by the orbit's components.
+      // followed by the orbit's components, or one of the pair's names.
       const std::string name = value(f::NAME);
-      return nameMatches(q.key, name) || componentsMatch(componentsAdded(q.key, name));
+      return nameMatches(q.key, name) || componentsMatch(componentsAdded(q.key, name)) ||
+             namesHold(q.star, value(f::NAMES));
     }
   }
   return false;

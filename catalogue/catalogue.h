@@ -25,6 +25,7 @@ struct Orbit {
   // the designation in WDS, else those of NAME (componentsOf); empty when
   // neither names any, which is the pair AB.
   std::string components;
+  std::vector<std::string> names;  // the star's other names (NAMES), in the table's order
   double ra = 0, dec = 0;             // degrees, J2000.0, read as vbephem reads them
   std::optional<double> equinox;      // the year the elements refer to (sky::equinoxYear): none when EQUINOX is no year
   core::OrbitalElements elements;     // read as vbephem reads them: a text that is no number gives 0

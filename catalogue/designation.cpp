@@ -27,9 +27,8 @@ bool isWds(std::string_view s) {
   return allDigits(s.substr(0, 5)) && allDigits(s.substr(6, 4));
 }
 
-// Components as the catalogues write them: capitals, each followed by at most
-// one small letter and by digits ("A", "Aa", "Aa1"), strung together ("AB")
-// or parted by commas and hyphens ("Aa,Ab", "AB-C").
+}  // namespace
+
 bool isComponentText(std::string_view s) {
   std::size_t i = 0;
   bool separatorAllowed = false;
@@ -46,8 +45,6 @@ bool isComponentText(std::string_view s) {
   }
   return separatorAllowed;
 }
-
-}  // namespace
 
 std::string folded(std::string_view text) {
   std::string f;
@@ -66,6 +63,41 @@ std::string numberKey(std::string_view text) {
   return first == std::string_view::npos ? std::string("0") : std::string(digits.substr(first));
 }
 
+namespace {
+
+// The symbols of discoverers in the literature and their WDS codes, the
+// longer first where one begins another. A symbol stands for its code only
+// before a number.
+struct Symbol {
+  std::string_view symbol, code;
+  bool anyCase;
+};
+constexpr Symbol kDiscovererSymbols[] = {
+    {"O\u03A3\u03A3", "STTA", false}, {"O\u03A3", "STT", false}, {"\u03A3", "STF", false},
+    {"Struve O", "STT", true},      {"OS", "STT", true},      {"\u03B2", "BU", false},
+    {"beta", "BU", true},           {"h", "HJ", false},
+};
+
+bool sameLetters(std::string_view a, std::string_view b, bool anyCase) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (anyCase ? (a[i] | 0x20) != (b[i] | 0x20) : a[i] != b[i]) return false;
+  return true;
+}
+
+// t with a discoverer's symbol at its start replaced by the WDS code.
+std::string withDiscovererCode(std::string_view t) {
+  for (const Symbol& s : kDiscovererSymbols) {
+    if (t.size() <= s.symbol.size() || !sameLetters(t.substr(0, s.symbol.size()), s.symbol, s.anyCase)) continue;
+    std::size_t i = s.symbol.size();
+    while (i < t.size() && isBlank(t[i])) ++i;
+    if (i < t.size() && isDigit(t[i])) return std::string(s.code) + " " + std::string(t.substr(i));
+  }
+  return std::string(t);
+}
+
+}  // namespace
+
 Query classify(std::string_view text) {
   const std::string_view t = trimmed(text);
   const std::string f = folded(t);
@@ -75,10 +107,13 @@ Query classify(std::string_view text) {
   } numbered[] = {{"ADS", QueryKind::kAds}, {"HIP", QueryKind::kHip}, {"HD", QueryKind::kHd}};
   for (const auto& n : numbered) {
     std::string number = numberAfter(f, n.prefix);
-    if (!number.empty()) return {n.kind, std::move(number), {}};
+    if (!number.empty()) return {n.kind, std::move(number), {}, {}};
   }
-  if (isWds(t)) return {QueryKind::kWds, std::string(t.substr(0, kWdsLength)), folded(t.substr(kWdsLength))};
-  return {QueryKind::kName, f, folded(componentsOf(t))};
+  if (isWds(t)) return {QueryKind::kWds, std::string(t.substr(0, kWdsLength)), folded(t.substr(kWdsLength)), {}};
+  // A star's name before a discoverer's symbol: "beta 1 Cyg" is beta¹ Cyg.
+  if (const auto d = readDesignation(t)) return {QueryKind::kName, f, folded(d->components), d->name};
+  const std::string coded = withDiscovererCode(t);
+  return {QueryKind::kName, folded(coded), folded(componentsOf(coded)), starName(coded)};
 }
 
 bool nameMatches(std::string_view key, std::string_view name) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/star_names.h"
+
 namespace catalogue {
 
 enum class QueryKind {
@@ -15,7 +17,8 @@ enum class QueryKind {
   kWds,   // "06451-1643", "06451-1643AB", "06451-1643 Aa,Ab"
   kHd,    // "HD 48915"
   kHip,   // "HIP 32349"
-  kName,  // anything else: a discoverer designation ("STF 2272", "stf2272AB") or a name's beginning
+  kName,  // anything else: a discoverer designation ("STF 2272", "stf2272AB", "Σ 2272"), a star's
+          // name ("gam Vir", "70 Oph", "Porrima") or a name's beginning
 };
 
 // The characters of a WDS designation before any components: ddddd±dddd.
@@ -27,13 +30,17 @@ struct Query {
   // kWds: the ten characters of the designation. kName: the text folded.
   std::string key;
   // kWds: the components asked for, folded; empty for all. kName: the
-  // components the text names after its number or as its last word
-  // (componentsOf), folded.
+  // components the text names after a star's name ("alpha Cen AB"), or
+  // after its number or as its last word (componentsOf), folded.
   std::string components;
+  StarName star;  // kName: the text as a star's name (starName)
 };
 
 // The kind of the text and its key. The text is taken without the blanks
-// around it.
+// around it. A discoverer designation may begin with a symbol of the
+// literature in place of its WDS code: Σ for STF, OΣ, OS or Struve O for
+// STT, OΣΣ for STTA, β or beta for BU, h for HJ (John Herschel; H stays
+// William Herschel's code), the number after it in any spacing.
 Query classify(std::string_view text);
 
 // text with every blank (and underscore, the blank of vbephem's command line)
@@ -55,6 +62,11 @@ bool nameMatches(std::string_view key, std::string_view name);
 // of component letters after a name ("AB" of "alpha Cen AB"); empty when the
 // name names none.
 std::string componentsOf(std::string_view name);
+
+// Whether text is components as the catalogues write them: capitals, each
+// followed by at most one small letter and by digits ("A", "Aa", "Aa1"),
+// strung together ("AB") or parted by commas and hyphens ("Aa,Ab", "AB-C").
+bool isComponentText(std::string_view text);
 
 // The pair an orbit is of when its designations name no components.
 constexpr const char* kUnnamedPair = "AB";

@@ -60,6 +60,7 @@ inline constexpr FieldDefinition kSchema[] = {
     {"REF",      'C', 8,  20,  0, false, "the orbit's reference code",                           ""},
     {"HD",       'C', 6,  6,   0, false, "HD number of the pair",                                 "", true},
     {"HIP",      'C', 6,  6,   0, false, "Hipparcos (HIP) number of the pair",                    "", true},
+    {"NAMES",    'C', 8,  254, 0, false, "other names of the pair's star, parted by ;",          "", true},
 };
 
 inline constexpr std::size_t kFieldCount = std::size(kSchema);
@@ -102,6 +103,7 @@ inline constexpr Field GRADE = fieldCalled("GRADE");
 inline constexpr Field REF = fieldCalled("REF");
 inline constexpr Field HD = fieldCalled("HD");
 inline constexpr Field HIP = fieldCalled("HIP");
+inline constexpr Field NAMES = fieldCalled("NAMES");
 }  // namespace field
 
 // One text for every field of the schema.

@@ -154,4 +154,88 @@ TEST(ReferenceYear, TheYearInTheCode) {
   EXPECT_EQ(catalogue::referenceYear("A123"), 0);
 }
 
+// The discoverers' symbols of the literature stand for their WDS codes
+// before a number, in any spacing.
+TEST(Classify, DiscoverersSymbolsAreTheirCodes) {
+  const struct {
+    const char *text, *key;
+  } cases[] = {
+      {"\u03A3 2272", "STF2272"},   {"\u03A32272AB", "STF2272AB"}, {"O\u03A3 77", "STT77"},
+      {"O\u03A3\u03A3 10", "STTA10"}, {"OS 77", "STT77"},          {"os77", "STT77"},
+      {"Struve O 77", "STT77"},      {"\u03B2 101", "BU101"},       {"beta 101", "BU101"},
+      {"Beta  101", "BU101"},        {"h 4539", "HJ4539"},           {"h4539", "HJ4539"},
+      {"H 4539", "H4539"},           // W. Herschel's own code
+      {"hd48915", "48915"},          // an HD number, not h
+      {"beta Cyg", "BETACYG"},       // a star's name, not BU
+  };
+  for (const auto& c : cases) EXPECT_EQ(catalogue::classify(c.text).key, c.key) << c.text;
+}
+
+// A star's name written every way observers write it, against its form in
+// the table of names (the Greek letter's three-letter abbreviation, its
+// number as a digit, the constellation's IAU abbreviation).
+TEST(StarNames, EveryWayOfWritingAName) {
+  const struct {
+    const char *asked, *stored;
+    bool same;
+  } cases[] = {
+      {"gam Vir", "gam Vir", true},          {"Gamma Virginis", "gam Vir", true},
+      {"gamma vir", "gam Vir", true},        {"\u03B3 Vir", "gam Vir", true},
+      {"GAM VIR", "gam Vir", true},          {"alpha Cen", "alf1 Cen", true},     // no number: any
+      {"alp Cen", "alf1 Cen", true},         {"alf1 Cen", "alf1 Cen", true},
+      {"alpha1 Cen", "alf1 Cen", true},      {"\u03B1\u00B9 Cen", "alf1 Cen", true},
+      {"alpha 1 Cen", "alf1 Cen", true},     {"alf2 Cen", "alf1 Cen", false},
+      {"\u03B1\u00B2 Centauri", "alf1 Cen", false}, {"xi UMa", "ksi UMa", true},
+      {"ksi Ursae Majoris", "ksi UMa", true}, {"\u03BE UMa", "ksi UMa", true},
+      {"the Sco", "tet Sco", true},          {"\u03D1 Sco", "tet Sco", true},
+      {"zet Cnc", "zet1 Cnc", true},         {"70 Oph", "70 Oph", true},
+      {"70 Ophiuchi", "70 Oph", true},       {"70_oph", "70 Oph", true},
+      {"71 Oph", "70 Oph", false},           {"p Oph", "p Oph", true},
+      {"P Oph", "p Oph", false},             // a Latin letter keeps its case
+      {"Porrima", "Porrima", true},          {"porrima", "Porrima", true},
+      {"rigil kentaurus", "Rigil Kentaurus", true}, {"Porr", "Porrima", false},
+      {"gam Vir", "gam Leo", false},         {"gam Vir", "29 Vir", false},
+      {"eta CrB", "eta CrB", true},          {"eta Coronae Borealis", "eta CrB", true},
+      {"eta Cr", "eta CrB", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(catalogue::sameStar(catalogue::starName(c.asked), catalogue::starName(c.stored)), c.same)
+        << c.asked << " / " << c.stored;
+  EXPECT_TRUE(catalogue::namesHold(catalogue::starName("Porrima"), "gam Vir;29 Vir;Porrima"));
+  EXPECT_FALSE(catalogue::namesHold(catalogue::starName("Porrima"), ""));
+}
+
+TEST(StarNames, ComponentsAfterAName) {
+  const auto d = catalogue::readDesignation("alpha Cen AB");
+  ASSERT_TRUE(d.has_value());
+  EXPECT_EQ(d->components, "AB");
+  EXPECT_EQ(d->name.constellation, "Cen");
+  EXPECT_EQ(catalogue::classify("alpha Cen AB").components, "AB");
+  EXPECT_EQ(catalogue::classify("xi UMa").components, "");   // UMa is the constellation
+  EXPECT_EQ(catalogue::classify("gam Vir").components, "");
+  for (const char* no : {"STF 2272", "A 1249", "Sirius", "alpha", "70", "gam Xyz", "HR 1234"})
+    EXPECT_FALSE(catalogue::readDesignation(no).has_value()) << no;
+}
+
+// Of several pairs of one system: a visual orbit, of the first pair, then
+// the best graded.
+TEST(PreferredOrbit, TheVisualOrbitOfTheFirstPair) {
+  using catalogue::Candidate;
+  const struct {
+    std::vector<Candidate> orbits;
+    std::size_t chosen;
+  } cases[] = {
+      {{{"9", "Hei1996b", true}, {"1", "Msn1995", true}}, 1},   // xi UMa: a photocentre orbit of Aa,Ab
+      {{{"4", "Hei1996b", false}, {"1", "WSI2006b", true}}, 1},  // zeta Cnc AB-C, AB
+      {{{"1", "Abc2000", false}, {"5", "Def1990", true}}, 1},    // AB before another pair's better grade
+      {{{"8", "Abc2000", true}, {"3", "Def1990", false}}, 1},    // a visual orbit before all
+      {{{"9", "Abc2000", true}, {"8", "Def1990", true}}, 1},     // then the best graded
+  };
+  for (const auto& c : cases) EXPECT_EQ(catalogue::preferredOrbit(c.orbits), c.chosen) << c.orbits[0].reference;
+  EXPECT_EQ(catalogue::orbitKind("9"), catalogue::OrbitKind::kPhotocentre);
+  EXPECT_EQ(catalogue::orbitKind("8"), catalogue::OrbitKind::kInterferometric);
+  EXPECT_EQ(catalogue::orbitKind("3"), catalogue::OrbitKind::kVisual);
+  EXPECT_EQ(catalogue::orbitKind(""), catalogue::OrbitKind::kOther);
+}
+
 }  // namespace

@@ -343,4 +343,35 @@ TEST_F(Orb6, VborbitForTheEquinoxOfDateReproducesThePublishedEphemerides) {
   expectAgreement(disagreements, "vborbit --equinox date", compared);
 }
 
+// The converted catalogue takes its names from the shipped table of star
+// names: each pair as observers name it gives the orbit of the pair they
+// mean (the WDS designation and the discoverer's designation as the
+// literature prints them).
+TEST_F(Orb6, VborbitFindsThePairsObserversName) {
+  EXPECT_NE(run_.err.find(" of them with names from "), std::string::npos) << run_.err;
+  const struct {
+    const char *spelling, *wds, *name;
+  } cases[] = {
+      {"70 Oph", "18055+0230", "STF2272AB"},    {"gam Vir", "12417-0127", "STF1670AB"},
+      {"Porrima", "12417-0127", "STF1670AB"},   {"alpha Cen", "14396-6050", "RHD   1AB"},
+      {"\u03A3 2272", "18055+0230", "STF2272AB"}, {"STF 1196AB", "08122+1739", "STF1196AB"},
+      {"xi UMa", "11182+3132", "STF1523AB"},    {"Sirius", "06451-1643", "AGC   1AB"},
+      {"eta CrB", "15232+3017", "STF1937AB"},   {"44 Boo", "15038+4739", "STF1909"},
+      {"zeta Her", "16413+3136", "STF2084"},    {"Castor", "07346+3153", "STF1110AB"},
+      {"Procyon", "07393+0514", "SHB   1AB"},   {"zet Cnc", "08122+1739", "STF1196AB"},
+      {"ksi Boo", "14514+1906", "STF1888AB"},   {"O\u03A3 535", "21145+1000", "STT 535AB"},
+      {"\u03B2 151", "20375+1436", "BU  151AB"}, {"h 4539", "12415-4858", "HJ 4539AB"},
+      {"Polaris", "02318+8916", "WRH  39Aa,Ab"}, {"36 Oph", "17153-2636", "SHJ 243AB"},
+  };
+  for (const auto& c : cases) {
+    const auto run = testsupport::runProgram(
+        VBORBIT_BINARY, {"ephem", c.spelling, "--at", "2026", "--format", "json", "--catalogue", "dblstars.dbf"},
+        dir_.path());
+    ASSERT_EQ(run.status, 0) << c.spelling << "\n" << run.err;
+    EXPECT_NE(run.out.find(std::string("\"wds\":\"") + c.wds + "\""), std::string::npos) << c.spelling;
+    EXPECT_NE(run.out.find(std::string("\"name\":\"") + c.name + "\""), std::string::npos) << c.spelling << "\n"
+                                                                                               << run.out.substr(0, 300);
+  }
+}
+
 }  // namespace

@@ -305,7 +305,7 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
   dir.write("fields-first.txt", "RA,Dec (J2000).... WDS....... DD............ ADS..\n" + orbit("STF 262AB,C").str());
   const auto help = runVbcatalog({"--help"}, dir.path());
   EXPECT_EQ(help.status, 0);
-  for (const char* says : {"Usage: vbcatalog [--format orb6|csv|dbf] INPUT [OUTPUT]", "dblstars.dbf", "65535",
+  for (const char* says : {"Usage: vbcatalog [--format orb6|csv|dbf] [--names FILE|none] INPUT [OUTPUT]", "dblstars.dbf", "65535",
                            "temporary", "Exit status"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
 
@@ -470,6 +470,71 @@ TEST(VbcatalogInput, DamagedLinesCoordinatesAndTheByteOrderMark) {
     EXPECT_EQ(table.value(0, "ALPHA"), c.alpha) << c.what;
     EXPECT_EQ(table.value(0, "DELTA"), c.delta) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Names by HIP number, else by HD number, as many as fit the field, a name
+// the source gives kept; a table without a named star has no NAMES field.
+TEST(VbcatalogNames, ThePairsStarsGetTheirNames) {
+  TempDir dir;
+  const std::string longName(124, 'x');
+  dir.write("names.csv", std::string("hip,hd,name\n") +
+                             "1,11 12,alf Tst\n"
+                             "1,11 12,1 Tst\n"
+                             "1,11 12,First Star\n"
+                             "00002,,bet Tst\n"  // leading zeros count for nothing
+                             ",555,Only By HD\n" +
+                             "7,," + longName + "a\n" + "7,," + longName + "b\n" + "7,,Short One\n");
+  dir.write("in.csv",
+            "NAME,HIP,HD,NAMES,ADS,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER\n"
+            "ONE 1,1,12,,,1,1,10,2000,0.5,1,30,40,50\n"
+            "TWO 2,2,,,,1,1,10,2000,0.5,1,30,40,50\n"
+            "HDS 3,,555,,,1,1,10,2000,0.5,1,30,40,50\n"
+            "HDS 4,9,555,,,1,1,10,2000,0.5,1,30,40,50\n"   // its HIP has no names: those of its HD
+            "OWN 5,1,,Own Name,,1,1,10,2000,0.5,1,30,40,50\n"
+            "NONE 6,99,,,,1,1,10,2000,0.5,1,30,40,50\n"
+            "LONG 7,7,,,,1,1,10,2000,0.5,1,30,40,50\n");
+  const auto run = runVbcatalog({"--names", "names.csv", "in.csv", "named.dbf"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("vbcatalog: 6 of them with names from names.csv"), std::string::npos) << run.err;
+  const auto table = readTable(dir.path() / "named.dbf");
+  const std::vector<std::string> expected = {
+      "alf Tst;1 Tst;First Star", "bet Tst", "Only By HD", "Only By HD", "Own Name", "",
+      longName + "a;" + longName + "b", // the third does not fit the field's 254 bytes
+  };
+  ASSERT_EQ(table.records.size(), expected.size());
+  for (std::size_t n = 0; n < expected.size(); ++n) EXPECT_EQ(table.value(n, "NAMES"), expected[n]) << n + 1;
+
+  // --names none: only the source's own NAMES texts, and no field where
+  // there are none.
+  ASSERT_EQ(runVbcatalog({"--names", "none", "in.csv", "plain.dbf"}, dir.path()).status, 0);
+  EXPECT_EQ(readTable(dir.path() / "plain.dbf").value(0, "NAMES"), "");
+  EXPECT_EQ(readTable(dir.path() / "plain.dbf").value(4, "NAMES"), "Own Name");
+  dir.write("unnamed.csv", "NAME,HIP,ADS,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER\n"
+                           "NONE 6,99,,1,1,10,2000,0.5,1,30,40,50\n");
+  ASSERT_EQ(runVbcatalog({"--names", "names.csv", "unnamed.csv", "unnamed.dbf"}, dir.path()).status, 0);
+  for (const auto& f : readTable(dir.path() / "unnamed.dbf").fields) EXPECT_NE(f.name, "NAMES");
+
+  dir.write("bad.csv", "hip,name\n1,x\n");
+  dir.write("semicolon.csv", "hip,hd,name\n1,,a;b\n");
+  const struct {
+    const char* names;
+    const char* says;
+  } refused[] = {
+      {"absent.csv", "absent.csv: No such file or directory; no table written"},
+      {"bad.csv", "bad.csv: line 1: the header names no columns hip, hd and name; no table written"},
+      {"semicolon.csv", "semicolon.csv: line 2: \"a;b\" is no name; no table written"},
+  };
+  for (const auto& c : refused) {
+    const auto r = runVbcatalog({"--names", c.names, "in.csv", "z.dbf"}, dir.path());
+    EXPECT_EQ(r.status, 1) << c.names;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(runVbcatalog({"in.csv", "--names"}, dir.path()).status, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "z.dbf"));
 }
 
 }  // namespace

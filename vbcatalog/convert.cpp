@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "text/file_write.h"
@@ -17,6 +19,17 @@
 #include "vbcatalog/line_input.h"
 #include "vbcatalog/orbit_record.h"
 #include "vbcatalog/source_formats.h"
+#include "vbcatalog/star_names.h"
+
+#ifndef VBCATALOG_NAMES_FROM_PROGRAM
+#define VBCATALOG_NAMES_FROM_PROGRAM "../share/vbephem/star-names.csv"
+#endif
+#ifndef VBCATALOG_INSTALLED_NAMES
+#define VBCATALOG_INSTALLED_NAMES "/usr/local/share/vbephem/star-names.csv"
+#endif
+#ifndef VBCATALOG_SOURCE_NAMES
+#define VBCATALOG_SOURCE_NAMES "data/star-names.csv"
+#endif
 
 namespace vbcatalog {
 namespace {
@@ -192,6 +205,66 @@ std::string readTable(const Options& options, Tally& tally, DbaseLayout& layout)
   return {};
 }
 
+// The places the table of star names is looked for when none is named:
+// beside the program as installed under any prefix, where the build
+// installs it, and in the source tree the program was built from.
+std::vector<std::string> namesPlaces() {
+  std::vector<std::string> places;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) places.push_back((program.parent_path() / VBCATALOG_NAMES_FROM_PROGRAM).lexically_normal().string());
+  for (const char* p : {VBCATALOG_INSTALLED_NAMES, VBCATALOG_SOURCE_NAMES})
+    if (std::find(places.begin(), places.end(), p) == places.end()) places.emplace_back(p);
+  return places;
+}
+
+// The table of star names the options name, read: none for --names none,
+// and none (after a line saying so) when no default one is found. error is
+// set when the one named cannot be read.
+struct NamesTable {
+  std::optional<StarNames> names;
+  std::string path, error;
+};
+NamesTable namesTable(const Options& options) {
+  NamesTable t;
+  if (options.names == kNoNames) return t;
+  std::vector<std::string> places = options.names ? std::vector<std::string>{*options.names} : namesPlaces();
+  for (const std::string& place : places) {
+    std::ifstream in(place, std::ios::binary);
+    if (!in) continue;
+    StarNames names;
+    if (const std::string why = names.read(in); !why.empty()) {
+      t.error = place + ": " + why;
+      return t;
+    }
+    t.names = std::move(names);
+    t.path = place;
+    return t;
+  }
+  if (options.names) {
+    t.error = *options.names + ": " + std::strerror(errno);
+  } else {
+    std::string tried;
+    for (const std::string& p : places) tried += (tried.empty() ? "" : ", ") + p;
+    std::cerr << "vbcatalog: no table of star names (tried " << tried << "); the catalogue gets no NAMES\n";
+  }
+  return t;
+}
+
+// Gives every row whose NAMES its source left blank the names of its star,
+// by HIP number or else HD number; returns how many rows have names.
+std::size_t addNames(Tally& tally, const StarNames& names) {
+  namespace f = catalogue::field;
+  const auto width = static_cast<std::size_t>(f::NAMES.definition().maxWidth);
+  std::size_t named = 0;
+  for (auto& row : tally.rows) {
+    std::string& text = row[f::NAMES.index];
+    if (text.empty()) text = names.namesOf(row[f::HIP.index], row[f::HD.index], width);
+    if (!text.empty()) ++named;
+  }
+  return named;
+}
+
 }  // namespace
 
 int convert(const Options& options) {
@@ -200,6 +273,8 @@ int convert(const Options& options) {
     return failure(options.input + " is a folder");
   if (sameFile(options.input, options.output))
     return failure(options.input + " and " + options.output + " are the same file");
+  const NamesTable names = namesTable(options);
+  if (!names.error.empty()) return failure(names.error);
   Tally tally;
   DbaseLayout layout;
   const std::string error =
@@ -210,6 +285,7 @@ int convert(const Options& options) {
   if (tally.rows.size() > kRecordsVbephemReaches)
     std::cerr << "vbcatalog: warning: " << tally.rows.size() << " records; vbephem reaches only the first "
               << kRecordsVbephemReaches << "\n";
+  const std::size_t named = names.names ? addNames(tally, *names.names) : 0;
 
   const std::vector<std::size_t> written = writtenFields(tally.rows);
   std::vector<TableField> fields = tableFields(tally.rows, written);
@@ -220,6 +296,8 @@ int convert(const Options& options) {
   if (!failed.empty()) return failure(failed);
   std::cerr << "vbcatalog: " << tally.rows.size() << " orbits written to " << options.output << ", "
             << tally.skipped() << "\n";
+  if (named > 0)
+    std::cerr << "vbcatalog: " << named << " of them with names from " << names.path << "\n";
   return kExitSuccess;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 using namespace vbcatalog;
 
-constexpr const char* kHelp = R"(Usage: vbcatalog [--format orb6|csv|dbf] INPUT [OUTPUT]
+constexpr const char* kHelp = R"(Usage: vbcatalog [--format orb6|csv|dbf] [--names FILE|none] INPUT [OUTPUT]
 
 Builds the catalogue of orbits that vbephem reads, a dBase III table,
 from INPUT and writes it to OUTPUT (dblstars.dbf when not given).
@@ -25,8 +25,8 @@ INPUT is either
         value is read from its own fixed columns; or
   csv   a CSV file whose first row names the fields: ADS, NAME, ALPHA, DELTA
         (or RADEC), PERIOD_Y, PERIAS_T, ECCEN, SEMIAX, INCLIN, NODE, LNGPER,
-        and optionally WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF, HD, HIP
-        (HD and HIP are left out of a table that has none of them).
+        and optionally WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF, HD, HIP,
+        NAMES (HD, HIP and NAMES are left out of a table that has none of them).
         Other columns are ignored. ALPHA and DELTA are J2000 degrees, or
         hhmmss.ss and +ddmmss.s; RADEC holds both as hhmmss.ss+ddmmss.s;
   dbf   a catalogue table written by another dBase program (dBase III/IV,
@@ -35,6 +35,14 @@ INPUT is either
         over where they fit, memo fields left out.
 Without --format, a file whose first line names a NAME column is CSV, any
 other text the orbits file.
+
+Each orbit whose source gives it no NAMES gets the other names of its star
+from a table of star names, by its HIP number (its HD number where HIP is
+blank): Bayer and Flamsteed designations and proper names ("gam Vir;29
+Vir;Porrima"), by which vborbit finds it. The table is FILE given with
+--names (CSV: hip, hd, name), else star-names.csv installed with the
+programs (from Stellarium's star lists, under the GNU GPL, version 2 or
+later: see star-names.txt beside it); --names none adds no names.
 
 Units are converted as the Sixth Orbit Catalog codes them:
   period     y years, d days, h hours, m minutes, c centuries,
@@ -87,6 +95,8 @@ int main(int argc, char** argv) {
   bool help = false;
   app.add_flag("-h,--help", help)->disable_flag_override();  // --help=0 is no way to turn it off
   app.add_option("--format", formats)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  std::vector<std::string> names;
+  app.add_option("--names", names)->allow_extra_args(false)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   app.add_option("INPUT", options.input);
   app.add_option("OUTPUT", options.output);
   // What the options and operands above do not take is looked at below, so
@@ -96,8 +106,9 @@ int main(int argc, char** argv) {
   if (argumentBeginning(argc, argv, "--format=") == "--format=") return usageError("unknown format '' (orb6, csv or dbf)");
   try {
     app.parse(argc, argv);
-  } catch (const CLI::ArgumentMismatch&) {
+  } catch (const CLI::ArgumentMismatch& e) {
     if (const auto given = argumentBeginning(argc, argv, "--help=")) return usageError("unknown option '" + *given + "'");
+    if (std::string_view(e.what()).starts_with("--names")) return usageError("--names needs a FILE, or none");
     return usageError("--format needs orb6, csv or dbf");
   } catch (const CLI::ParseError& e) {
     return usageError(e.what());
@@ -123,6 +134,7 @@ int main(int argc, char** argv) {
   for (const std::string& f : formats)
     if (!knownFormat(f)) return usageError("unknown format '" + f + "' (orb6, csv or dbf)");
   if (!formats.empty()) options.format = formats.back();
+  if (!names.empty()) options.names = names.back();
   if (app.count("INPUT") == 0) return usageError("no INPUT given");
   if (operands > 0) return usageError("too many arguments");
   return convert(options);
