@@ -5,6 +5,8 @@
 // precession worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -247,6 +249,75 @@ TEST_F(Vborbit, ThePairAQueryMeans) {
   const RunResult unnamed = run({"ephem", "STF 1196A", "--at", "2026"});
   EXPECT_EQ(unnamed.status, 2);
   EXPECT_NE(unnamed.err.find("matches orbits of 2 pairs"), std::string::npos) << unnamed.err;
+}
+
+// Several stars in one run give one table; a star that cannot be computed
+// is named by its line and left out, and the status says so.
+TEST_F(Vborbit, SeveralStarsInOneTable) {
+  dir_.write("stars.txt", "# tonight\n  STF 2272  \n\nno such star\nalpha c\n");
+  // The rows are those of each star's own ephemeris, the star before them.
+  const auto rowsOf = [&](const char* star, const std::vector<std::string>& format) {
+    std::vector<std::string> args = {"ephem", star, "--at", "2026", "--at", "2027"};
+    args.insert(args.end(), format.begin(), format.end());
+    std::vector<std::string> rows = lines(run(args).out);
+    return std::vector<std::string>(rows.end() - 2, rows.end());
+  };
+  const auto sirius = rowsOf("HD 48915", {}), stf2272 = rowsOf("STF 2272", {});
+  const RunResult text = run({"ephem", "HD 48915", "--stars", "stars.txt", "--at", "2026", "--at", "2027"});
+  EXPECT_EQ(text.status, 3) << text.err;
+  EXPECT_EQ(text.out, "star      wds         reference    " + std::string(" epoch  rho_arcsec  theta_deg\n") +
+                          "HD 48915  06451-1643  Hei1997a " + sirius[0] + "\n" + "HD 48915  06451-1643  Hei1997a " +
+                          sirius[1] + "\n" + "STF 2272  18055+0230  Pbx2000  " + stf2272[0] + "\n" +
+                          "STF 2272  18055+0230  Pbx2000  " + stf2272[1] + "\n");
+  EXPECT_NE(text.err.find("vborbit: stars.txt:4: no orbit in the catalogue matches \"no such star\"\n"),
+            std::string::npos)
+      << text.err;
+  EXPECT_NE(text.err.find("vborbit: stars.txt:5: \"alpha c\" matches orbits of 2 pairs"), std::string::npos) << text.err;
+
+  // CSV and JSON rows carry star, wds and reference before the numbers.
+  const RunResult csv = run({"ephem", "HD 48915", "STF 2272", "--at", "2026", "--at", "2027", "--format", "csv"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  auto siriusCsv = rowsOf("HD 48915", {"--format", "csv"}), stf2272Csv = rowsOf("STF 2272", {"--format", "csv"});
+  for (auto* rows : {&siriusCsv, &stf2272Csv})
+    for (std::string& row : *rows) std::replace(row.begin(), row.end(), ',', '|');
+  dir_.write("e.csv", csv.out);
+  EXPECT_EQ(pythonCsv(dir_.path(), "e.csv"),
+            "star|wds|reference|epoch|rho_arcsec|theta_deg\n"
+            "HD 48915|06451-1643|Hei1997a|" + siriusCsv[0] + "\nHD 48915|06451-1643|Hei1997a|" + siriusCsv[1] +
+                "\nSTF 2272|18055+0230|Pbx2000|" + stf2272Csv[0] + "\nSTF 2272|18055+0230|Pbx2000|" + stf2272Csv[1] +
+                "\n");
+  const RunResult json = run({"ephem", "HD 48915", "STF 2272", "--at", "2026", "--format", "json"});
+  dir_.write("e.json", json.out);
+  const RunResult read = testsupport::runProgram(
+      kPython,
+      {"-c", "import json\nd=json.load(open('e.json'))\nprint([s['asked'] for s in d['stars']], "
+             "[(p['star'], p['wds'], p['reference'], p['epoch']) for p in d['points']])"},
+      dir_.path());
+  EXPECT_EQ(read.out, "['HD 48915', 'STF 2272'] [('HD 48915', '06451-1643', 'Hei1997a', 2026.0), "
+                      "('STF 2272', '18055+0230', 'Pbx2000', 2026.0)]\n")
+      << read.err;
+
+  // Nothing computed: the status of what failed; a star and --record: refused.
+  EXPECT_EQ(run({"ephem", "no such", "none either", "--at", "2026"}).status, 1);
+  EXPECT_EQ(run({"ephem", "no such", "alpha c", "--at", "2026"}).status, 2);
+  EXPECT_EQ(run({"ephem", "STF 2272", "sirius", "--record", "4", "--at", "2026"}).status, 2);
+  EXPECT_EQ(run({"ephem", "--stars", "absent.txt", "--at", "2026"}).status, 2);
+}
+
+TEST_F(Vborbit, FindInCsvAndJson) {
+  const RunResult csv = run({"find", "HD 48915", "--format", "csv"});
+  dir_.write("f.csv", csv.out);
+  EXPECT_EQ(pythonCsv(dir_.path(), "f.csv"),
+            "record|wds|designation|ads|grade|period_y|semiaxis_arcsec|reference|names\n"
+            "1|06451-1643|AGC   1AB|5423|2|50.1284|7.4957|Bnd2017|alf CMa;9 CMa;Sirius;Canicula;Aschere\n"
+            "2|06451-1643|AGC   1AB|5423|1|49.94|7.50|Vdb1960|alf CMa;9 CMa;Sirius;Canicula;Aschere\n"
+            "3|06451-1643|AGC   1AB|5423|1|50.090|7.500|Hei1997a|alf CMa;9 CMa;Sirius;Canicula;Aschere\n");
+  const RunResult json = run({"find", "STF 2272", "--format", "json"});
+  dir_.write("f.json", json.out);
+  const RunResult read = testsupport::runProgram(
+      kPython, {"-c", "import json\nd=json.load(open('f.json'))\nprint([(o['record'], o['wds']) for o in d['orbits']])"},
+      dir_.path());
+  EXPECT_EQ(read.out, "[(4, '18055+0230')]\n") << read.err;
 }
 
 // An orbit of grade 8 or 9 is said to be no orbit of the visible pair.
@@ -496,6 +567,52 @@ TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
   EXPECT_FALSE(fs::exists(dir.path() / "p.svg"));
 }
 
+// Well-known pairs by the names observers use, in a table whose names come
+// from the shipped table of star names by HIP number: each spelling finds the
+// pair its WDS designation names in the literature.
+TEST(VborbitNames, ThePairsObserversNameByTheirNames) {
+  TempDir dir;
+  //                 WDS         HIP     NAME (the discoverer's designation)
+  const char* const pairs[][3] = {
+      {"06451-1643", "32349", "AGC   1AB"},  {"14396-6050", "71683", "RHD   1AB"}, {"18055+0230", "88601", "STF2272AB"},
+      {"12417-0127", "61941", "STF1670AB"},  {"15232+3017", "75312", "STF1937AB"}, {"15038+4739", "73695", "STF1909"},
+      {"16413+3136", "81693", "STF2084"},    {"07346+3153", "36850", "STF1110AB"}, {"07393+0514", "37279", "SHB   1AB"},
+      {"11182+3132", "55203", "STF1523AB"},  {"08122+1739", "40167", "STF1196AB"}, {"14514+1906", "72659", "STF1888AB"},
+      {"00491+5749", "3821", "STF  60AB"},   {"21069+3845", "104214", "STF2758AB"}, {"10200+1950", "50583", "STF1424AB"},
+      {"17153-2636", "84405", "SHJ 243AB"},  {"20375+1436", "101769", "BU  151AB"}, {"21145+1000", "104858", "STT 535AB"},
+      {"02318+8916", "11767", "WRH  39Aa,Ab"}, {"12415-4858", "", "HJ 4539AB"},
+  };
+  std::string csv = "WDS,HIP,NAME,ADS,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER\n";
+  for (const auto& p : pairs)
+    csv += std::string(p[0]) + "," + p[1] + ",\"" + p[2] + "\",,10.0,10.0,50,2000,0.5,1,60,40,30\n";
+  buildCatalogue(dir, csv);
+  const struct {
+    const char* spelling;
+    const char* wds;
+  } cases[] = {
+      {"Sirius", "06451-1643"},         {"alf CMa", "06451-1643"},       {"9 CMa", "06451-1643"},
+      {"alpha Cen", "14396-6050"},      {"\u03B1\u00B9 Cen", "14396-6050"}, {"Rigil Kentaurus", "14396-6050"},
+      {"70 Oph", "18055+0230"},         {"70 Ophiuchi", "18055+0230"},   {"gam Vir", "12417-0127"},
+      {"Gamma Virginis", "12417-0127"}, {"\u03B3 Vir", "12417-0127"},    {"Porrima", "12417-0127"},
+      {"eta CrB", "15232+3017"},        {"44 Boo", "15038+4739"},        {"zeta Her", "16413+3136"},
+      {"Castor", "07346+3153"},         {"alpha Geminorum", "07346+3153"}, {"Procyon", "07393+0514"},
+      {"xi UMa", "11182+3132"},         {"zet Cnc", "08122+1739"},       {"ksi Boo", "14514+1906"},
+      {"eta Cas", "00491+5749"},        {"61 Cyg", "21069+3845"},        {"gam Leo", "10200+1950"},
+      {"Algieba", "10200+1950"},        {"36 Oph", "17153-2636"},        {"bet Del", "20375+1436"},
+      {"del Equ", "21145+1000"},        {"Polaris", "02318+8916"},       {"\u03A3 2272", "18055+0230"},
+      {"O\u03A3 535", "21145+1000"},    {"\u03B2 151", "20375+1436"},    {"beta 151", "20375+1436"},
+      {"h 4539", "12415-4858"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = runVborbit({"ephem", c.spelling, "--at", "2026"}, dir.path());
+    EXPECT_EQ(r.status, 0) << c.spelling << "\n" << r.err;
+    EXPECT_NE(r.out.find(std::string("WDS ") + c.wds), std::string::npos) << c.spelling << "\n" << r.out;
+  }
+  // The names stand in the head, as the table holds them.
+  EXPECT_NE(runVborbit({"ephem", "Porrima", "--at", "2026"}, dir.path()).out.find("\nnames gam Vir, 29 Vir, Porrima"),
+            std::string::npos);
+}
+
 // --catalogue, else VBORBIT_CATALOGUE, else ./dblstars.dbf, else the installed
 // sample; one line naming every place tried when none is there.
 TEST(VborbitCatalogue, IsLookedForInOrder) {
@@ -508,12 +625,12 @@ TEST(VborbitCatalogue, IsLookedForInOrder) {
   fs::copy_file(sample.path() / "dblstars.dbf", dir.path() / "dblstars.dbf");
   const std::string fixture = (dir.path() / "other/fixture.dbf").string();
 
-  // "STF 2272" is only in the fixture; "70 Oph" only in the sample.
+  // "STF 2272" is only in the fixture; "eta Cas" only in the sample.
   EXPECT_EQ(runVborbit({"find", "STF 2272", "--catalogue", fixture}, dir.path()).status, 0);
   EXPECT_EQ(runVborbit({"find", "STF 2272"}, dir.path(), fixture).status, 0);
-  EXPECT_EQ(runVborbit({"find", "70 Oph", "--catalogue", fixture}, dir.path(), fixture).status, 1);
-  EXPECT_EQ(runVborbit({"find", "70 Oph"}, dir.path()).status, 0);
-  EXPECT_EQ(runVborbit({"find", "70 Oph", "--catalogue", "dblstars.dbf"}, dir.path(), fixture).status, 0);
+  EXPECT_EQ(runVborbit({"find", "eta Cas", "--catalogue", fixture}, dir.path(), fixture).status, 1);
+  EXPECT_EQ(runVborbit({"find", "eta Cas"}, dir.path()).status, 0);
+  EXPECT_EQ(runVborbit({"find", "eta Cas", "--catalogue", "dblstars.dbf"}, dir.path(), fixture).status, 0);
 
   const RunResult variable = runVborbit({"find", "70 Oph"}, dir.path(), "gone.dbf");
   EXPECT_EQ(variable.status, 2);

@@ -138,25 +138,26 @@ std::string residualProblem(const std::string& measuresFile, const measures::Res
 }
 
 int noMatch(const Common& c) {
-  std::cerr << "vborbit: no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
+  std::cerr << "vborbit: " << c.where << "no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
   return kExitNoMatch;
 }
 
 Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
-  if (const std::string problem = askedProblem(c, "STAR"); !problem.empty()) return {std::nullopt, fail(problem)};
+  if (const std::string problem = askedProblem(c, "STAR"); !problem.empty())
+    return {std::nullopt, fail(c.where + problem)};
   const bool componentsNamed = c.record || catalogue::namesComponents(catalogue::classify(c.star));
   const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(catalogue, c), componentsNamed);
   switch (r.outcome) {
     case catalogue::Resolution::kNone:
       return {std::nullopt, noMatch(c)};
     case catalogue::Resolution::kSeveralPairs:
-      std::cerr << "vborbit: " << whatWasAsked(c) << " matches orbits of " << r.pairs
+      std::cerr << "vborbit: " << c.where << whatWasAsked(c) << " matches orbits of " << r.pairs
                 << " pairs; name one more closely, or choose an orbit with --record N:\n";
       writeOrbitList(std::cerr, r.matches);
       return {std::nullopt, kExitError};
     case catalogue::Resolution::kBestOfPair: {
       const catalogue::Orbit& o = r.matches[r.chosen];
-      std::cerr << "vborbit: " << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
+      std::cerr << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
                 << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
                 << "), the best-graded and latest; for one of the " << r.matches.size() - 1
                 << " others give --record N in place of the star (vborbit find lists them)\n";
@@ -169,7 +170,7 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
         if (other.record != o.record)
           others += (others.empty() ? "" : ", ") + ("record " + std::to_string(other.record) + " (" + other.name +
                                                     ", grade " + (other.grade.empty() ? "none" : other.grade) + ")");
-      std::cerr << "vborbit: " << whatWasAsked(c) << " matches orbits of " << r.pairs << " pairs of " << o.wds
+      std::cerr << "vborbit: " << c.where << whatWasAsked(c) << " matches orbits of " << r.pairs << " pairs of " << o.wds
                 << "; using record " << o.record << " (" << o.name << ", grade "
                 << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
                 << "), the visual orbit of its first pair; the others: " << others
@@ -187,7 +188,8 @@ Ready readyStar(catalogue::Catalogue& catalogue, const Common& c) {
   if (!chosen.orbit) return {std::nullopt, {}, chosen.status};
   const catalogue::PreparedStar p = catalogue::prepareStar(*chosen.orbit, equinoxOf(c.equinox));
   if (!p.error.empty())
-    return {std::nullopt, {}, fail("record " + std::to_string(chosen.orbit->record) + " cannot be computed: " + p.error)};
+    return {std::nullopt, {},
+            fail(c.where + "record " + std::to_string(chosen.orbit->record) + " cannot be computed: " + p.error)};
   return {std::move(chosen.orbit), p.ephemeris, kExitMatched};
 }
 

@@ -1,7 +1,9 @@
-// vborbit ephem STAR: separation and position angle at the epochs of --at or
-// of an interval.
+// vborbit ephem STAR...: separation and position angle at the epochs of --at
+// or of an interval, of one star or of several in one table.
+#include <fstream>
 #include <iostream>
 
+#include "text/plain_text.h"
 #include "vborbit/common.h"
 
 namespace vborbit {
@@ -47,20 +49,17 @@ std::optional<sky::Epochs> ephemerisEpochs(const Ephem& e) {
   return sky::Epochs{{}, s.sequence};
 }
 
-}  // namespace
-
-int runEphem(const Common& c, const Ephem& e) {
-  const auto epochs = ephemerisEpochs(e);
-  if (!epochs) return kExitError;
+// The ephemeris of one star, as it has always been written.
+int oneStar(const Common& c, const sky::Epochs& epochs) {
   auto catalogue = openCatalogue(c);
   if (!catalogue) return kExitError;
   const Ready ready = readyStar(*catalogue, c);
   if (!ready.orbit) return ready.status;
-  if (const auto t = sky::precessionFailsAt(ready.star, *epochs)) return fail(precessionFailsAt(ready.star, *t));
+  if (const auto t = sky::precessionFailsAt(ready.star, epochs)) return fail(precessionFailsAt(ready.star, *t));
   EphemerisStream s{std::cout, formatOf(c.format)};
   beginEphemeris(s, {*ready.orbit, catalogue->path(), ready.star.equinox});
-  for (std::uint64_t k = 0; k < epochs->count() && std::cout; ++k) {  // a failed write: finish() says so
-    const core::EphemerisPoint p = sky::positionAt(ready.star, (*epochs)[k]);
+  for (std::uint64_t k = 0; k < epochs.count() && std::cout; ++k) {  // a failed write: finish() says so
+    const core::EphemerisPoint p = sky::positionAt(ready.star, epochs[k]);
     if (!sky::isFinitePlace(p)) {
       std::cout.flush();
       return fail(notFiniteAt(p.t));
@@ -69,6 +68,96 @@ int runEphem(const Common& c, const Ephem& e) {
   }
   endEphemeris(s);
   return finish();
+}
+
+// The stars asked for: those of the command line, then those of --stars
+// FILE, a star a line (blanks around it taken off, lines beginning with #
+// and blank lines passed over), each with what names it in messages.
+struct Asked {
+  std::string star, where;
+};
+std::optional<std::vector<Asked>> askedStars(const Ephem& e) {
+  std::vector<Asked> asked;
+  for (const std::string& s : e.stars) asked.push_back({s, {}});
+  if (!e.starsFile) return asked;
+  std::ifstream in(*e.starsFile, std::ios::binary);
+  if (!in) {
+    fail(*e.starsFile + " cannot be read");
+    return std::nullopt;
+  }
+  std::string line;
+  for (long number = 1; text::readLine(in, line); ++number) {
+    const std::string_view star = text::trimmed(number == 1 ? text::withoutByteOrderMark(line) : line);
+    if (star.empty() || star[0] == '#') continue;
+    asked.push_back({std::string(star), *e.starsFile + ':' + std::to_string(number) + ": "});
+  }
+  if (asked.empty()) {
+    fail("no star in " + *e.starsFile);
+    return std::nullopt;
+  }
+  return asked;
+}
+
+// Several stars in one table. A star that cannot be computed is said on
+// standard error and left out; the status then says that some were.
+int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Epochs& epochs) {
+  auto catalogue = openCatalogue(c);
+  if (!catalogue) return kExitError;
+  std::vector<Ready> ready;
+  std::vector<std::string> names;
+  int worst = kExitMatched;  // the status of the stars left out: no match, or any other failure
+  for (const Asked& a : asked) {
+    Common one = c;
+    one.star = a.star, one.where = a.where;
+    Ready r = readyStar(*catalogue, one);
+    if (r.orbit)
+      if (const auto t = sky::precessionFailsAt(r.star, epochs)) {
+        fail(a.where + a.star + ": " + precessionFailsAt(r.star, *t));
+        r = {std::nullopt, {}, kExitError};
+      }
+    if (!r.orbit) {
+      worst = std::max(worst, r.status);
+      continue;
+    }
+    ready.push_back(std::move(r));
+    names.push_back(a.star);
+  }
+  if (ready.empty()) return worst;
+  std::vector<AskedStar> stars;
+  for (std::size_t k = 0; k < ready.size(); ++k) stars.push_back({names[k], *ready[k].orbit});
+  StarsStream s{std::cout, formatOf(c.format)};
+  beginStarsTable(s, catalogue->path(), ready.front().star.equinox, stars);
+  bool someFailed = worst != kExitMatched;
+  for (std::size_t k = 0; k < ready.size() && std::cout; ++k)
+    for (std::uint64_t j = 0; j < epochs.count() && std::cout; ++j) {
+      const core::EphemerisPoint p = sky::positionAt(ready[k].star, epochs[j]);
+      if (!sky::isFinitePlace(p)) {
+        std::cout.flush();
+        fail(stars[k].asked + ": " + notFiniteAt(p.t));
+        someFailed = true;
+        break;
+      }
+      starsTableRow(s, stars[k], p);
+    }
+  endStarsTable(s);
+  const int written = finish();
+  return written != kExitMatched ? written : someFailed ? kExitSomeFailed : kExitMatched;
+}
+
+}  // namespace
+
+int runEphem(const Common& c, const Ephem& e) {
+  const auto epochs = ephemerisEpochs(e);
+  if (!epochs) return kExitError;
+  const auto asked = askedStars(e);
+  if (!asked) return kExitError;
+  if (asked->size() <= 1 && !e.starsFile) {
+    Common one = c;
+    if (!asked->empty()) one.star = asked->front().star;
+    return oneStar(one, *epochs);
+  }
+  if (c.record) return fail("give STAR or --record, not both");
+  return severalStars(c, *asked, *epochs);
 }
 
 }  // namespace vborbit

@@ -11,7 +11,7 @@ int runFind(const Common& c) {
   if (!catalogue) return kExitError;
   const std::vector<catalogue::Orbit> orbits = matchingOrbits(*catalogue, c);
   if (orbits.empty()) return noMatch(c);
-  writeOrbitList(std::cout, orbits);
+  writeOrbits(std::cout, formatOf(c.format), catalogue->path(), orbits);
   return finish();
 }
 

@@ -30,10 +30,15 @@ const char* const kEpochHelp =
     "(2026-03-20T22:30) or now; a date becomes the Besselian year B = 1900 + (JD - 2415020.31352) / "
     "365.242198781.\n";
 
+const char* const kStatusHelp =
+    "Exit status: 0 done, 1 nothing matched, 2 bad input, no catalogue or a star that names several pairs, "
+    "3 of several stars some could not be computed (each said on standard error; the others were).\n";
+
 const char* const kStarHelp =
     "STAR: ADS 5423, a WDS designation (06451-1643, 06451-1643AB), a discoverer designation in any case and "
-    "spacing (STF 2272, stf2272AB), HD 48915, HIP 32349, or the beginning of a name (alpha cen); --record N "
-    "takes record N.\n";
+    "spacing (STF 2272, stf2272AB, or with the symbols of the literature: \u03a3 2272, O\u03a3 77, \u03b2 101, "
+    "h 4539), HD 48915, HIP 32349, a star's name (gam Vir, Gamma Virginis, \u03b3 Vir, 70 Oph, Porrima, "
+    "alpha Cen AB), or the beginning of a designation; --record N takes record N.\n";
 
 // A record number as the catalogue's listings write it: decimal digits.
 const CLI::Validator decimalDigits(
@@ -43,9 +48,15 @@ const CLI::Validator decimalDigits(
     },
     "");
 
-// The options every subcommand shares; STAR is named name on the command line.
+void addFormat(CLI::App* sub, Common& c, const std::string& help) {
+  sub->add_option("--format", c.format, help)->check(CLI::IsMember({"text", "csv", "json"}));
+}
+
+// The options every subcommand shares; STAR is named name on the command
+// line (ephem takes its STARs itself).
 void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::string& defaultEquinox) {
-  sub->add_option(name, c.star, name == "QUERY" ? "what to look for (as STAR below)" : "the star")->type_name("");
+  if (!name.empty())
+    sub->add_option(name, c.star, name == "QUERY" ? "what to look for (as STAR below)" : "the star")->type_name("");
   sub->add_option("--record", c.record, "the orbit of record N of the catalogue")
       ->check(decimalDigits)  // else 0x2 and 0b10 would be record 2
       ->type_name("N");
@@ -60,8 +71,7 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
                   "(precessed: 0.00557 deg * sin RA * sec Dec * (t - equinox), EQUINOX 2000 where blank); default " +
                       defaultEquinox)
       ->check(CLI::IsMember({"orbit", "date"}));
-  sub->add_option("--format", c.format, "text (aligned columns), csv or json; default text")
-      ->check(CLI::IsMember({"text", "csv", "json"}));
+  addFormat(sub, c, "text (aligned columns), csv or json; default text");
 }
 
 }  // namespace
@@ -72,8 +82,7 @@ int main(int argc, char** argv) {
                "vborbit"};
   app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
   app.require_subcommand(1);
-  app.footer(std::string(kStarHelp) + kEpochHelp +
-             "Exit status: 0 done, 1 nothing matched, 2 bad input, no catalogue or a star that names several pairs.\n");
+  app.footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
 
   Common findOptions, ephemOptions, residOptions;
   Ephem ephem;
@@ -82,16 +91,21 @@ int main(int argc, char** argv) {
 
   CLI::App* find = app.add_subcommand("find", "list every orbit that matches QUERY");
   addCommon(find, findOptions, "QUERY", "");
+  addFormat(find, findOptions, "text (aligned columns), csv or json; default text");
   find->footer(kStarHelp);
   find->callback([&] { run = [&] { return runFind(findOptions); }; });
 
   CLI::App* eph = app.add_subcommand("ephem", "the ephemeris of STAR: separation and position angle at epochs");
-  addCommon(eph, ephemOptions, "STAR", "orbit");
+  eph->add_option("STAR", ephem.stars, "the star; several stars give one table, a row a star and epoch")
+      ->type_name("");
+  addCommon(eph, ephemOptions, "", "orbit");
+  eph->add_option("--stars", ephem.starsFile, "the stars of FILE too, one a line (# comments, blank lines ignored)")
+      ->type_name("FILE");
   eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
   eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
-  eph->footer(std::string(kStarHelp) + kEpochHelp);
+  eph->footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
   eph->callback([&] { run = [&] { return runEphem(ephemOptions, ephem); }; });
 
   CLI::App* res = app.add_subcommand("resid", "O-C of one's own measures of STAR");

@@ -94,6 +94,7 @@ Json starJson(const catalogue::Orbit& o) {
   star["ads"] = textOrNull(o.ads);
   star["hd"] = textOrNull(o.hd);
   star["hip"] = textOrNull(o.hip);
+  star["names"] = o.names;
   star["grade"] = textOrNull(o.grade);
   const catalogue::OrbitKind kind = catalogue::orbitKind(o.grade);
   star["orbit_kind"] = kindName(kind);
@@ -120,6 +121,11 @@ void writeStarHead(std::ostream& out, const Source& s) {
   const catalogue::Orbit& o = s.orbit;
   const core::OrbitalElements& el = o.elements;
   out << starLine(o) << '\n';
+  if (!o.names.empty()) {
+    std::string names;
+    for (const std::string& n : o.names) names += (names.empty() ? "" : ", ") + n;
+    out << "names " << names << '\n';
+  }
   out << pieces({{"record ", std::to_string(o.record) + " of " + s.catalogue},
                  {"grade ", o.grade},
                  {"reference ", o.reference}})
@@ -266,6 +272,91 @@ void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbi
   for (const auto& o : orbits)
     t.rows.push_back({std::to_string(o.record), o.wds, o.name, o.ads, o.grade, o.texts.period, o.texts.semiaxis, o.reference});
   writeTable(out, t);
+}
+
+void writeOrbits(std::ostream& out, Format format, const std::string& catalogue,
+                 const std::vector<catalogue::Orbit>& orbits) {
+  switch (format) {
+    case Format::kText:
+      writeOrbitList(out, orbits);
+      break;
+    case Format::kCsv:
+      out << "record,wds,designation,ads,grade,period_y,semiaxis_arcsec,reference,names\n";
+      for (const auto& o : orbits) {
+        std::string names;
+        for (const std::string& n : o.names) names += (names.empty() ? "" : ";") + n;
+        out << o.record << ',' << csvField(o.wds) << ',' << csvField(o.name) << ',' << csvField(o.ads) << ','
+            << csvField(o.grade) << ',' << csvField(o.texts.period) << ',' << csvField(o.texts.semiaxis) << ','
+            << csvField(o.reference) << ',' << csvField(names) << '\n';
+      }
+      break;
+    case Format::kJson: {
+      Json list = Json::array();
+      for (const auto& o : orbits) list.push_back(starJson(o));
+      out << dumped(Json{{"catalogue", catalogue}, {"orbits", list}}) << '\n';
+      break;
+    }
+  }
+}
+
+void beginStarsTable(StarsStream& s, const std::string& catalogue, sky::Equinox equinox,
+                     const std::vector<AskedStar>& stars) {
+  switch (s.format) {
+    case Format::kText:
+      s.starWidth = displayWidth("star"), s.wdsWidth = displayWidth("wds"), s.referenceWidth = displayWidth("reference");
+      for (const AskedStar& a : stars) {
+        s.starWidth = std::max(s.starWidth, displayWidth(a.asked));
+        s.wdsWidth = std::max(s.wdsWidth, displayWidth(a.orbit.wds));
+        s.referenceWidth = std::max(s.referenceWidth, displayWidth(a.orbit.reference));
+      }
+      s.out << padded("star", s.starWidth, false) << "  " << padded("wds", s.wdsWidth, false) << "  "
+            << padded("reference", s.referenceWidth, false) << padded(kEphemerisColumns[0], kEpochWidth, true)
+            << padded(kEphemerisColumns[1], kRhoWidth, true) << padded(kEphemerisColumns[2], kThetaWidth, true)
+            << '\n';
+      break;
+    case Format::kCsv:
+      s.out << "star,wds,reference," << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ','
+            << kEphemerisColumns[2] << '\n';
+      break;
+    case Format::kJson: {
+      Json asked = Json::array();
+      for (const AskedStar& a : stars) asked.push_back({{"asked", a.asked}, {"star", starJson(a.orbit)}});
+      const Json head = {{"catalogue", catalogue}, {"position_angles", equinoxName(equinox)}, {"stars", asked}};
+      const std::string h = dumped(head);
+      s.out << h.substr(0, h.size() - 1) << ",\"points\":[";
+      break;
+    }
+  }
+}
+
+void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisPoint& p) {
+  switch (s.format) {
+    case Format::kText:
+      s.out << padded(star.asked, s.starWidth, false) << "  " << padded(star.orbit.wds, s.wdsWidth, false) << "  "
+            << padded(star.orbit.reference, s.referenceWidth, false)
+            << text::formatFixed(p.t, kEpochWidth, kEpochDecimals) << text::formatFixed(p.rho, kRhoWidth, kRhoDecimals)
+            << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals) << '\n';
+      break;
+    case Format::kCsv:
+      s.out << csvField(star.asked) << ',' << csvField(star.orbit.wds) << ',' << csvField(star.orbit.reference) << ','
+            << text::shortestText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta)
+            << '\n';
+      break;
+    case Format::kJson:
+      s.out << (s.first ? "\n" : ",\n")
+            << dumped(Json{{"star", star.asked},
+                           {"wds", textOrNull(star.orbit.wds)},
+                           {"reference", textOrNull(star.orbit.reference)},
+                           {kEphemerisColumns[0], p.t},
+                           {kEphemerisColumns[1], p.rho},
+                           {kEphemerisColumns[2], p.theta}});
+      break;
+  }
+  s.first = false;
+}
+
+void endStarsTable(StarsStream& s) {
+  if (s.format == Format::kJson) s.out << "\n]}\n";
 }
 
 void beginEphemeris(EphemerisStream& s, const Source& source) {

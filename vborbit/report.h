@@ -40,6 +40,13 @@ std::string equinoxText(const catalogue::Orbit& o);
 // semi-axis ("), reference.
 void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits);
 
+// The orbits as find lists them: the text list above, CSV (a row an orbit:
+// record, wds, designation, ads, grade, period_y, semiaxis_arcsec,
+// reference, names parted by ";") or JSON (the catalogue and each orbit as
+// the ephemeris's JSON gives its star).
+void writeOrbits(std::ostream& out, Format format, const std::string& catalogue,
+                 const std::vector<catalogue::Orbit>& orbits);
+
 // The run an ephemeris or residuals come from.
 struct Source {
   const catalogue::Orbit& orbit;
@@ -58,6 +65,25 @@ struct EphemerisStream {
 void beginEphemeris(EphemerisStream& s, const Source& source);
 void ephemerisPoint(EphemerisStream& s, const core::EphemerisPoint& p);
 void endEphemeris(EphemerisStream& s);
+
+// Several stars' ephemerides in one table: each row carries the star as it
+// was asked for, its WDS designation and the orbit's reference before the
+// numbers. The stars are known before the first row, so that the text
+// form's columns are as wide as they need.
+struct AskedStar {
+  std::string asked;
+  const catalogue::Orbit& orbit;
+};
+struct StarsStream {
+  std::ostream& out;
+  Format format;
+  bool first = true;
+  std::size_t starWidth = 0, wdsWidth = 0, referenceWidth = 0;
+};
+void beginStarsTable(StarsStream& s, const std::string& catalogue, sky::Equinox equinox,
+                     const std::vector<AskedStar>& stars);
+void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisPoint& p);
+void endStarsTable(StarsStream& s);
 
 // The residuals of the measures of file (read from measuresFile).
 struct ResidualListing {

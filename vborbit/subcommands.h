@@ -14,6 +14,7 @@ namespace vborbit {
 constexpr int kExitMatched = 0;
 constexpr int kExitNoMatch = 1;  // no orbit matches the star or query
 constexpr int kExitError = 2;    // bad input, no catalogue, an ambiguous star
+constexpr int kExitSomeFailed = 3;  // of several stars, some could not be computed; the others were
 
 // What every subcommand takes.
 struct Common {
@@ -22,9 +23,14 @@ struct Common {
   std::string star;
   std::string format = "text";
   std::string equinox;
+  // Where the star was named, put before what is said of it ("stars.txt:3:
+  // "); empty for the command line.
+  std::string where;
 };
 
 struct Ephem {
+  std::vector<std::string> stars;        // the STARs of the command line
+  std::optional<std::string> starsFile;  // --stars FILE: a STAR a line
   std::optional<std::string> from, to;
   std::optional<double> step;
   std::vector<std::string> at;
