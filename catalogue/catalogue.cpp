@@ -8,6 +8,7 @@
 #include "sky/precession.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 namespace catalogue {
 namespace {
@@ -27,6 +28,10 @@ std::string rangeProblem(const core::OrbitalElements& el) {
 double coordinateDegrees(std::string_view text) {
   const double value = text::parseReal(text).value;
   return static_cast<double>(value / kCoordinateUnitsPerDegree);
+}
+
+Catalogue::Catalogue(dbase::Table table) : table_(std::move(table)) {
+  for (std::size_t k = 0; k < kFieldCount; ++k) fieldNumbers_[k] = table_.fieldNumber(kSchema[k].name);
 }
 
 std::uint32_t Catalogue::records() const {
@@ -49,9 +54,10 @@ bool Catalogue::read(std::uint32_t record) {
 // becomes U+FFFD: none belongs in a catalogue's text, and an escape sequence
 // would reach the user's terminal. Other bytes stay as stored.
 std::string Catalogue::value(Field field) const {
-  const text::ShortString stored = table_.fieldValue(field.name(), dbase::kTrimBoth);
+  const std::string_view stored = text::trimmed(table_.fieldTexts()[fieldNumbers_[field.index]].view(), " ");
   std::string shown;
-  for (const char c : stored.view()) {
+  shown.reserve(stored.size());
+  for (const char c : stored) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte == 0x7F)
       shown += "\xEF\xBF\xBD";
@@ -80,8 +86,15 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   }
   o.texts = {value(f::PERIOD_Y), value(f::SEMIAX), value(f::EQUINOX)};
   o.equinox = sky::equinoxYear(o.texts.equinox);
-  o.ra = coordinateDegrees(table_.fieldValue(f::ALPHA.name(), dbase::kTrimLeading).view());
-  o.dec = coordinateDegrees(table_.fieldValue(f::DELTA.name(), dbase::kTrimLeading).view());
+  // As vbephem reads them: the blanks before the number taken off, not
+  // those after it (a number with trailing blanks is none, and reads as 0).
+  const auto leading = [this](Field field) {
+    std::string_view s = table_.fieldTexts()[fieldNumbers_[field.index]].view();
+    s.remove_prefix(std::min(s.size(), s.find_first_not_of(' ')));
+    return s;
+  };
+  o.ra = coordinateDegrees(leading(f::ALPHA));
+  o.dec = coordinateDegrees(leading(f::DELTA));
   // The seven elements as vbephem reads them (a blank one is 0, as a
   // circular orbit's LNGPER may be); the problem is the first that is not
   // blank and no number.

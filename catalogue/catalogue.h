@@ -3,6 +3,7 @@
 // number gives, and a star resolved to the one orbit to use.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -54,7 +55,7 @@ struct CutShort {
 // the exception CutShort.
 class Catalogue {
  public:
-  explicit Catalogue(dbase::Table table) : table_(std::move(table)) {}
+  explicit Catalogue(dbase::Table table);
 
   const std::string& path() const { return table_.path(); }
   std::uint32_t records() const;
@@ -82,6 +83,7 @@ class Catalogue {
   bool currentMatches(const Query& query) const;
 
   dbase::Table table_;
+  std::array<std::uint8_t, kFieldCount> fieldNumbers_{};  // of the schema's fields in the table, 0 where none
 };
 
 // Whether a query names the components of the pair it means.

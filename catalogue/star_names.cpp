@@ -159,10 +159,16 @@ std::string joined(const std::vector<std::string_view>& w, std::size_t from, std
 }  // namespace
 
 std::optional<std::string_view> constellation(std::string_view text) {
+  // The abbreviations and genitives folded, once.
+  static const std::vector<std::pair<std::string, std::string>> foldedNames = [] {
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const Constellation& c : kConstellations) names.emplace_back(folded(c.abbreviation), folded(c.genitive));
+    return names;
+  }();
   const std::string f = folded(text);
   if (f.empty()) return std::nullopt;
-  for (const Constellation& c : kConstellations)
-    if (f == folded(c.abbreviation) || f == folded(c.genitive)) return c.abbreviation;
+  for (std::size_t k = 0; k < kConstellations.size(); ++k)
+    if (f == foldedNames[k].first || f == foldedNames[k].second) return kConstellations[k].abbreviation;
   return std::nullopt;
 }
 

@@ -337,6 +337,10 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
     EXPECT_EQ(run.out, "") << args;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "z.dbf")) << "a refused command line wrote a table";
+  // Written to a full disk, the help fails as any output does.
+  const auto full = testsupport::runProgram("/bin/sh", {"-c", "\"$0\" --help > /dev/full", VBCATALOG_BINARY}, dir.path());
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("standard output cannot be written"), std::string::npos) << full.err;
 }
 
 // The table as Debian's python3-dbfread reads it, field by field, against

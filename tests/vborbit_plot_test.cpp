@@ -89,16 +89,20 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
 
 // The drawing library is vborbit's alone: vbephem needs nothing at run time
 // beyond the C++ runtime.
-TEST(VborbitPlot, VbephemLinksNoDrawingLibrary) {
+// Only vborbit-plot, which vborbit runs for its pictures, loads the drawing
+// library: vbephem and every other subcommand of vborbit start without it.
+TEST(VborbitPlot, OnlyThePicturesLinkTheDrawingLibrary) {
   if (!fs::exists("/usr/bin/ldd")) GTEST_SKIP() << "no ldd";
   const testsupport::TempDir dir;
-  const testsupport::RunResult vbephem = testsupport::runProgram("/usr/bin/ldd", {VBEPHEM_BINARY}, dir.path());
-  const testsupport::RunResult vborbit = testsupport::runProgram("/usr/bin/ldd", {VBORBIT_BINARY}, dir.path());
-  // A statically linked vbephem loads no library at all; ldd says so and fails.
-  const bool isStatic = (vbephem.out + vbephem.err).find("not a dynamic executable") != std::string::npos;
-  ASSERT_TRUE(vbephem.status == 0 || isStatic) << vbephem.out << vbephem.err;
-  EXPECT_EQ(vbephem.out.find("libcairo"), std::string::npos) << vbephem.out;
-  EXPECT_NE(vborbit.out.find("libcairo"), std::string::npos) << "the check itself sees cairo where it is linked";
+  for (const char* program : {VBEPHEM_BINARY, VBORBIT_BINARY}) {
+    const testsupport::RunResult ldd = testsupport::runProgram("/usr/bin/ldd", {program}, dir.path());
+    // A statically linked program loads no library at all; ldd says so and fails.
+    const bool isStatic = (ldd.out + ldd.err).find("not a dynamic executable") != std::string::npos;
+    ASSERT_TRUE(ldd.status == 0 || isStatic) << program << ldd.out << ldd.err;
+    EXPECT_EQ(ldd.out.find("libcairo"), std::string::npos) << program << ldd.out;
+  }
+  const testsupport::RunResult plot = testsupport::runProgram("/usr/bin/ldd", {VBORBIT_PLOT_BINARY}, dir.path());
+  EXPECT_NE(plot.out.find("libcairo"), std::string::npos) << "the check itself sees cairo where it is linked";
 }
 
 }  // namespace

@@ -480,6 +480,8 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--step", "0"}, "--step must be greater than 0"},
       {{"ephem", "stf2272", "--step", "-1"}, "--step must be greater than 0"},
       {{"ephem", "stf2272", "--step", "x"}, "--step"},
+      {{"ephem", "stf2272", "--step", "inf"}, "--step inf is no finite number of years"},
+      {{"ephem", "stf2272", "--step", "nan"}, "--step nan is no finite number of years"},
       {{"ephem", "stf2272", "--from", "2030", "--to", "2020"}, "--to is before --from"},
       {{"ephem", "stf2272", "--from", "0", "--to", "1e5", "--step", "0.01"}, "more than 1000000 epochs"},
       {{"ephem", "stf2272", "--at", "1e308"}, "--at \"1e308\" is outside the years"},
@@ -526,6 +528,13 @@ TEST_F(Vborbit, HelpAndVersion) {
     EXPECT_NE(help.out.find("Usage: vborbit " + std::string(sub)), std::string::npos) << help.out;
   }
   EXPECT_NE(run({"ephem", "--help"}).out.find("B = 1900 + (JD - 2415020.31352) / 365.242198781"), std::string::npos);
+  // Written to a full disk, the help and the version fail as any output does.
+  for (const char* args : {"--help", "--version", "ephem --help", "plot --help"}) {
+    const RunResult full = testsupport::runProgram(
+        "/bin/sh", {"-c", std::string("\"$0\" ") + args + " > /dev/full", VBORBIT_BINARY}, dir_.path());
+    EXPECT_EQ(full.status, 2) << args;
+    EXPECT_NE(full.err.find("standard output cannot be written"), std::string::npos) << args << full.err;
+  }
 }
 
 // Elements as vbephem reads them: a blank one is 0; one that is no number,
@@ -672,6 +681,12 @@ TEST(VborbitCatalogue, AnInstallFindsItsSample) {
       testsupport::runProgram((prefix / "bin/vborbit").string(), {"find", "70 Oph"}, dir.path() / "work");
   EXPECT_EQ(found.status, 0) << found.err;
   EXPECT_NE(found.out.find("18055+0230"), std::string::npos) << found.out;
+  // Its pictures, drawn by vborbit-plot installed with it.
+  const RunResult picture = testsupport::runProgram(
+      (prefix / "bin/vborbit").string(), {"plot", "70 Oph", "--mark", "2026", "--from", "2000", "--to", "2090", "-o", "p.svg"},
+      dir.path() / "work");
+  EXPECT_EQ(picture.status, 0) << picture.err;
+  EXPECT_TRUE(fs::exists(dir.path() / "work/p.svg"));
 }
 
 // The text form prints ρ and θ as vbephem does: every star of the bundled

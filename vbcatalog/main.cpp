@@ -114,8 +114,11 @@ int main(int argc, char** argv) {
     return usageError(e.what());
   }
   if (help) {
-    std::cout << kHelp;
-    return kExitSuccess;
+    // Output like any other: a failed write of it is an error.
+    std::cout << kHelp << std::flush;
+    if (std::cout) return kExitSuccess;
+    std::cerr << "vbcatalog: standard output cannot be written\n";
+    return kExitFailure;
   }
   // What is left: options it does not know, then operands beyond OUTPUT;
   // after "--" everything is an operand.

@@ -1,8 +1,10 @@
 // vborbit ephem STAR...: separation and position angle at the epochs of --at
 // or of an interval, of one star or of several in one table.
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
+#include "text/number_text.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
 
@@ -36,6 +38,10 @@ std::optional<sky::Epochs> ephemerisEpochs(const Ephem& e) {
       epochs.at.push_back(*t);
     }
     return epochs;
+  }
+  if (e.step && !std::isfinite(*e.step)) {
+    fail("--step " + text::shortestText(*e.step) + " is no finite number of years");
+    return std::nullopt;
   }
   const std::optional<double> first = e.from ? readEpoch("--from", *e.from, now) : sky::defaultFirstEpoch(now);
   if (!first) return std::nullopt;

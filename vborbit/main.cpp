@@ -3,8 +3,10 @@
 // file only reads the command line and hands each subcommand to its own
 // file.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
 #include "text/plain_text.h"
@@ -16,9 +18,6 @@
 #endif
 #ifndef VBORBIT_INSTALLED_CATALOGUE
 #define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
-#endif
-#ifndef VBORBIT_SAMPLE_FROM_PROGRAM
-#define VBORBIT_SAMPLE_FROM_PROGRAM "../share/vbephem/dblstars.dbf"
 #endif
 
 namespace {
@@ -62,7 +61,8 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
       ->type_name("N");
   sub->add_option("--catalogue", c.catalogue,
                   "the catalogue table; else $VBORBIT_CATALOGUE, else ./dblstars.dbf, else the sample installed "
-                  "with vborbit (" VBORBIT_SAMPLE_FROM_PROGRAM " from its folder, then " VBORBIT_INSTALLED_CATALOGUE ")")
+                  "with vborbit (share/vbephem/dblstars.dbf under the prefix it is installed under, then "
+                  VBORBIT_INSTALLED_CATALOGUE ")")
       ->type_name("PATH");
   if (defaultEquinox.empty()) return;
   c.equinox = defaultEquinox;
@@ -74,31 +74,35 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
   addFormat(sub, c, "text (aligned columns), csv or json; default text");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides, the residuals "
-               "of one's own measures, in UTF-8, and pictures of the orbits.",
-               "vborbit"};
-  app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
-  app.require_subcommand(1);
-  app.footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
-
-  Common findOptions, ephemOptions, residOptions;
-  Ephem ephem;
-  Resid resid;
+// What the subcommands read from the command line, and the run the one
+// asked for makes.
+struct Subcommands {
+  Common find, ephem, resid, plot;
+  Ephem ephemeris;
+  Resid residuals;
+  Plot picture;
   std::function<int()> run;
+};
 
+// Each subcommand is added whole only when it is the one asked for (whole);
+// else by its name and what it does, which the help of vborbit lists: so a
+// run builds the command line of one subcommand, not of all.
+void addFind(CLI::App& app, Subcommands& s, bool whole) {
   CLI::App* find = app.add_subcommand("find", "list every orbit that matches QUERY");
-  addCommon(find, findOptions, "QUERY", "");
-  addFormat(find, findOptions, "text (aligned columns), csv or json; default text");
+  if (!whole) return;
+  addCommon(find, s.find, "QUERY", "");
+  addFormat(find, s.find, "text (aligned columns), csv or json; default text");
   find->footer(kStarHelp);
-  find->callback([&] { run = [&] { return runFind(findOptions); }; });
+  find->callback([&s] { s.run = [&s] { return runFind(s.find); }; });
+}
 
+void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   CLI::App* eph = app.add_subcommand("ephem", "the ephemeris of STAR: separation and position angle at epochs");
+  if (!whole) return;
+  Ephem& ephem = s.ephemeris;
   eph->add_option("STAR", ephem.stars, "the star; several stars give one table, a row a star and epoch")
       ->type_name("");
-  addCommon(eph, ephemOptions, "", "orbit");
+  addCommon(eph, s.ephem, "", "orbit");
   eph->add_option("--stars", ephem.starsFile, "the stars of FILE too, one a line (# comments, blank lines ignored)")
       ->type_name("FILE");
   eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
@@ -106,25 +110,30 @@ int main(int argc, char** argv) {
   eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
   eph->footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
-  eph->callback([&] { run = [&] { return runEphem(ephemOptions, ephem); }; });
+  eph->callback([&s] { s.run = [&s] { return runEphem(s.ephem, s.ephemeris); }; });
+}
 
+void addResid(CLI::App& app, Subcommands& s, bool whole) {
   CLI::App* res = app.add_subcommand("resid", "O-C of one's own measures of STAR");
-  addCommon(res, residOptions, "STAR", "date");
-  res->add_option("MEASURES", resid.measures,
+  if (!whole) return;
+  addCommon(res, s.resid, "STAR", "date");
+  res->add_option("MEASURES", s.residuals.measures,
                   "CSV file with a header naming epoch, theta (deg) and rho (arcsec); other columns are passed "
                   "through, # lines are ignored")
       ->type_name("");
   res->footer(std::string(kStarHelp) + kEpochHelp);
-  res->callback([&] {
+  res->callback([&s] {
     // With --record in place of STAR, the one operand is MEASURES.
-    if (residOptions.record && resid.measures.empty()) std::swap(residOptions.star, resid.measures);
-    run = [&] { return runResid(residOptions, resid); };
+    if (s.resid.record && s.residuals.measures.empty()) std::swap(s.resid.star, s.residuals.measures);
+    s.run = [&s] { return runResid(s.resid, s.residuals); };
   });
+}
 
-  Common plotOptions;
-  Plot plotting;
+void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   CLI::App* pl = app.add_subcommand("plot", "a picture of the apparent orbit of STAR, as SVG, PNG or PDF");
-  addCommon(pl, plotOptions, "STAR", "");
+  if (!whole) return;
+  Plot& plotting = s.picture;
+  addCommon(pl, s.plot, "STAR", "");
   pl->add_option("-o,--output", plotting.output, "the picture's file, ending in .svg, .png or .pdf; default STAR.svg")
       ->type_name("FILE");
   pl->add_option("--measures", plotting.measures,
@@ -145,7 +154,34 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(plot::kLeastSize, plot::kLargestSize))
       ->type_name("PIXELS");
   pl->footer(std::string(kStarHelp) + kEpochHelp);
-  pl->callback([&] { run = [&] { return runPlot(plotOptions, plotting); }; });
+  pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The pictures are drawn by vborbit-plot, which alone links the drawing
+  // library: every other subcommand starts without loading it.
+  if (!drawsPictures() && argc > 1 && std::string_view(argv[1]) == "plot") return handPlotOver(argc, argv);
+  CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides, the residuals "
+               "of one's own measures, in UTF-8, and pictures of the orbits.",
+               "vborbit"};
+  app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
+  app.require_subcommand(1);
+  app.footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
+
+  // The subcommand asked for alone, whole; all four by their names when
+  // none is asked for (for the help of vborbit and its message).
+  Subcommands s;
+  const std::string_view asked = argc > 1 ? argv[1] : "";
+  const struct {
+    std::string_view name;
+    void (*add)(CLI::App&, Subcommands&, bool);
+  } subcommands[] = {{"find", addFind}, {"ephem", addEphem}, {"resid", addResid}, {"plot", addPlot}};
+  const bool known = std::any_of(std::begin(subcommands), std::end(subcommands),
+                                 [&](const auto& sub) { return sub.name == asked; });
+  for (const auto& sub : subcommands)
+    if (!known || sub.name == asked) sub.add(app, s, sub.name == asked);
 
   if (argc > 1 && argv[1][0] != '-') {
     try {
@@ -157,11 +193,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
+    // The help and the version are output like any other: a failed write
+    // of them is an error.
     const int status = app.exit(e);
-    return status == 0 ? 0 : kExitError;
+    if (status == 0) return finish();
+    return kExitError;
   }
   try {
-    return run();
+    return s.run();
   } catch (const catalogue::CutShort& e) {
     return fail(e.path + " is cut short: it ends before the header or the records it declares");
   }

@@ -1,7 +1,20 @@
 // vborbit plot STAR: a picture of the apparent orbit as SVG, PNG or PDF.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#ifndef VBORBIT_PLOT_FROM_PROGRAM
+#define VBORBIT_PLOT_FROM_PROGRAM "../libexec/vbephem/vborbit-plot"
+#endif
+#ifndef VBORBIT_INSTALLED_PLOT
+#define VBORBIT_INSTALLED_PLOT "/usr/local/libexec/vbephem/vborbit-plot"
+#endif
 #ifdef VBORBIT_PICTURES
 #include "plot/drawing.h"
 #endif
@@ -12,10 +25,41 @@
 namespace vborbit {
 
 #ifndef VBORBIT_PICTURES
-int runPlot(const Common&, const Plot&) {
-  return fail("this vborbit was built without cairo, so it draws no pictures (Debian: libcairo2-dev)");
+namespace {
+
+const char* const kNoPictures =
+    "vborbit-plot, which draws vborbit's pictures, is not beside vborbit; it is built where cairo is "
+    "installed (Debian: libcairo2-dev)";
+
+}  // namespace
+
+bool drawsPictures() { return false; }
+int runPlot(const Common&, const Plot&) { return fail(kNoPictures); }
+
+// The plot subcommand is vborbit-plot's: beside this program (as built),
+// where the programs are installed under any prefix (VBORBIT_PLOT_FROM_PROGRAM
+// from this program's folder), or where the build installs it. It is run in
+// this process's place, with the same command line.
+int handPlotOver(int, char** argv) {
+  std::vector<std::string> places;
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    places.push_back((program.parent_path() / "vborbit-plot").string());
+    places.push_back((program.parent_path() / VBORBIT_PLOT_FROM_PROGRAM).lexically_normal().string());
+  }
+  places.emplace_back(VBORBIT_INSTALLED_PLOT);
+  for (const std::string& place : places)
+    if (::access(place.c_str(), X_OK) == 0) {
+      ::execv(place.c_str(), argv);
+      return fail("vborbit-plot cannot be run: " + place + ": " + std::strerror(errno));
+    }
+  return fail(kNoPictures);
 }
 #else
+bool drawsPictures() { return true; }
+int handPlotOver(int, char**) { return kExitError; }  // not called: this program draws its pictures itself
+
 namespace {
 
 // The measures to draw, read whole: nothing after saying what is wrong, and

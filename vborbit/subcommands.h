@@ -52,4 +52,10 @@ int runEphem(const Common& c, const Ephem& e);
 int runResid(const Common& c, const Resid& r);
 int runPlot(const Common& c, const Plot& p);
 
+// Whether this program draws its pictures itself (vborbit-plot); vborbit
+// hands its plot subcommand over to vborbit-plot with handPlotOver, which
+// returns only when it cannot.
+bool drawsPictures();
+int handPlotOver(int argc, char** argv);
+
 }  // namespace vborbit
