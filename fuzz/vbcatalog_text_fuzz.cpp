@@ -8,13 +8,13 @@
 #include <string>
 
 #include "fuzz/vbcatalog_checks.h"
-#include "vbcatalog/line_input.h"
+#include "text/line_input.h"
 #include "vbcatalog/source_formats.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  vbcatalog::LineInput lines(in);
-  if (!vbcatalog::binaryReason(lines.head()).empty()) return 0;
+  text::LineInput lines(in, "no orbits file nor CSV file");
+  if (!text::binaryReason(lines.head()).empty()) return 0;
   (void)vbcatalog::recogniseFormat(lines.head());
   fuzzcheck::Table table;
   long last = 0;

@@ -21,16 +21,19 @@ bool passedOver(const std::string& line) {
   return first == std::string::npos || line[first] == '#';
 }
 
+// What a file of measures is not, where a line is too long for one.
+constexpr const char* kNotMeasures = "no file of measures";
+
 // Where the three columns stand, or why the header does not name them.
-std::string findColumns(MeasureFile& file) {
+std::string findColumns(Columns& columns) {
   const struct {
     const char* name;
     std::size_t* index;
-  } needed[] = {{kEpoch, &file.epochColumn}, {kTheta, &file.thetaColumn}, {kRho, &file.rhoColumn}};
+  } needed[] = {{kEpoch, &columns.epoch}, {kTheta, &columns.theta}, {kRho, &columns.rho}};
   for (const auto& n : needed) {
     int seen = 0;
-    for (std::size_t i = 0; i < file.columns.size(); ++i)
-      if (text::capitals(file.columns[i]) == text::capitals(n.name)) *n.index = i, ++seen;
+    for (std::size_t i = 0; i < columns.names.size(); ++i)
+      if (text::capitals(columns.names[i]) == text::capitals(n.name)) *n.index = i, ++seen;
     if (seen == 0)
       return std::string("the header names no ") + n.name + " column (it must name epoch, theta and rho)";
     if (seen > 1) return std::string("the header names the ") + n.name + " column twice";
@@ -39,21 +42,24 @@ std::string findColumns(MeasureFile& file) {
 }
 
 // The measure of one row, or why there is none.
-std::string readRow(const std::string& line, const MeasureFile& file, Measure& m) {
+std::string readRow(const std::string& line, const Columns& columns, Measure& m) {
   auto fields = text::splitCsvRow(line);
   if (!fields) return "a quoted field is not closed";
-  const std::size_t columns = file.columns.size();
-  if (fields->size() != columns)
-    return "the row has " + std::to_string(fields->size()) + " fields, the header " + std::to_string(columns);
+  const std::size_t count = columns.names.size();
+  if (fields->size() != count)
+    return "the row has " + std::to_string(fields->size()) + " fields, the header " + std::to_string(count);
   m.fields = std::move(*fields);
-  const std::string& epochText = m.fields[file.epochColumn];
-  const std::string& thetaText = m.fields[file.thetaColumn];
-  const std::string& rhoText = m.fields[file.rhoColumn];
+  const std::string& epochText = m.fields[columns.epoch];
+  const std::string& thetaText = m.fields[columns.theta];
+  const std::string& rhoText = m.fields[columns.rho];
   if (sky::isNow(epochText)) return "epoch \"" + epochText + "\" is no date: a measure has the date it was made";
   const sky::EpochReading t = sky::parseEpoch(epochText, 0);  // never "now", so no clock is read
   if (!t.ok()) return "epoch \"" + epochText + "\" " + t.error;
   const auto theta = text::parseReal(thetaText);
   if (!theta.ok()) return "theta \"" + thetaText + "\" is no number";
+  // -0 reads as 0, and 360 is north as 0 is.
+  if (!(theta.value >= 0 && theta.value <= 360))
+    return "theta \"" + thetaText + "\" is no position angle (0 to 360 degrees)";
   const auto rho = text::parseReal(rhoText);
   if (!rho.ok() || rho.value < 0) return "rho \"" + rhoText + "\" is no separation (a number, 0 or more)";
   m.epoch = t.year, m.theta = theta.value, m.rho = rho.value;
@@ -62,34 +68,60 @@ std::string readRow(const std::string& line, const MeasureFile& file, Measure& m
 
 }  // namespace
 
-MeasureFile readMeasures(std::istream& in) {
-  MeasureFile file;
-  bool header = false;
-  std::string line;
-  for (long number = 1; text::readLine(in, line); ++number) {
-    if (number == 1) line = std::string(text::withoutByteOrderMark(line));
-    if (passedOver(line)) continue;
-    if (!header) {
-      auto names = text::splitCsvRow(line);
-      if (!names) {
-        file.error = "line " + std::to_string(number) + ": the header's quoted field is not closed";
-        return file;
-      }
-      file.columns = std::move(*names);
-      file.error = findColumns(file);
-      if (!file.error.empty()) return file;
-      header = true;
-      continue;
-    }
-    Measure m;
-    m.line = number;
-    std::string reason = readRow(line, file, m);
-    if (reason.empty())
-      file.measures.push_back(std::move(m));
-    else
-      file.badRows.push_back({number, std::move(reason)});
+MeasureReader::MeasureReader(std::istream& in) : in_(in, kNotMeasures) {
+  if (const std::string binary = text::binaryReason(in_.head()); !binary.empty()) {
+    error_ = binary + ", no file of measures";
+    return;
   }
-  if (!header) file.error = "no header row (it must name epoch, theta and rho)";
+  std::string line;
+  while (in_.next(line)) {
+    if (in_.number() == 1) line = std::string(text::withoutByteOrderMark(line));
+    if (passedOver(line)) continue;
+    auto names = text::splitCsvRow(line);
+    if (!names) {
+      error_ = "line " + std::to_string(in_.number()) + ": the header's quoted field is not closed";
+      return;
+    }
+    columns_.names = std::move(*names);
+    error_ = findColumns(columns_);
+    return;
+  }
+  error_ = !in_.error().empty() ? in_.error() : "no header row (it must name epoch, theta and rho)";
+}
+
+MeasureReader::Row MeasureReader::next(Measure& m, BadRow& bad) {
+  if (!error_.empty()) return kEnd;
+  std::string line;
+  while (in_.next(line)) {
+    if (passedOver(line)) continue;
+    m = Measure{};
+    m.line = in_.number();
+    std::string reason = readRow(line, columns_, m);
+    if (reason.empty()) return kMeasure;
+    bad = {m.line, std::move(reason)};
+    return kBadRow;
+  }
+  error_ = in_.error();
+  return kEnd;
+}
+
+MeasureFile readMeasures(std::istream& in, std::size_t most, const std::string& tooMany) {
+  MeasureReader reader(in);
+  MeasureFile file;
+  file.columns = reader.columns();
+  Measure m;
+  BadRow bad;
+  for (MeasureReader::Row row; reader.error().empty() && (row = reader.next(m, bad)) != MeasureReader::kEnd;) {
+    if (row == MeasureReader::kBadRow) {
+      file.badRows.push_back(std::move(bad));
+    } else if (file.measures.size() == most) {
+      file.error = tooMany;
+      return file;
+    } else {
+      file.measures.push_back(std::move(m));
+    }
+  }
+  file.error = reader.error();
   return file;
 }
 

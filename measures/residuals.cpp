@@ -5,24 +5,6 @@
 #include "core/solver.h"
 
 namespace measures {
-namespace {
-
-// Mean and root mean square of the values that part picks out of each
-// residual, in extended precision.
-template <typename Part>
-std::optional<Statistics> statistics(const std::vector<Residual>& all, Part part) {
-  if (all.empty()) return std::nullopt;
-  long double sum = 0, squares = 0;
-  for (const Residual& r : all) {
-    const long double x = part(r);
-    sum += x;
-    squares += x * x;
-  }
-  const long double n = static_cast<long double>(all.size());
-  return Statistics{static_cast<double>(sum / n), static_cast<double>(std::sqrt(squares / n))};
-}
-
-}  // namespace
 
 double wrapAngle(double degrees) {
   double a = std::fmod(degrees, 360.0);  // exact, in (−360, 360)
@@ -45,13 +27,43 @@ Residual observedMinusComputed(double thetaObserved, double rhoObserved, double 
   return r;
 }
 
-Summary summarise(const std::vector<Residual>& all) {
+void RunningSummary::add(const Residual& r) {
+  ++count_;
+  const long double parts[3] = {r.theta, r.rho, r.distance};
+  for (int k = 0; k < 3; ++k) {
+    sums_[k] += parts[k];
+    squares_[k] += parts[k] * parts[k];
+  }
+}
+
+Summary RunningSummary::summary() const {
   Summary s;
-  s.count = all.size();
-  s.theta = statistics(all, [](const Residual& r) { return r.theta; });
-  s.rho = statistics(all, [](const Residual& r) { return r.rho; });
-  s.distance = statistics(all, [](const Residual& r) { return r.distance; });
+  s.count = count_;
+  if (count_ == 0) return s;
+  const auto n = static_cast<long double>(count_);
+  const auto stats = [&](int k) {
+    return Statistics{static_cast<double>(sums_[k] / n), static_cast<double>(std::sqrt(squares_[k] / n))};
+  };
+  s.theta = stats(0), s.rho = stats(1), s.distance = stats(2);
   return s;
+}
+
+Summary summarise(const std::vector<Residual>& all) {
+  RunningSummary s;
+  for (const Residual& r : all) s.add(r);
+  return s.summary();
+}
+
+MeasureResidual residualOf(const sky::StarEphemeris& star, const Measure& m) {
+  const core::EphemerisPoint c = sky::positionAt(star, m.epoch);
+  return {m, c, observedMinusComputed(m.theta, m.rho, c.theta, c.rho)};
+}
+
+std::optional<ResidualProblem::Why> problemOf(const sky::StarEphemeris& star, const Measure& m,
+                                              const core::EphemerisPoint& computed) {
+  if (!sky::precessionHolds(star, m.epoch)) return ResidualProblem::kPrecessionFails;
+  if (!sky::isFinitePlace(computed)) return ResidualProblem::kPlaceNotFinite;
+  return std::nullopt;
 }
 
 ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file) {
@@ -61,18 +73,18 @@ ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& fi
       r.problem = ResidualProblem{ResidualProblem::kPrecessionFails, m.line, m.epoch};
       return r;
     }
-  std::vector<Residual> all;
+  RunningSummary summary;
   for (const Measure& m : file.measures) {
-    const core::EphemerisPoint c = sky::positionAt(star, m.epoch);
-    if (!sky::isFinitePlace(c)) {
+    MeasureResidual row = residualOf(star, m);
+    if (!sky::isFinitePlace(row.computed)) {
       r.rows.clear();
       r.problem = ResidualProblem{ResidualProblem::kPlaceNotFinite, m.line, m.epoch};
       return r;
     }
-    all.push_back(observedMinusComputed(m.theta, m.rho, c.theta, c.rho));
-    r.rows.push_back({m, c, all.back()});
+    summary.add(row.residual);
+    r.rows.push_back(std::move(row));
   }
-  r.summary = summarise(all);
+  r.summary = summary.summary();
   return r;
 }
 

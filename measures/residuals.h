@@ -41,6 +41,18 @@ struct Summary {
 
 Summary summarise(const std::vector<Residual>& residuals);
 
+// The summary of residuals given one at a time: the same sums, in the same
+// order, as summarise makes of them all.
+class RunningSummary {
+ public:
+  void add(const Residual& r);
+  Summary summary() const;
+
+ private:
+  std::size_t count_ = 0;
+  long double sums_[3] = {}, squares_[3] = {};  // of θ, ρ and the distance
+};
+
 // One measure against the orbit.
 struct MeasureResidual {
   const Measure& measure;
@@ -60,6 +72,12 @@ struct ResidualProblem {
   long line = 0;
   double epoch = 0;
 };
+
+// The place the orbit gives at the measure's epoch and its residual; the
+// problem why there is none, if any (the precession near the pole first).
+MeasureResidual residualOf(const sky::StarEphemeris& star, const Measure& m);
+std::optional<ResidualProblem::Why> problemOf(const sky::StarEphemeris& star, const Measure& m,
+                                              const core::EphemerisPoint& computed);
 
 struct ResidualReport {
   std::vector<MeasureResidual> rows;  // one a measure, in the file's order

@@ -157,7 +157,7 @@ struct Source {
 
 Source readCsvText(const std::string& text) {
   std::istringstream stream(text);
-  vbcatalog::LineInput in(stream);
+  text::LineInput in(stream, "no orbits file nor CSV file");
   Source source;
   source.error = vbcatalog::readCsv(in, [&source](vbcatalog::SourceLine&& line) { source.lines.push_back(std::move(line)); });
   return source;

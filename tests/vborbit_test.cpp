@@ -772,11 +772,10 @@ TEST_F(VborbitResid, MeasuresFromTheOrbitItselfLeaveNothing) {
 
 TEST_F(VborbitResid, ShiftedMeasuresGiveTheirShift) {
   const auto p = places({"2001", "2002", "2003"});
-  // θ 1.5° more (written 360° lower for the first, which the wrap undoes), and
-  // ρ 0.02" less.
+  // θ 1.5° more and ρ 0.02" less.
   std::string csv = "# shifted measures\nrho,epoch,theta\n\n";
   for (std::size_t k = 0; k < p.size(); ++k)
-    csv += text(p[k][1] - 0.02) + "," + text(p[k][0]) + "," + text(p[k][2] + 1.5 - (k == 0 ? 360 : 0)) + "\n";
+    csv += text(p[k][1] - 0.02) + "," + text(p[k][0]) + "," + text(p[k][2] + 1.5) + "\n";
   dir_.write("shifted.csv", csv);
   const auto rows = residualRows("shifted.csv");
   ASSERT_EQ(rows.size(), 4u);
@@ -815,24 +814,66 @@ TEST_F(VborbitResid, BadRowsAreReportedByLineAndSkipped) {
              "\n"                     // 9
              "2021-06-01,11,1.1,e\n"  // 10
              "1e308,10,1,f\n"         // 11
-             "now,10,1,g\n");         // 12
+             "now,10,1,g\n"           // 12
+             "2020,-1,1,h\n"          // 13
+             "2020,360.5,1,i\n"       // 14
+             "2020,-0,1,j\n"          // 15: -0 is 0
+             "2020,360,1,k\n");       // 16: and 360 is north
   const RunResult r = run({"resid", "stf2272", "bad.csv", "--format", "csv"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto err = lines(r.err);
-  ASSERT_EQ(err.size(), 7u) << r.err;
+  ASSERT_EQ(err.size(), 9u) << r.err;
   const char* const expected[] = {"bad.csv:4: epoch \"20x0\" is no epoch", "bad.csv:5: theta \"north\" is no number",
                                   "bad.csv:6: rho \"-1\" is no separation", "bad.csv:7: the row has 2 fields",
                                   "bad.csv:8: a quoted field is not closed",
                                   "bad.csv:11: epoch \"1e308\" is outside the years -100000 to 100000",
-                                  "bad.csv:12: epoch \"now\" is no date"};
+                                  "bad.csv:12: epoch \"now\" is no date",
+                                  "bad.csv:13: theta \"-1\" is no position angle (0 to 360 degrees)",
+                                  "bad.csv:14: theta \"360.5\" is no position angle"};
   for (std::size_t k = 0; k < err.size(); ++k) {
     EXPECT_EQ(err[k].rfind(expected[k], 0), 0u) << err[k];
     EXPECT_NE(err[k].find("; row skipped"), std::string::npos) << err[k];
   }
   const auto out = lines(r.out);
-  ASSERT_EQ(out.size(), 3u);
+  ASSERT_EQ(out.size(), 5u);
   EXPECT_EQ(out[1].substr(0, 11), "2020,10,1,a");
   EXPECT_EQ(out[2].substr(0, 19), "2021-06-01,11,1.1,e");
+  EXPECT_EQ(out[3].substr(0, 11), "2020,-0,1,j");
+  EXPECT_EQ(out[4].substr(0, 12), "2020,360,1,k");
+}
+
+// What is no file of measures is refused at once, by its name and line,
+// before its size can matter; a pipe is read as a file is.
+TEST_F(VborbitResid, WhatIsNoFileOfMeasuresIsRefusedAtOnce) {
+  dir_.write("binary.csv", std::string("epoch,theta,rho\n\x01\x02\x03\x04\x05\x06\x07\x08\x0e\x0f\n", 26));
+  dir_.write("nul.csv", "epoch,theta,rho\n2020,10,1\n" + std::string(5000, 'x') + "\n2020,1" + std::string(1, '\0') +
+                            "0,1\n");
+  dir_.write("long.csv", "epoch,theta,rho\n2020,10,1\n2020,10," + std::string(70000, '1') + "\n");
+  fs::create_directory(dir_.path() / "folder.csv");
+  const struct {
+    const char* file;
+    const char* err;
+  } cases[] = {
+      {"binary.csv", "vborbit: binary.csv: binary data (10 control characters in its first 26 bytes), no file of measures\n"},
+      {"nul.csv", "nul.csv:3: the row has 1 fields, the header 3; row skipped\n"
+                  "vborbit: nul.csv: line 4 holds a NUL byte: binary data, no text\n"},
+      {"long.csv", "vborbit: long.csv: line 3 is longer than 65536 bytes: no file of measures\n"},
+      {"folder.csv", "vborbit: folder.csv is a folder, no file of measures\n"},
+      {"/dev/zero", "vborbit: /dev/zero is a device, no file of measures\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run({"resid", "stf2272", c.file});
+    EXPECT_EQ(r.status, 2) << c.file;
+    EXPECT_EQ(r.out, "") << c.file;
+    EXPECT_EQ(r.err, c.err) << c.file;
+  }
+  // The same measures through a pipe as from the file.
+  dir_.write("m.csv", "epoch,theta,rho\n2020,100,4\n2021,101,4\n");
+  const RunResult file = run({"resid", "stf2272", "m.csv", "--format", "json"});
+  const RunResult pipe = testsupport::runProgram(
+      "/bin/sh", {"-c", "cat m.csv | \"$0\" resid stf2272 /dev/stdin --format json", VBORBIT_BINARY}, dir_.path());
+  EXPECT_EQ(pipe.status, 0) << pipe.err;
+  EXPECT_EQ(pipe.out.substr(pipe.out.find("\"measures\"")), file.out.substr(file.out.find("\"measures\"")));
 }
 
 // A file without one readable measure is no fit at all, good or bad: no

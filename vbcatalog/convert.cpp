@@ -16,7 +16,7 @@
 #include "text/file_write.h"
 #include "vbcatalog/dbase_source.h"
 #include "vbcatalog/dbase_writer.h"
-#include "vbcatalog/line_input.h"
+#include "text/line_input.h"
 #include "vbcatalog/orbit_record.h"
 #include "vbcatalog/source_formats.h"
 #include "vbcatalog/star_names.h"
@@ -35,6 +35,9 @@ namespace vbcatalog {
 namespace {
 
 using catalogue::kRecordsVbephemReaches;
+
+// What a text source is not when a line is too long to be one.
+constexpr const char* kNotOrbits = "no orbits file nor CSV file";
 
 TableDate today() {
   const std::time_t now = std::time(nullptr);
@@ -163,8 +166,8 @@ bool sameFile(const std::string& input, const std::string& output) {
 std::string readText(const Options& options, Tally& tally) {
   std::ifstream file(options.input, std::ios::binary);
   if (!file) return options.input + ": " + std::strerror(errno);
-  LineInput in(file);
-  if (const std::string binary = binaryReason(in.head()); !binary.empty())
+  text::LineInput in(file, kNotOrbits);
+  if (const std::string binary = text::binaryReason(in.head()); !binary.empty())
     return options.input + ": " + binary + ", no orbits file nor CSV file (a dBase table is read with --format dbf)";
   const Format format = options.format.empty() ? recogniseFormat(in.head())
                                  : options.format == "csv" ? Format::kCsv

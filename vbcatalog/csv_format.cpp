@@ -81,7 +81,7 @@ SourceOrbit orbitOf(const std::vector<std::string>& fields, const Header& header
 
 }  // namespace
 
-std::string readCsv(LineInput& in, const LineSink& sink) {
+std::string readCsv(text::LineInput& in, const LineSink& sink) {
   std::optional<Header> header;
   std::string line;
   while (in.next(line)) {

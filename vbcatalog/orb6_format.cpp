@@ -81,7 +81,7 @@ SourceOrbit orbitOf(const std::string& line, long number) {
 
 }  // namespace
 
-std::string readOrb6(LineInput& in, const LineSink& sink) {
+std::string readOrb6(text::LineInput& in, const LineSink& sink) {
   std::string line;
   bool inHeader = true;
   while (in.next(line)) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "vbcatalog/line_input.h"
+#include "text/line_input.h"
 #include "vbcatalog/orbit_record.h"
 
 namespace vbcatalog {
@@ -34,7 +34,7 @@ Format recogniseFormat(std::string_view source);
 // lines too; every other line is an orbit, or is reported; every value is
 // taken from its own columns. Each line goes to sink; the result is why the
 // source as a whole cannot be read (in.error()), empty when it can.
-std::string readOrb6(LineInput& in, const LineSink& sink);
+std::string readOrb6(text::LineInput& in, const LineSink& sink);
 
 // A CSV file: a header row naming the fields, then one orbit a row. Each
 // field of the catalogue is read from the column of its name, in any letter
@@ -43,6 +43,6 @@ std::string readOrb6(LineInput& in, const LineSink& sink);
 // may be quoted with double quotes; a lone "." is a value not known. Each
 // row goes to sink; the result is why the source as a whole cannot be read
 // (a header row without a needed column, in.error()), empty when it can.
-std::string readCsv(LineInput& in, const LineSink& sink);
+std::string readCsv(text::LineInput& in, const LineSink& sink);
 
 }  // namespace vbcatalog

@@ -21,6 +21,7 @@
 #include "plot/star_plot.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/measures_file.h"
 
 namespace vborbit {
 
@@ -62,15 +63,19 @@ int handPlotOver(int, char**) { return kExitError; }  // not called: this progra
 
 namespace {
 
+// The most measures a picture draws: more are refused, so that a picture's
+// memory and its file stay bounded.
+constexpr std::size_t kMostPlottedMeasures = 100000;
+
 // The measures to draw, read whole: nothing after saying what is wrong, and
 // a file with rows that hold no measure is refused, each row named.
 std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    fail(path + " cannot be read");
-    return std::nullopt;
-  }
-  measures::MeasureFile file = measures::readMeasures(in);
+  auto source = MeasuresFile::open(path);
+  if (!source) return std::nullopt;
+  measures::MeasureFile file =
+      measures::readMeasures(source->fromTheStart(), kMostPlottedMeasures,
+                             "it has more than " + std::to_string(kMostPlottedMeasures) +
+                                 " measures, more than a picture draws");
   if (!file.error.empty()) {
     fail(path + ": " + file.error);
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "vborbit/report.h"
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "catalogue/orbit_choice.h"
@@ -162,20 +163,31 @@ constexpr int kThetaWidth = 11;
 
 const char* const kEphemerisColumns[] = {"epoch", "rho_arcsec", "theta_deg"};
 const char* const kResidualColumns[] = {"theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance"};
+constexpr std::array<const char*, kResidualTextColumns> kResidualTextHead = {
+    "epoch", "theta", "rho", "theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance"};
 
-// The measure's epoch, θ and ρ as written, then the computed place and O − C.
-void writeResidualRows(std::ostream& out, const ResidualListing& r) {
-  Table rows{std::vector<bool>(8, true), {{"epoch", "theta", "rho"}}};
-  for (const char* c : kResidualColumns) rows.rows.back().push_back(c);
-  const measures::MeasureFile& file = r.file;
-  for (const measures::MeasureResidual& m : r.report.rows) {
-    const auto& f = m.measure.fields;
-    rows.rows.push_back({f[file.epochColumn], f[file.thetaColumn], f[file.rhoColumn],
-                         fixed(m.computed.theta, kThetaDecimals), fixed(m.computed.rho, kRhoDecimals),
-                         fixed(m.residual.theta, kThetaResidualDecimals), fixed(m.residual.rho, kRhoDecimals),
-                         fixed(m.residual.distance, kRhoDecimals)});
-  }
-  writeTable(out, rows);
+// The cells of a measure's row in the text form: its epoch, θ and ρ as
+// written, then the computed place and O − C.
+std::array<std::string, kResidualTextColumns> residualCells(const measures::Columns& columns,
+                                                             const measures::MeasureResidual& m) {
+  const auto& f = m.measure.fields;
+  return {f[columns.epoch],
+          f[columns.theta],
+          f[columns.rho],
+          fixed(m.computed.theta, kThetaDecimals),
+          fixed(m.computed.rho, kRhoDecimals),
+          fixed(m.residual.theta, kThetaResidualDecimals),
+          fixed(m.residual.rho, kRhoDecimals),
+          fixed(m.residual.distance, kRhoDecimals)};
+}
+
+// Cells right-aligned in their columns two blanks apart, trailing blanks cut.
+void writeRightAligned(std::ostream& out, const std::array<std::string, kResidualTextColumns>& cells,
+                       const std::array<std::size_t, kResidualTextColumns>& widths) {
+  std::string line;
+  for (std::size_t k = 0; k < cells.size(); ++k) line += (k > 0 ? "  " : "") + padded(cells[k], widths[k], true);
+  line.erase(line.find_last_not_of(' ') + 1);
+  out << line << '\n';
 }
 
 void writeSummaryText(std::ostream& out, const measures::Summary& s) {
@@ -193,54 +205,17 @@ void writeSummaryText(std::ostream& out, const measures::Summary& s) {
   writeTable(out, t);
 }
 
-void writeResidualCsv(std::ostream& out, const ResidualListing& r) {
-  std::string header;
-  for (const std::string& c : r.file.columns) header += csvField(c) + ',';
-  for (const char* c : kResidualColumns) header += std::string(c) + ',';
-  header.pop_back();
-  out << header << '\n';
-  for (const measures::MeasureResidual& m : r.report.rows) {
-    for (const std::string& f : m.measure.fields) out << csvField(f) << ',';
-    out << text::shortestText(m.computed.theta) << ',' << text::shortestText(m.computed.rho) << ',' << text::shortestText(m.residual.theta) << ','
-        << text::shortestText(m.residual.rho) << ',' << text::shortestText(m.residual.distance) << '\n';
-  }
-}
-
 // Null mean and RMS where there is no measure.
 Json statisticsJson(const std::optional<measures::Statistics>& s) {
   if (!s) return {{"mean", nullptr}, {"rms", nullptr}};
   return {{"mean", s->mean}, {"rms", s->rms}};
 }
 
-Json residualJson(const Source& source, const ResidualListing& r) {
-  Json j;
-  j["star"] = starJson(source.orbit);
-  j["catalogue"] = source.catalogue;
-  j["position_angles"] = equinoxName(source.equinox);
-  j["measures_file"] = r.measuresFile;
-  j["columns"] = r.file.columns;
-  Json rows = Json::array();
-  for (const measures::MeasureResidual& m : r.report.rows) {
-    // The row's fields in the order of "columns" (which may name a column twice).
-    const Json fields = m.measure.fields;
-    rows.push_back({{"line", m.measure.line},
-                    {"epoch", m.measure.epoch},
-                    {"fields", fields},
-                    {kResidualColumns[0], m.computed.theta},
-                    {kResidualColumns[1], m.computed.rho},
-                    {kResidualColumns[2], m.residual.theta},
-                    {kResidualColumns[3], m.residual.rho},
-                    {kResidualColumns[4], m.residual.distance}});
-  }
-  j["measures"] = rows;
-  Json bad = Json::array();
-  for (const measures::BadRow& b : r.file.badRows) bad.push_back({{"line", b.line}, {"reason", b.reason}});
-  j["bad_rows"] = bad;
-  j["summary"] = {{"count", r.report.summary.count},
-                  {"o_c_theta", statisticsJson(r.report.summary.theta)},
-                  {"o_c_rho", statisticsJson(r.report.summary.rho)},
-                  {"o_c_distance", statisticsJson(r.report.summary.distance)}};
-  return j;
+Json summaryJson(const measures::Summary& s) {
+  return {{"count", s.count},
+          {"o_c_theta", statisticsJson(s.theta)},
+          {"o_c_rho", statisticsJson(s.rho)},
+          {"o_c_distance", statisticsJson(s.distance)}};
 }
 
 }  // namespace
@@ -401,18 +376,99 @@ void endEphemeris(EphemerisStream& s) {
   if (s.format == Format::kJson) s.out << "\n]}\n";
 }
 
-void writeResiduals(std::ostream& out, Format format, const Source& source, const ResidualListing& report) {
-  switch (format) {
+ResidualWidths residualWidths() {
+  ResidualWidths w{};
+  for (std::size_t k = 0; k < w.size(); ++k) w[k] = displayWidth(kResidualTextHead[k]);
+  return w;
+}
+
+void widenResidualColumns(ResidualWidths& widths, const measures::Columns& columns, const measures::MeasureResidual& m) {
+  const auto cells = residualCells(columns, m);
+  for (std::size_t k = 0; k < cells.size(); ++k) widths[k] = std::max(widths[k], displayWidth(cells[k]));
+}
+
+void beginResiduals(ResidualStream& s) {
+  switch (s.format) {
+    case Format::kText: {
+      writeStarHead(s.out, s.source);
+      std::array<std::string, kResidualTextColumns> head;
+      for (std::size_t k = 0; k < head.size(); ++k) head[k] = kResidualTextHead[k];
+      writeRightAligned(s.out, head, s.widths);
+      break;
+    }
+    case Format::kCsv: {
+      std::string header;
+      for (const std::string& c : s.columns.names) header += csvField(c) + ',';
+      for (const char* c : kResidualColumns) header += std::string(c) + ',';
+      header.pop_back();
+      s.out << header << '\n';
+      break;
+    }
+    case Format::kJson: {
+      Json j;
+      j["star"] = starJson(s.source.orbit);
+      j["catalogue"] = s.source.catalogue;
+      j["position_angles"] = equinoxName(s.source.equinox);
+      j["measures_file"] = s.measuresFile;
+      j["columns"] = s.columns.names;
+      const std::string head = dumped(j);
+      s.out << head.substr(0, head.size() - 1) << ",\"measures\":[";
+      break;
+    }
+  }
+}
+
+void residualRow(ResidualStream& s, const measures::MeasureResidual& m) {
+  switch (s.format) {
     case Format::kText:
-      writeStarHead(out, source);
-      writeResidualRows(out, report);
-      writeSummaryText(out, report.report.summary);
+      writeRightAligned(s.out, residualCells(s.columns, m), s.widths);
       break;
     case Format::kCsv:
-      writeResidualCsv(out, report);
+      for (const std::string& f : m.measure.fields) s.out << csvField(f) << ',';
+      s.out << text::shortestText(m.computed.theta) << ',' << text::shortestText(m.computed.rho) << ','
+            << text::shortestText(m.residual.theta) << ',' << text::shortestText(m.residual.rho) << ','
+            << text::shortestText(m.residual.distance) << '\n';
+      break;
+    case Format::kJson: {
+      // The row's fields in the order of "columns" (which may name a column twice).
+      const Json fields = m.measure.fields;
+      s.out << (s.first ? "" : ",")
+            << dumped(Json{{"line", m.measure.line},
+                           {"epoch", m.measure.epoch},
+                           {"fields", fields},
+                           {kResidualColumns[0], m.computed.theta},
+                           {kResidualColumns[1], m.computed.rho},
+                           {kResidualColumns[2], m.residual.theta},
+                           {kResidualColumns[3], m.residual.rho},
+                           {kResidualColumns[4], m.residual.distance}});
+      break;
+    }
+  }
+  s.first = false;
+}
+
+bool listsBadRows(const ResidualStream& s) { return s.format == Format::kJson; }
+
+void beginBadRows(ResidualStream& s) {
+  if (s.format == Format::kJson) s.out << "],\"bad_rows\":[";
+  s.first = true;
+}
+
+void badRowEntry(ResidualStream& s, const measures::BadRow& b) {
+  if (s.format != Format::kJson) return;
+  s.out << (s.first ? "" : ",") << dumped(Json{{"line", b.line}, {"reason", b.reason}});
+  s.first = false;
+}
+
+void endResiduals(ResidualStream& s, const measures::Summary& summary) {
+  switch (s.format) {
+    case Format::kText:
+      writeSummaryText(s.out, summary);
+      break;
+    case Format::kCsv:
       break;
     case Format::kJson:
-      out << dumped(residualJson(source, report)) << '\n';
+      s.out << "],\"summary\":" << dumped(summaryJson(summary)) << "}\n";
       break;
   }
 }

@@ -7,6 +7,7 @@
 // nothing.
 #pragma once
 
+#include <array>
 #include <initializer_list>
 #include <ostream>
 #include <string>
@@ -85,13 +86,32 @@ void beginStarsTable(StarsStream& s, const std::string& catalogue, sky::Equinox 
 void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisPoint& p);
 void endStarsTable(StarsStream& s);
 
-// The residuals of the measures of file (read from measuresFile).
-struct ResidualListing {
+// The residuals of a file of measures (measuresFile), written a measure at
+// a time: beginResiduals, residualRow for every measure, then, where
+// listsBadRows says the format lists them, beginBadRows and badRowEntry for
+// every bad row, then endResiduals with the summary. The text form's
+// columns are as wide as their widest cell: widenResidualColumns, given
+// every row before the first is written, finds their widths.
+constexpr std::size_t kResidualTextColumns = 8;
+using ResidualWidths = std::array<std::size_t, kResidualTextColumns>;
+ResidualWidths residualWidths();  // those of the column names
+void widenResidualColumns(ResidualWidths& widths, const measures::Columns& columns, const measures::MeasureResidual& m);
+
+struct ResidualStream {
+  std::ostream& out;
+  Format format;
+  const Source& source;
   const std::string& measuresFile;
-  const measures::MeasureFile& file;
-  const measures::ResidualReport& report;
+  const measures::Columns& columns;
+  ResidualWidths widths;
+  bool first = true;
 };
-void writeResiduals(std::ostream& out, Format format, const Source& source, const ResidualListing& residuals);
+void beginResiduals(ResidualStream& s);
+void residualRow(ResidualStream& s, const measures::MeasureResidual& m);
+bool listsBadRows(const ResidualStream& s);
+void beginBadRows(ResidualStream& s);
+void badRowEntry(ResidualStream& s, const measures::BadRow& b);
+void endResiduals(ResidualStream& s, const measures::Summary& summary);
 
 // The lines above a picture of the orbit: the star, then its grade,
 // reference, period, semi-axis and eccentricity.

@@ -1,10 +1,10 @@
-#include "vbcatalog/line_input.h"
+#include "text/line_input.h"
 
 #include <exception>
 
-namespace vbcatalog {
+namespace text {
 
-LineInput::LineInput(std::istream& in) : in_(in.rdbuf()) {
+LineInput::LineInput(std::istream& in, std::string_view what) : in_(in.rdbuf()), what_(what) {
   head_.reserve(kHeadSize);
   for (int c = 0; head_.size() < kHeadSize && (c = take()) != std::char_traits<char>::eof();)
     head_ += static_cast<char>(c);
@@ -40,8 +40,7 @@ bool LineInput::next(std::string& line) {
       return false;
     }
     if (line.size() == kLineLimit) {
-      error_ = "line " + std::to_string(number_) + " is longer than " + std::to_string(kLineLimit) +
-               " bytes: no orbits file nor CSV file";
+      error_ = "line " + std::to_string(number_) + " is longer than " + std::to_string(kLineLimit) + " bytes: " + what_;
       stopped_ = true;
       return false;
     }
@@ -65,4 +64,4 @@ std::string binaryReason(std::string_view head) {
   return {};
 }
 
-}  // namespace vbcatalog
+}  // namespace text

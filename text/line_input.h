@@ -9,17 +9,19 @@
 #include <string>
 #include <string_view>
 
-namespace vbcatalog {
+namespace text {
 
 // The longest line read: an orbits-file line has 264 characters, a CSV row
-// of the catalogue's fields a few hundred at most.
+// of the catalogue's fields or of measures a few hundred at most.
 constexpr std::size_t kLineLimit = 65536;
 // The bytes looked at to tell text from binary data.
 constexpr std::size_t kHeadSize = 4096;
 
 class LineInput {
  public:
-  explicit LineInput(std::istream& in);
+  // what names the source in the message for a line that is too long ("no
+  // orbits file nor CSV file").
+  LineInput(std::istream& in, std::string_view what);
 
   // The first kHeadSize bytes of the source (fewer when it is shorter).
   std::string_view head() const { return head_; }
@@ -44,6 +46,7 @@ class LineInput {
   long number_ = 0;
   bool stopped_ = false;  // by a line that is refused
   std::string error_;
+  std::string what_;
 };
 
 // Why the first bytes of a source are no text, empty when they are text: a
@@ -51,4 +54,4 @@ class LineInput {
 // blanks and line ends.
 std::string binaryReason(std::string_view head);
 
-}  // namespace vbcatalog
+}  // namespace text
