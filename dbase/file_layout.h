@@ -14,4 +14,9 @@ inline constexpr char kDescriptorsEnd = 0x0D;
 inline constexpr char kEndOfFile = 0x1A;
 inline constexpr char kDeletedFlag = '*';
 
+// Visual FoxPro tables (versions 0x30 to 0x32) keep a 263-byte area after
+// the descriptors' terminator, within the header length.
+inline constexpr std::size_t kVisualFoxProArea = 263;
+constexpr bool isVisualFoxPro(unsigned version) { return version >= 0x30 && version <= 0x32; }
+
 }  // namespace dbase

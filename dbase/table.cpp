@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "dbase/file_layout.h"
@@ -79,19 +81,46 @@ bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
 int openForReading(const std::string& path, OpenFailure& failure) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    failure = {OpenFailure::kCannotOpen, errno, {}};
+    failure = {OpenFailure::kCannotOpen, errno, {}, {}};
     return -1;
   }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    failure = {OpenFailure::kNotAFile, 0, {}};
+    failure = {OpenFailure::kNotAFile, 0, {}, {}};
     return -1;
   }
   return fd;
 }
 
-Opening failed(OpenFailure::Kind kind) { return {std::nullopt, {kind, 0, {}}}; }
+Opening failed(OpenFailure::Kind kind) { return {std::nullopt, {kind, 0, {}, {}}}; }
+Opening misshapen(std::string why) { return {std::nullopt, {OpenFailure::kMisshapen, 0, {}, std::move(why)}}; }
+
+// Up to size bytes at offset, fewer where the file ends; how many were read.
+std::size_t readUpTo(int fd, unsigned char* into, std::size_t size, std::uint64_t offset) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = pread(fd, into + got, size - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
+}
+
+// The number of field descriptors a strictly read header holds, from its
+// length; empty when the length is no header, descriptors and terminator.
+std::optional<int> strictFieldCount(const hearec& h, std::string& why) {
+  const bool foxPro = isVisualFoxPro(h.version);
+  const int area = foxPro ? static_cast<int>(kVisualFoxProArea) : 0;
+  const int descriptorBytes = h.headerLength - static_cast<int>(kHeaderSize) - 1 - area;
+  if (descriptorBytes >= static_cast<int>(kDescriptorSize) && descriptorBytes % static_cast<int>(kDescriptorSize) == 0)
+    return descriptorBytes / static_cast<int>(kDescriptorSize);
+  why = "its header length of " + std::to_string(h.headerLength) +
+        " bytes is no 32-byte header, 32-byte field descriptors and their terminator" +
+        (foxPro ? " with Visual FoxPro's 263-byte area" : "");
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -112,6 +141,45 @@ struct Table::State {
   // short fields.
   std::array<std::size_t, kMaxFields + 1> copyLengths{};
   ShortRead lastShortRead;
+  // Read in blocks: the block and where in the file it was read from.
+  std::size_t blockSize = 0;
+  std::unique_ptr<unsigned char[]> block;
+  std::uint64_t blockOffset = 0;
+  std::size_t blockFilled = 0;
+
+  // The record at offset in the file, or null when the file does not hold
+  // it in full. kShortCopy bytes past its end may be read.
+  const unsigned char* recordAt(std::uint64_t offset) {
+    if (blockSize == 0)
+      return readAt(fd, recordBuffer.data(), recordLength, offset) ? recordBuffer.data() : nullptr;
+    if (offset < blockOffset || offset + recordLength > blockOffset + blockFilled) {
+      blockOffset = offset;
+      blockFilled = readUpTo(fd, block.get(), blockSize, offset);
+      if (blockFilled < recordLength) return nullptr;
+    }
+    return block.get() + (offset - blockOffset);
+  }
+
+  // Why a strictly read table's descriptors, records and file disagree with
+  // its header; empty when they agree.
+  std::string strictProblem(int fields, int fieldBytes) const {
+    char terminator = 0;
+    if (!readAt(fd, &terminator, 1, kHeaderSize + kDescriptorSize * static_cast<std::uint64_t>(fields)) ||
+        terminator != kDescriptorsEnd)
+      return "its field descriptors do not end where its header length says";
+    if (fieldBytes + 1 != recordLength)
+      return "its records are " + std::to_string(recordLength) + " bytes long, where the deletion flag and the " +
+             std::to_string(fields) + " fields take " + std::to_string(fieldBytes + 1);
+    const std::uint32_t counted = static_cast<std::uint32_t>(recordCount);
+    if (recordCount < 0)
+      return "its header counts " + std::to_string(counted) + " records, more than a table holds";
+    struct stat st;
+    const std::uint64_t needed = headerLength + std::uint64_t{counted} * recordLength;
+    if (fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < needed)
+      return "it is cut short: its header counts " + std::to_string(counted) + " records, which end at byte " +
+             std::to_string(needed) + ", and the file has " + std::to_string(st.st_size) + " bytes";
+    return {};
+  }
 
   ~State() {
     if (fd >= 0) ::close(fd);
@@ -123,14 +191,14 @@ Table::Table(Table&&) noexcept = default;
 Table& Table::operator=(Table&&) noexcept = default;
 Table::~Table() = default;
 
-Opening Table::open(const std::string& path) {
+Opening Table::open(const std::string& path, Reading reading) {
   auto s = std::make_unique<State>();
   s->path = path;
   OpenFailure failure;
   s->fd = openForReading(path, failure);
   if (s->fd < 0) return {std::nullopt, failure};
   const auto shortRead = [](std::uint64_t offset, std::string what) {
-    return Opening{std::nullopt, {OpenFailure::kShortRead, 0, {offset, std::move(what)}}};
+    return Opening{std::nullopt, {OpenFailure::kShortRead, 0, {offset, std::move(what)}, {}}};
   };
 
   unsigned char raw[kHeaderSize];
@@ -144,7 +212,13 @@ Opening Table::open(const std::string& path) {
   // room of one descriptor; a header shorter than 32 bytes makes the count
   // negative, which is refused like too many.
   static_assert(kHeaderSize == kDescriptorSize);
-  const int fields = s->headerLength / static_cast<int>(kDescriptorSize) - 1;
+  int fields = s->headerLength / static_cast<int>(kDescriptorSize) - 1;
+  if (reading.strict) {
+    std::string why;
+    const std::optional<int> strictFields = strictFieldCount(header, why);
+    if (!strictFields) return misshapen(why);
+    fields = *strictFields;
+  }
   if (fields < 0 || fields > static_cast<int>(kMaxFields)) return failed(OpenFailure::kNotATable);
 
   int fieldBytes = 0;
@@ -159,6 +233,21 @@ Opening Table::open(const std::string& path) {
   // after its deletion flag (so a record has at least that byte).
   if (s->recordLength > kRecordBufferSize || fieldBytes > s->recordLength - 1)
     return failed(OpenFailure::kNotATable);
+  if (reading.strict) {
+    if (std::string why = s->strictProblem(fields, fieldBytes); !why.empty()) return misshapen(why);
+  }
+  if (reading.blockSize > 0) {
+    // No block larger than the file's records, so that a small table costs
+    // no large buffer; uninitialised, as every byte used is read first.
+    struct stat st;
+    const std::uint64_t records =
+        fstat(s->fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > s->headerLength
+            ? static_cast<std::uint64_t>(st.st_size) - s->headerLength
+            : 0;
+    s->blockSize = static_cast<std::size_t>(
+        std::max<std::uint64_t>(std::min<std::uint64_t>(reading.blockSize, records), s->recordLength));
+    s->block.reset(new unsigned char[s->blockSize + kShortCopy]);
+  }
 
   // Each text takes its field's width for good (blanks until a record is
   // read); the slots past the last field hold nothing.
@@ -176,7 +265,8 @@ RecordRead Table::readRecord(std::int32_t n) {
   State& s = *state_;
   if (n < 1 || n > s.recordCount) return RecordRead::kNoSuchRecord;
   const std::uint64_t offset = s.headerLength + static_cast<std::uint64_t>(n - 1) * s.recordLength;
-  if (!readAt(s.fd, s.recordBuffer.data(), s.recordLength, offset)) {
+  const unsigned char* record = s.recordAt(offset);
+  if (record == nullptr) {
     s.lastShortRead = {offset, "record " + std::to_string(n)};
     return RecordRead::kShortRead;
   }
@@ -188,9 +278,9 @@ RecordRead Table::readRecord(std::int32_t n) {
     const std::size_t length = s.copyLengths[i];
     char* to = s.fieldTexts.slots[i].bytes.data();
     if (length <= kShortCopy)
-      std::memcpy(to, s.recordBuffer.data() + at, kShortCopy);
+      std::memcpy(to, record + at, kShortCopy);
     else
-      std::memcpy(to, s.recordBuffer.data() + at, length);
+      std::memcpy(to, record + at, length);
     at += length;
   }
   return RecordRead::kRead;

@@ -80,9 +80,24 @@ struct OpenFailure {
     kNotAFile,    // a directory, a FIFO or a device: never waited on
     kNotATable,   // no table this reader can read (see Table::open)
     kShortRead,   // the file ends within its header: shortRead says where
+    kMisshapen,   // read strictly, the header does not describe the file: why says how
   } kind = kCannotOpen;
   int systemError = 0;
   ShortRead shortRead;
+  std::string why;
+};
+
+// How a table is read. As declared, the header is taken as it comes and each
+// record is read when it is asked for. Strictly, the header must describe
+// its file: the header length is that of the header, the field descriptors
+// and their terminator (with Visual FoxPro's 263-byte area after it for its
+// versions, whose descriptors end at the terminator), the fields fill the
+// record after its deletion flag, and the file holds every record the header
+// counts (none counted below 0). In blocks, records are read blockSize bytes
+// at a time, as a scan goes through them, in place of one read each.
+struct Reading {
+  bool strict = false;
+  std::size_t blockSize = 0;  // 0: one read per record
 };
 
 struct Opening;
@@ -100,10 +115,10 @@ class Table {
   // shape from it. It is no table this reader can read when it has more
   // than 60 fields (a header length of 1984 or more, or below 32), a record
   // longer than 2048 bytes, or fields that do not fit into the record after
-  // its deletion flag. Nothing else is examined: not the version, the date,
-  // the descriptors' terminator, the field types, nor whether the file is as
-  // long as the record count says.
-  static Opening open(const std::string& path);
+  // its deletion flag. Read as declared, nothing else is examined: not the
+  // version, the date, the descriptors' terminator, the field types, nor
+  // whether the file is as long as the record count says.
+  static Opening open(const std::string& path, Reading reading = {});
 
   // Owns its file, which closes with it; movable (a table moved from is only
   // to be destroyed or assigned to), not copyable.

@@ -498,7 +498,7 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--bogus"}, "--bogus"},
       {{"ephem", "stf2272", "--catalogue", "nowhere.dbf"}, "no catalogue: tried nowhere.dbf (--catalogue)"},
       {{"ephem", "stf2272", "--catalogue", "m.csv"}, "m.csv is no dBase III table"},
-      {{"ephem", "stf2272", "--catalogue", "cut.dbf"}, "cut.dbf is cut short"},
+      {{"ephem", "stf2272", "--catalogue", "cut.dbf"}, "cut.dbf cannot be read: it is cut short"},
       {{"resid", "stf2272"}, "no MEASURES file given"},
       {{"resid", "m.csv"}, "no STAR given before MEASURES m.csv: name one, or --record N"},
       {{"resid", "stf2272", "absent.csv"}, "absent.csv cannot be read"},
@@ -515,6 +515,75 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
     EXPECT_EQ(r.status, 2) << what << "\n" << r.err;
     EXPECT_EQ(r.out, "") << what;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << what << "\n" << r.err;
+  }
+}
+
+// A table whose header does not describe its file: every subcommand refuses
+// it with the reason, where reading it as it stands would find no star, or
+// (for a record the file does not hold) print nothing of it with status 0.
+TEST_F(Vborbit, ATableWhoseHeaderLiesCannotBeRead) {
+  const std::string table = testsupport::readFile(dir_.path() / "dblstars.dbf");
+  const auto withBytes = [&](std::size_t at, std::initializer_list<unsigned char> bytes) {
+    std::string t = table;
+    for (const unsigned char b : bytes) t[at++] = static_cast<char>(b);
+    return t;
+  };
+  const auto le16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(table[at]) | static_cast<unsigned char>(table[at + 1]) << 8);
+  };
+  const unsigned header = le16(8), record = le16(10);
+  dir_.write("m.csv", "epoch,theta,rho\n2020,10,1\n");
+  const struct {
+    std::string name, bytes, reason;
+  } lies[] = {
+      {"count.dbf", withBytes(4, {0xFF, 0xFF, 0xFF, 0xFF}), "its header counts 4294967295 records"},
+      {"more.dbf", withBytes(4, {17, 0, 0, 0}), "it is cut short: its header counts 17 records"},
+      {"cut.dbf", table.substr(0, table.size() - 2), "it is cut short: its header counts 16 records"},
+      {"header-longer.dbf",
+       withBytes(8, {static_cast<unsigned char>((header + 1) & 0xFF), static_cast<unsigned char>((header + 1) >> 8)}),
+       "its header length of " + std::to_string(header + 1) + " bytes is no 32-byte header"},
+      {"header-shorter.dbf",
+       withBytes(8, {static_cast<unsigned char>((header - 1) & 0xFF), static_cast<unsigned char>((header - 1) >> 8)}),
+       "its header length of " + std::to_string(header - 1) + " bytes is no 32-byte header"},
+      {"record-longer.dbf",
+       withBytes(10, {static_cast<unsigned char>((record + 1) & 0xFF), static_cast<unsigned char>((record + 1) >> 8)}),
+       "its records are " + std::to_string(record + 1) + " bytes long, where the deletion flag and the"},
+      {"no-terminator.dbf", withBytes(header - 1, {' '}), "its field descriptors do not end where its header length says"},
+  };
+  for (const auto& lie : lies) {
+    dir_.write(lie.name, lie.bytes);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"find", "stf2272"}, {"ephem", "--record", "4"}, {"resid", "--record", "4", "m.csv"},
+          {"plot", "--record", "4", "-o", "p.svg"}}) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), {"--catalogue", lie.name});
+      const RunResult r = run(all);
+      EXPECT_EQ(r.status, 2) << lie.name << " " << args[0] << "\n" << r.err;
+      EXPECT_EQ(r.out, "") << lie.name << " " << args[0];
+      EXPECT_EQ(r.err.rfind("vborbit: " + lie.name + " cannot be read: " + lie.reason, 0), 0u)
+          << lie.name << " " << args[0] << "\n" << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir_.path() / "p.svg"));
+}
+
+// Tables as other programs write them, whose headers tell the truth: Visual
+// FoxPro's area after the descriptors, and no end-of-file byte.
+TEST_F(Vborbit, TablesOfOtherWritersThatTellTheTruthAreRead) {
+  using testsupport::dbfTable;
+  const std::vector<testsupport::DbfRecord> stars = {
+      {"11046", "STF2272AB", "271364", "2500", "88.38", "1895.94", "0.499", "4.554", "121.16", "302.12", "14.0"}};
+  const auto& fields = testsupport::kCatalogueFields;
+  testsupport::DbfOptions foxPro;
+  foxPro.version = 0x30;
+  foxPro.headerLength = static_cast<int>(32 + 32 * fields.size() + 1 + 263);
+  const std::string plain = dbfTable(fields, stars);
+  dir_.write("foxpro.dbf", dbfTable(fields, stars, foxPro));
+  dir_.write("noeof.dbf", plain.substr(0, plain.size() - 1));
+  for (const char* name : {"foxpro.dbf", "noeof.dbf"}) {
+    const RunResult r = run({"find", "STF2272", "--catalogue", name});
+    EXPECT_EQ(r.status, 0) << name << "\n" << r.err;
+    EXPECT_NE(r.out.find("STF2272AB"), std::string::npos) << name << "\n" << r.out;
   }
 }
 

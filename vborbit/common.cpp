@@ -58,6 +58,7 @@ std::string openProblem(const std::string& path, const dbase::OpenFailure& failu
   switch (failure.kind) {
     case dbase::OpenFailure::kCannotOpen: return path + " cannot be read: " + std::strerror(failure.systemError);
     case dbase::OpenFailure::kShortRead: return path + " is no dBase III table: it ends before the header it declares";
+    case dbase::OpenFailure::kMisshapen: return path + " cannot be read: " + failure.why;
     case dbase::OpenFailure::kNotAFile:
     case dbase::OpenFailure::kNotATable: break;
   }
@@ -94,7 +95,11 @@ std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
     fail(notFoundLine(where));
     return std::nullopt;
   }
-  dbase::Opening opening = dbase::Table::open(where.path);
+  // Read strictly: a header that does not describe its file would make
+  // records counted but missing, or read from the wrong places, look like a
+  // star that is not there. Scans go through the table a MiB at a time.
+  constexpr dbase::Reading kStrictInBlocks{.strict = true, .blockSize = std::size_t{1} << 20};
+  dbase::Opening opening = dbase::Table::open(where.path, kStrictInBlocks);
   if (!opening.table) {
     fail(openProblem(where.path, opening.failure));
     return std::nullopt;
