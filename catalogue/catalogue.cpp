@@ -5,6 +5,7 @@
 
 #include "catalogue/orbit_choice.h"
 #include "catalogue/star_names.h"
+#include "core/solver.h"
 #include "sky/precession.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
@@ -14,14 +15,6 @@ namespace catalogue {
 namespace {
 
 namespace f = catalogue::field;
-
-// The solver works for P ≠ 0 and 0 ≤ e < 1.
-std::string rangeProblem(const core::OrbitalElements& el) {
-  if (el.period == 0) return "the period is 0";
-  if (!(el.eccentricity >= 0 && el.eccentricity < 1))
-    return "the eccentricity " + text::formatFixed(el.eccentricity, 1, 6) + " is not from 0 to below 1";
-  return {};
-}
 
 }  // namespace
 
@@ -108,7 +101,7 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
       o.problem = std::string(names[k].name()) + " \"" + text + "\" is no number";
   }
   o.elements = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
-  if (o.problem.empty()) o.problem = rangeProblem(o.elements);
+  if (o.problem.empty()) o.problem = core::elementsProblemText(o.elements);
   return o;
 }
 

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/extended_real.h"
+#include "text/number_text.h"
 
 namespace core {
 namespace {
@@ -222,6 +223,39 @@ PreparedOrbit prepareOrbit(const core::OrbitalElements& elements) {
   const Real e = elements.eccentricity;
   return {elements, cosDeg(elements.inclination), static_cast<double>(360.0L / elements.period),
           sqrtl((1 + e) / (1 - e)), eccentricityInDegrees(elements.eccentricity)};
+}
+
+ElementsProblem elementsProblem(const core::OrbitalElements& el) {
+  for (const double x : {el.period, el.periastronTime, el.eccentricity, el.semiaxis, el.inclination, el.node,
+                         el.periastronLongitude})
+    if (!std::isfinite(x)) return ElementsProblem::kNotFinite;
+  if (el.period == 0) return ElementsProblem::kPeriodZero;
+  if (!(el.eccentricity >= 0 && el.eccentricity < 1)) return ElementsProblem::kEccentricity;
+  if (std::fabs(el.period) < kShortestPeriod) return ElementsProblem::kPeriodTooShort;
+  if (std::fabs(el.periastronTime) > kFarthestPeriastron) return ElementsProblem::kPeriastronTooFar;
+  if (std::fabs(el.semiaxis) > kWidestSemiaxis) return ElementsProblem::kSemiaxisTooWide;
+  return ElementsProblem::kNone;
+}
+
+std::string elementsProblemText(const core::OrbitalElements& el) {
+  const auto text = [](double x) { return text::shortestText(x); };
+  switch (elementsProblem(el)) {
+    case ElementsProblem::kNone: return {};
+    case ElementsProblem::kNotFinite: return "an element is no finite number";
+    case ElementsProblem::kPeriodZero: return "the period is 0";
+    case ElementsProblem::kEccentricity:
+      return "the eccentricity " + text::formatFixed(el.eccentricity, 1, 6) + " is not from 0 to below 1";
+    case ElementsProblem::kPeriodTooShort:
+      return "the period " + text(el.period) + " y is nearer 0 than " + text::fixedTiesToEven(kShortestPeriod, 6) +
+             " y";
+    case ElementsProblem::kPeriastronTooFar:
+      return "the periastron epoch " + text(el.periastronTime) + " is not within ±" +
+             text::formatFixed(kFarthestPeriastron, 1, 0) + " years";
+    case ElementsProblem::kSemiaxisTooWide:
+      return "the semi-axis " + text(el.semiaxis) + "\" is not within ±" + text::formatFixed(kWidestSemiaxis, 1, 0) +
+             "\"";
+  }
+  return {};
 }
 
 core::EphemerisPoint orbitPosition(const core::OrbitalElements& elements, double t) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "core/orbit.h"
 
@@ -66,6 +67,28 @@ struct PreparedOrbit {
   long double eccentricDegrees;  // e° = (e·180)/π, extended
 };
 PreparedOrbit prepareOrbit(const core::OrbitalElements& elements);
+
+// The elements the solver gives finite places for at every epoch from
+// -100000 to 100000: P ≠ 0 and 0 ≤ e < 1, and (so that the mean anomaly
+// n·(t − T0), with n = 360/P, and ρ, at most |a|·(1 + e), stay far inside
+// the double range) |P| at least kShortestPeriod, |T0| at most
+// kFarthestPeriastron and |a| at most kWidestSemiaxis. Any finite i, Ω, ω.
+inline constexpr double kShortestPeriod = 1e-6;     // years: half a minute
+inline constexpr double kFarthestPeriastron = 1e6;  // years
+inline constexpr double kWidestSemiaxis = 1e6;      // arcseconds
+enum class ElementsProblem {
+  kNone,
+  kNotFinite,           // an element is no finite number
+  kPeriodZero,
+  kEccentricity,        // not from 0 to below 1
+  kPeriodTooShort,
+  kPeriastronTooFar,
+  kSemiaxisTooWide,
+};
+ElementsProblem elementsProblem(const core::OrbitalElements& elements);
+// The problem in words ("the period is 0", "the period 1e-09 y is shorter
+// than 1e-06 y"); empty for kNone.
+std::string elementsProblemText(const core::OrbitalElements& elements);
 
 // ρ (arcseconds, never negative) and θ (degrees) at epoch t (decimal year).
 // Expects P ≠ 0 and 0 ≤ e < 1; checks nothing. Where v + ω is an odd

@@ -213,13 +213,13 @@ Opening Table::open(const std::string& path, Reading reading) {
   // negative, which is refused like too many.
   static_assert(kHeaderSize == kDescriptorSize);
   int fields = s->headerLength / static_cast<int>(kDescriptorSize) - 1;
+  if (fields < 0 || fields > static_cast<int>(kMaxFields)) return failed(OpenFailure::kNotATable);
   if (reading.strict) {
     std::string why;
     const std::optional<int> strictFields = strictFieldCount(header, why);
     if (!strictFields) return misshapen(why);
     fields = *strictFields;
   }
-  if (fields < 0 || fields > static_cast<int>(kMaxFields)) return failed(OpenFailure::kNotATable);
 
   int fieldBytes = 0;
   for (int i = 1; i <= fields; ++i) {

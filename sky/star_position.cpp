@@ -13,6 +13,13 @@ core::EphemerisPoint positionAt(const StarEphemeris& star, double t) {
   return p;
 }
 
+void positionsAt(const StarEphemeris& star, std::span<const double> epochs, std::span<core::EphemerisPoint> points) {
+  core::orbitPositions(star.orbit, epochs, points);
+  if (star.equinox != Equinox::kDate) return;
+  for (core::EphemerisPoint& p : points)
+    p.theta = precessedPositionAngle(p.theta, star.ra, star.dec, star.orbitEquinox, p.t);
+}
+
 bool isFinitePlace(const core::EphemerisPoint& p) { return std::isfinite(p.rho) && std::isfinite(p.theta); }
 
 bool precessionHolds(const StarEphemeris& star, double t) {

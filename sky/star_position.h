@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "core/orbit.h"
 #include "core/solver.h"
@@ -25,6 +26,10 @@ struct StarEphemeris {
 
 // ρ and θ at epoch t.
 core::EphemerisPoint positionAt(const StarEphemeris& star, double t);
+
+// positionAt at each of the epochs, into points (of the same size): the
+// same values, the orbit's places computed several epochs side by side.
+void positionsAt(const StarEphemeris& star, std::span<const double> epochs, std::span<core::EphemerisPoint> points);
 
 // Whether p can be given: ρ and θ are finite numbers (an orbit's numbers may
 // overflow at some epochs).

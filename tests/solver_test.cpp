@@ -305,3 +305,43 @@ TEST(OrbitPositions, EachEpochGetsTheBitsItHasAlone) {
 }
 
 }  // namespace
+
+// Elements the solver takes give finite places at every epoch of the years
+// the programs accept: the corners of the limits, each at the ends and the
+// middle of those years; one step past a limit is refused.
+TEST(ElementsProblem, WithinTheLimitsEveryPlaceIsFinite) {
+  const double periods[] = {1e-6, -1e-6, 1e6, -1e308};
+  const double periastrons[] = {1e6, -1e6, 0};
+  const double eccentricities[] = {0, 0.5, 0.999999999};
+  const double axes[] = {1e6, -1e6, 1e-300};
+  const double angles[] = {0, 1e300, -1e300};
+  for (const double P : periods)
+    for (const double T : periastrons)
+      for (const double e : eccentricities)
+        for (const double a : axes)
+          for (const double angle : angles) {
+            const core::OrbitalElements el{P, T, e, a, angle, -angle, angle};
+            ASSERT_EQ(core::elementsProblem(el), core::ElementsProblem::kNone);
+            for (const double t : {-1e5, 0.0, 1e5}) {
+              const core::EphemerisPoint p = orbitPosition(el, t);
+              EXPECT_TRUE(std::isfinite(p.rho) && std::isfinite(p.theta))
+                  << P << " " << T << " " << e << " " << a << " " << angle << " at " << t;
+            }
+          }
+  const core::OrbitalElements fine{10, 2000, 0.5, 1, 30, 40, 50};
+  const struct {
+    core::OrbitalElements el;
+    core::ElementsProblem problem;
+  } refused[] = {
+      {{0, 2000, 0.5, 1, 30, 40, 50}, core::ElementsProblem::kPeriodZero},
+      {{std::nextafter(1e-6, 0.0), 2000, 0.5, 1, 30, 40, 50}, core::ElementsProblem::kPeriodTooShort},
+      {{10, std::nextafter(1e6, 2e6), 0.5, 1, 30, 40, 50}, core::ElementsProblem::kPeriastronTooFar},
+      {{10, 2000, 0.5, std::nextafter(-1e6, -2e6), 30, 40, 50}, core::ElementsProblem::kSemiaxisTooWide},
+      {{10, 2000, 1, 1, 30, 40, 50}, core::ElementsProblem::kEccentricity},
+      {{10, 2000, -0.0001, 1, 30, 40, 50}, core::ElementsProblem::kEccentricity},
+      {{10, 2000, 0.5, 1, 30, std::numeric_limits<double>::infinity(), 50}, core::ElementsProblem::kNotFinite},
+      {{10, 2000, 0.5, 1, 30, 40, std::numeric_limits<double>::quiet_NaN()}, core::ElementsProblem::kNotFinite},
+  };
+  EXPECT_EQ(core::elementsProblem(fine), core::ElementsProblem::kNone);
+  for (const auto& r : refused) EXPECT_EQ(core::elementsProblem(r.el), r.problem) << r.el.period;
+}

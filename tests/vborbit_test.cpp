@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -16,6 +18,7 @@
 
 #include "tests/catalog_support.h"
 #include "tests/support/dbf_writer.h"
+#include "tests/support/thiele_innes.h"
 
 namespace {
 
@@ -86,6 +89,12 @@ void buildSample(const TempDir& dir) {
   fs::copy_file(fs::path(VBEPHEM_SOURCE_DIR) / "data/sample-orbits.csv", dir.path() / "sample.csv");
   const RunResult r = catalogtest::runVbcatalog({"sample.csv", "dblstars.dbf"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
+}
+
+// x as the shortest text that reads back as it.
+std::string shortestOf(double x) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, x).ptr);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -488,6 +497,20 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
       {{"ephem", "stf2272", "--from", "20260320"}, "--from \"20260320\" is outside the years"},
       {{"ephem", "stf2272", "--at", "2020", "--from", "2020"}, "--at cannot be combined"},
       {{"ephem", "stf2272", "--equinox", "j2000"}, "--equinox"},
+      {{"ephem", "--elements", "10,2000,0.5,1,30,40"}, "--elements \"10,2000,0.5,1,30,40\" is not the seven elements"},
+      {{"ephem", "--elements", "10,2000,0.5,1,30,40,50,60"}, "is not the seven elements P,T0,e,a,i,node,omega"},
+      {{"ephem", "--elements", "10,2000,x,1,30,40,50"}, "--elements: e \"x\" is no number"},
+      {{"ephem", "--elements", "10,2000,0.5,1,nan,40,50"}, "--elements: i \"nan\" is no number"},
+      {{"ephem", "--elements", "10,2000,0.5,1,30,40,"}, "--elements: omega \"\" is no number"},
+      {{"ephem", "--elements", "0,2000,0.5,1,30,40,50"}, "--elements cannot be computed: the period is 0"},
+      {{"ephem", "--elements", "10,2000,1,1,30,40,50"}, "the eccentricity 1.000000 is not from 0 to below 1"},
+      {{"ephem", "--elements", "1e-320,2000,0.5,1,30,40,50"}, "the period 1e-320 y is nearer 0 than 0.000001 y"},
+      {{"ephem", "--elements", "10,1e308,0.5,1,30,40,50"}, "the periastron epoch 1e+308 is not within ±1000000 years"},
+      {{"ephem", "--elements", "10,2000,0.5,-2e6,30,40,50"}, "the semi-axis -2e+06\" is not within ±1000000\""},
+      {{"ephem", "--elements", "10,2000,0.5,1,30,40,50", "--equinox", "date"}, "--equinox date needs the star's place"},
+      {{"ephem", "stf2272", "--elements", "10,2000,0.5,1,30,40,50"}, "--elements takes the place of STAR"},
+      {{"ephem", "--record", "4", "--elements", "10,2000,0.5,1,30,40,50"}, "--elements takes the place of STAR"},
+      {{"ephem", "--elements", "10,2000,0.5,1,30,40,50", "--step", "inf"}, "--step inf is no finite number"},
       {{"ephem", "stf2272", "--format", "xml"}, "--format"},
       {{"ephem", "--record", "x"}, "--record"},
       {{"ephem", "--record", "0"}, "--record counts records from 1"},
@@ -625,24 +648,132 @@ TEST(VborbitElements, ThatCannotBeComputedAreNamed) {
       {"bad 1", "record 2 cannot be computed: ECCEN \"********\" is no number"},
       {"hyp 1", "record 3 cannot be computed: the eccentricity 1.500000 is not from 0 to below 1"},
       {"zero 1", "record 4 cannot be computed: the period is 0"},
-      // At apastron, 2005, ρ ≈ a (1 + e) = 1.9e308 is beyond the largest double.
-      {"huge 1", "the position at epoch 2005 is no finite number"},
+      // At apastron, 2005, ρ ≈ a (1 + e) = 1.9e308 would be beyond the largest double.
+      {"huge 1", "record 5 cannot be computed: the semi-axis 1e+308\" is not within ±1000000\""},
   };
   for (const auto& c : cases) {
     const RunResult r = runVborbit({"ephem", c.star, "--at", "2005"}, dir.path());
     EXPECT_EQ(r.status, 2) << c.star;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  // The same place as a measure's computed one, in the residuals and the plot.
+  // The same orbit in the residuals and the plot, before anything is read
+  // or drawn.
   dir.write("m.csv", "epoch,theta,rho\n2000.5,10,1\n2005,10,1\n");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"resid", "huge 1", "m.csv"},
                                                std::vector<std::string>{"plot", "huge 1", "--measures", "m.csv", "-o", "p.svg"}}) {
     const RunResult r = runVborbit(args, dir.path());
     EXPECT_EQ(r.status, 2) << args[0];
     EXPECT_EQ(r.out, "") << args[0];
-    EXPECT_NE(r.err.find("m.csv:3: the position at epoch 2005 is no finite number"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("record 5 cannot be"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the semi-axis 1e+308\" is not within ±1000000\""), std::string::npos) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir.path() / "p.svg"));
+}
+
+// An orbit given on the command line: vbephem's own figures at the same
+// epochs, the Thiele-Innes places in CSV, and JSON that Python reads back.
+TEST(VborbitElements, AnOrbitOfTheCommandLine) {
+  TempDir dir;
+  const std::vector<std::array<double, 7>> orbits = {
+      {10, 2000, 0.5, 1, 30, 40, 50},
+      {88.38, 1895.94, 0.4992, 4.554, 121.16, 302.12, 14},
+      {1, 2000, 0, 0.5, 0, 0, 0},
+      {50.09, 1994.543, 0.9, 7.5, 136.53, 44.57, 147.27},
+      {-25.5, 2010.25, 0.3, 0.8, 95, 210, 300},
+  };
+  for (const auto& el : orbits) {
+    std::string option;
+    std::vector<std::string> vbephemArgs;
+    for (const double x : el) {
+      option += (option.empty() ? "" : ",") + shortestOf(x);
+      vbephemArgs.push_back(shortestOf(x));
+    }
+    const RunResult text = runVborbit({"ephem", "--elements", option, "--from", "1990", "--to", "2030", "--step", "2.5"},
+                                      dir.path());
+    ASSERT_EQ(text.status, 0) << option << "\n" << text.err;
+    vbephemArgs.insert(vbephemArgs.end(), {"1990", "2030", "2.5"});
+    const auto rows = reportRows(text.out);
+    EXPECT_EQ(rows.size(), 17u) << option;
+    EXPECT_EQ(rows, reportRows(testsupport::runVbephem(vbephemArgs, dir.path()).out)) << option;
+
+    const RunResult csv =
+        runVborbit({"ephem", "--elements", option, "--at", "1987.3", "--at", "2026.71", "--format", "csv"}, dir.path());
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto csvLines = lines(csv.out);
+    ASSERT_EQ(csvLines.size(), 3u) << csv.out;
+    EXPECT_EQ(csvLines[0], "epoch,rho_arcsec,theta_deg");
+    for (std::size_t k = 1; k < csvLines.size(); ++k) {
+      double t, rho, theta;
+      ASSERT_EQ(std::sscanf(csvLines[k].c_str(), "%lf,%lf,%lf", &t, &rho, &theta), 3) << csvLines[k];
+      const testsupport::SkyPosition expected = testsupport::thieleInnesPosition(el.data(), t);
+      EXPECT_NEAR(rho, expected.rho, 1e-9) << option << " at " << t;
+      EXPECT_NEAR(std::remainder(theta - expected.theta, 360.0), 0, 1e-7) << option << " at " << t;
+    }
+  }
+  const RunResult head = runVborbit({"ephem", "--elements", "10,2000,0.5,1,30,40,50", "--at", "2020"}, dir.path());
+  EXPECT_EQ(head.out,
+            "the orbit of the command line\n"
+            "P 10 y   T0 2000   e 0.5   a 1\"   i 30°   Ω 40°   ω 50°\n"
+            "position angles for the equinox of the orbit\n"
+            "\n"
+            "     epoch  rho_arcsec  theta_deg\n"
+            "  2020.000       0.462       85.9\n");
+  dir.write("e.json", runVborbit({"ephem", "--elements", "10,2000,0.5,1,30,40,50", "--at", "2020", "--at", "2021",
+                                  "--format", "json"},
+                                 dir.path())
+                          .out);
+  const RunResult py = testsupport::runProgram(
+      kPython,
+      {"-c", "import json\nd=json.load(open('e.json'))\nprint(sorted(d), d['elements'], d['position_angles'], "
+             "[p['epoch'] for p in d['points']])"},
+      dir.path());
+  EXPECT_EQ(py.out,
+            "['elements', 'points', 'position_angles'] {'period_y': 10.0, 'periastron_epoch': 2000.0, 'eccentricity': "
+            "0.5, 'semiaxis_arcsec': 1.0, 'inclination_deg': 30.0, 'node_deg': 40.0, 'periastron_longitude_deg': "
+            "50.0} orbit [2020.0, 2021.0]\n")
+      << py.err;
+}
+
+// A long ephemeris is computed in chunks side by side and written in order:
+// the lines are vbephem's, one for one, at epochs that both programs reach
+// exactly (a step of 2^-7 years); the CSV and JSON hold every epoch once, in
+// order; a full disk ends the run with its message, without a hang.
+TEST(VborbitElements, ALongEphemerisIsWrittenInOrder) {
+  TempDir dir;
+  const std::string option = "50.09,1994.543,0.9,7.5,136.53,44.57,147.27";
+  const std::vector<std::string> interval = {"--from", "1900", "--to", "2100", "--step", "0.0078125"};
+  std::vector<std::string> args = {"ephem", "--elements", option};
+  args.insert(args.end(), interval.begin(), interval.end());
+  const RunResult text = runVborbit(args, dir.path());
+  ASSERT_EQ(text.status, 0) << text.err;
+  const auto rows = reportRows(text.out);
+  ASSERT_EQ(rows.size(), 25601u);
+  EXPECT_EQ(rows, reportRows(testsupport::runVbephem({"50.09", "1994.543", "0.9", "7.5", "136.53", "44.57", "147.27",
+                                                      "1900", "2100", "0.0078125"},
+                                                     dir.path())
+                                 .out));
+  for (const char* format : {"csv", "json"}) {
+    std::vector<std::string> formatted = args;
+    formatted.insert(formatted.end(), {"--format", format});
+    dir.write(std::string("long.") + format, runVborbit(formatted, dir.path()).out);
+  }
+  const RunResult py = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import csv, json\n"
+       "rows = list(csv.reader(open('long.csv', newline='')))[1:]\n"
+       "points = json.load(open('long.json'))['points']\n"
+       "print(len(rows), len(points))\n"
+       "print(all(float(r[0]) == 1900 + k / 128 for k, r in enumerate(rows)))\n"
+       "print(all(p['epoch'] == 1900 + k / 128 for k, p in enumerate(points)))\n"
+       "print(all(float(r[1]) == p['rho_arcsec'] and float(r[2]) == p['theta_deg'] for r, p in zip(rows, points)))\n"},
+      dir.path());
+  EXPECT_EQ(py.out, "25601 25601\nTrue\nTrue\nTrue\n") << py.err;
+  std::string command = "\"$0\"";
+  for (const std::string& a : args) command += " " + a;
+  const RunResult full = testsupport::runProgram("/bin/sh", {"-c", command + " > /dev/full", VBORBIT_BINARY}, dir.path());
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "vborbit: standard output cannot be written\n");
 }
 
 // Well-known pairs by the names observers use, in a table whose names come

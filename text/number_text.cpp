@@ -152,9 +152,12 @@ std::size_t formatFixedInto(char* out, double x, int width, int decimals) {
 }
 
 std::string shortestText(double x) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, x).ptr;
-  return std::string(text, end);
+  char text[kShortestRoom];
+  return std::string(text, shortestTextInto(text, x));
+}
+
+std::size_t shortestTextInto(char* out, double x) {
+  return static_cast<std::size_t>(std::to_chars(out, out + kShortestRoom, x).ptr - out);
 }
 
 std::string fixedTiesToEven(long double x, int decimals) {

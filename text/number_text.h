@@ -40,6 +40,10 @@ std::string formatScientific(double x);
 // The shortest decimal text that reads back as x (as std::to_chars writes
 // it: no exponent below 1e21 where the plain form is not longer).
 std::string shortestText(double x);
+// shortestText written at out, which has room for kShortestRoom bytes;
+// returns the number of bytes written.
+constexpr std::size_t kShortestRoom = 32;
+std::size_t shortestTextInto(char* out, double x);
 
 // x rounded to the given number of decimals (at most 30) by the C library,
 // to the nearest with ties to even: "-" for a negative value, at least one

@@ -15,6 +15,16 @@ bool allDigits(std::string_view s) {
   return true;
 }
 
+std::vector<std::string> splitOn(std::string_view s, char separator) {
+  std::vector<std::string> pieces;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = s.find(separator, from);
+    pieces.emplace_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return pieces;
+    from = at + 1;
+  }
+}
+
 std::string capitals(std::string_view s) {
   std::string out(s);
   for (char& c : out)

@@ -6,6 +6,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -17,6 +18,10 @@ bool allDigits(std::string_view s);
 
 // s without the characters of blanks at its start and its end.
 std::string_view trimmed(std::string_view s, std::string_view blanks = " \t");
+
+// The pieces of s between the separators (one more than there are
+// separators; an empty s is one empty piece).
+std::vector<std::string> splitOn(std::string_view s, char separator);
 
 // s with a-z turned into A-Z.
 std::string capitals(std::string_view s);

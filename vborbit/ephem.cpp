@@ -1,12 +1,17 @@
 // vborbit ephem STAR...: separation and position angle at the epochs of --at
 // or of an interval, of one star or of several in one table.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 
+#include "core/solver.h"
+#include "text/number_reading.h"
 #include "text/number_text.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/ephemeris_lines.h"
 
 namespace vborbit {
 namespace {
@@ -55,6 +60,17 @@ std::optional<sky::Epochs> ephemerisEpochs(const Ephem& e) {
   return sky::Epochs{{}, s.sequence};
 }
 
+// The points of the epochs, and the end of the ephemeris; an epoch whose
+// place is no finite number ends the run after the points before it.
+int writePoints(EphemerisStream& s, const sky::StarEphemeris& star, const sky::Epochs& epochs) {
+  if (const std::optional<double> notFinite = writeEphemerisLines(s, star, epochs)) {
+    std::cout.flush();
+    return fail(notFiniteAt(*notFinite));
+  }
+  endEphemeris(s);
+  return finish();
+}
+
 // The ephemeris of one star, as it has always been written.
 int oneStar(const Common& c, const sky::Epochs& epochs) {
   auto catalogue = openCatalogue(c);
@@ -64,16 +80,47 @@ int oneStar(const Common& c, const sky::Epochs& epochs) {
   if (const auto t = sky::precessionFailsAt(ready.star, epochs)) return fail(precessionFailsAt(ready.star, *t));
   EphemerisStream s{std::cout, formatOf(c.format)};
   beginEphemeris(s, {*ready.orbit, catalogue->path(), ready.star.equinox});
-  for (std::uint64_t k = 0; k < epochs.count() && std::cout; ++k) {  // a failed write: finish() says so
-    const core::EphemerisPoint p = sky::positionAt(ready.star, epochs[k]);
-    if (!sky::isFinitePlace(p)) {
-      std::cout.flush();
-      return fail(notFiniteAt(p.t));
-    }
-    ephemerisPoint(s, p);
+  return writePoints(s, ready.star, epochs);
+}
+
+// The seven elements of --elements, P,T0,e,a,i,node,omega; nothing after
+// saying what is wrong with them.
+std::optional<core::OrbitalElements> elementsOption(const std::string& given) {
+  constexpr const char* kNames[] = {"P", "T0", "e", "a", "i", "node", "omega"};
+  const std::vector<std::string> texts = text::splitOn(given, ',');
+  if (texts.size() != std::size(kNames)) {
+    fail("--elements \"" + given + "\" is not the seven elements P,T0,e,a,i,node,omega parted by commas");
+    return std::nullopt;
   }
-  endEphemeris(s);
-  return finish();
+  std::array<double, std::size(kNames)> values{};
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const auto reading = text::parseReal(texts[k]);
+    if (!reading.ok()) {
+      fail("--elements: " + std::string(kNames[k]) + " \"" + texts[k] + "\" is no number");
+      return std::nullopt;
+    }
+    values[k] = reading.value;
+  }
+  const core::OrbitalElements el{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+  if (const std::string problem = core::elementsProblemText(el); !problem.empty()) {
+    fail("--elements cannot be computed: " + problem);
+    return std::nullopt;
+  }
+  return el;
+}
+
+// The ephemeris of an orbit given by its elements: no catalogue, and the
+// position angles for the equinox of the elements, which is all they say.
+int elementsEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
+  if (!e.stars.empty() || e.starsFile || c.record) return fail("--elements takes the place of STAR, --stars and --record: give one of them");
+  if (equinoxOf(c.equinox) == sky::Equinox::kDate)
+    return fail("--equinox date needs the star's place in the sky, which --elements does not give");
+  const auto elements = elementsOption(*e.elements);
+  if (!elements) return kExitError;
+  const sky::StarEphemeris star{core::prepareOrbit(*elements), sky::Equinox::kOrbit};
+  EphemerisStream s{std::cout, formatOf(c.format)};
+  beginElementsEphemeris(s, *elements);
+  return writePoints(s, star, epochs);
 }
 
 // The stars asked for: those of the command line, then those of --stars
@@ -155,6 +202,7 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
 int runEphem(const Common& c, const Ephem& e) {
   const auto epochs = ephemerisEpochs(e);
   if (!epochs) return kExitError;
+  if (e.elements) return elementsEphemeris(c, e, *epochs);
   const auto asked = askedStars(e);
   if (!asked) return kExitError;
   if (asked->size() <= 1 && !e.starsFile) {

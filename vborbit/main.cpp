@@ -105,6 +105,10 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   addCommon(eph, s.ephem, "", "orbit");
   eph->add_option("--stars", ephem.starsFile, "the stars of FILE too, one a line (# comments, blank lines ignored)")
       ->type_name("FILE");
+  eph->add_option("--elements", ephem.elements,
+                  "the orbit of the seven elements P (y), T0 (year), e, a (arcsec), i, node, omega (deg), parted by "
+                  "commas, in place of STAR: no catalogue is read; position angles for the elements' equinox")
+      ->type_name("P,T0,e,a,i,NODE,OMEGA");
   eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
   eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");

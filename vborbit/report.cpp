@@ -86,6 +86,25 @@ const char* kindName(catalogue::OrbitKind kind) {
   return "unknown";
 }
 
+// The seven elements, and the equinox where one is given.
+std::string elementsLine(const core::OrbitalElements& el, const std::string& equinox) {
+  return pieces({{"P ", text::shortestText(el.period) + " y"},
+                 {"T0 ", text::shortestText(el.periastronTime)},
+                 {"e ", text::shortestText(el.eccentricity)},
+                 {"a ", text::shortestText(el.semiaxis) + "\""},
+                 {"i ", text::shortestText(el.inclination) + "°"},
+                 {"Ω ", text::shortestText(el.node) + "°"},
+                 {"ω ", text::shortestText(el.periastronLongitude) + "°"},
+                 {"equinox ", equinox}});
+}
+
+Json elementsJson(const core::OrbitalElements& el) {
+  return {{"period_y", el.period},           {"periastron_epoch", el.periastronTime},
+          {"eccentricity", el.eccentricity}, {"semiaxis_arcsec", el.semiaxis},
+          {"inclination_deg", el.inclination}, {"node_deg", el.node},
+          {"periastron_longitude_deg", el.periastronLongitude}};
+}
+
 Json starJson(const catalogue::Orbit& o) {
   const core::OrbitalElements& el = o.elements;
   Json star;
@@ -104,10 +123,7 @@ Json starJson(const catalogue::Orbit& o) {
   star["equinox"] = textOrNull(o.texts.equinox);
   star["ra_deg"] = o.ra;
   star["dec_deg"] = o.dec;
-  star["elements"] = {{"period_y", el.period},           {"periastron_epoch", el.periastronTime},
-                      {"eccentricity", el.eccentricity}, {"semiaxis_arcsec", el.semiaxis},
-                      {"inclination_deg", el.inclination}, {"node_deg", el.node},
-                      {"periastron_longitude_deg", el.periastronLongitude}};
+  star["elements"] = elementsJson(el);
   return star;
 }
 
@@ -132,15 +148,7 @@ void writeStarHead(std::ostream& out, const Source& s) {
                  {"reference ", o.reference}})
       << '\n';
   if (const char* note = kindNote(catalogue::orbitKind(o.grade))) out << "grade " << o.grade << ": " << note << '\n';
-  out << pieces({{"P ", text::shortestText(el.period) + " y"},
-                 {"T0 ", text::shortestText(el.periastronTime)},
-                 {"e ", text::shortestText(el.eccentricity)},
-                 {"a ", text::shortestText(el.semiaxis) + "\""},
-                 {"i ", text::shortestText(el.inclination) + "°"},
-                 {"Ω ", text::shortestText(el.node) + "°"},
-                 {"ω ", text::shortestText(el.periastronLongitude) + "°"},
-                 {"equinox ", equinoxText(o)}})
-      << '\n';
+  out << elementsLine(el, equinoxText(o)) << '\n';
   // The table holds the coordinates in 1/1000 degree with up to two decimals.
   out << pieces({{"RA ", fixed(o.ra, kCoordinateDecimals) + "°"},
                  {"Dec ", fixed(o.dec, kCoordinateDecimals) + "°"},
@@ -354,22 +362,71 @@ void beginEphemeris(EphemerisStream& s, const Source& source) {
   }
 }
 
-void ephemerisPoint(EphemerisStream& s, const core::EphemerisPoint& p) {
+void beginElementsEphemeris(EphemerisStream& s, const core::OrbitalElements& elements) {
   switch (s.format) {
     case Format::kText:
-      s.out << text::formatFixed(p.t, kEpochWidth, kEpochDecimals)
-            << text::formatFixed(p.rho, kRhoWidth, kRhoDecimals)
-            << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals) << '\n';
+      s.out << "the orbit of the command line\n"
+            << elementsLine(elements, "") << "\nposition angles for the equinox of the orbit\n\n"
+            << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
+            << padded(kEphemerisColumns[2], kThetaWidth, true) << '\n';
       break;
     case Format::kCsv:
-      s.out << text::shortestText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta) << '\n';
+      s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2] << '\n';
+      break;
+    case Format::kJson: {
+      const std::string head = dumped(Json{{"elements", elementsJson(elements)}, {"position_angles", "orbit"}});
+      s.out << head.substr(0, head.size() - 1) << ",\"points\":[";
+      break;
+    }
+  }
+}
+
+namespace {
+
+// A JSON number as the JSON library writes a double (its own shortest
+// digits, "2026.0" for a whole number, "1e-05"): the library's conversion,
+// so that a point written here reads as the library would have written it.
+constexpr std::size_t kJsonNumberRoom = 64;
+char* jsonNumber(char* at, double x) { return nlohmann::detail::to_chars(at, at + kJsonNumberRoom, x); }
+
+char* put(char* at, std::string_view bytes) { return std::copy(bytes.begin(), bytes.end(), at); }
+
+char* pointLine(char* at, Format format, const core::EphemerisPoint& p, bool first) {
+  switch (format) {
+    case Format::kText:
+      at += text::formatFixedInto(at, p.t, kEpochWidth, kEpochDecimals);
+      at += text::formatFixedInto(at, p.rho, kRhoWidth, kRhoDecimals);
+      at += text::formatFixedInto(at, p.theta, kThetaWidth, kThetaDecimals);
+      *at++ = '\n';
+      break;
+    case Format::kCsv:
+      at += text::shortestTextInto(at, p.t);
+      *at++ = ',';
+      at += text::shortestTextInto(at, p.rho);
+      *at++ = ',';
+      at += text::shortestTextInto(at, p.theta);
+      *at++ = '\n';
       break;
     case Format::kJson:
-      s.out << (s.first ? "\n" : ",\n")
-            << dumped(Json{{kEphemerisColumns[0], p.t}, {kEphemerisColumns[1], p.rho}, {kEphemerisColumns[2], p.theta}});
+      // As the library writes {"epoch":t,"rho_arcsec":ρ,"theta_deg":θ}.
+      at = put(at, first ? "\n{\"" : ",\n{\"");
+      at = jsonNumber(put(put(at, kEphemerisColumns[0]), "\":"), p.t);
+      at = jsonNumber(put(put(put(at, ",\""), kEphemerisColumns[1]), "\":"), p.rho);
+      at = jsonNumber(put(put(put(at, ",\""), kEphemerisColumns[2]), "\":"), p.theta);
+      *at++ = '}';
       break;
   }
-  s.first = false;
+  return at;
+}
+
+static_assert(kPointRoom >= 3 * text::kFixedRoom + 1 && kPointRoom >= 3 * kJsonNumberRoom + 64);
+
+}  // namespace
+
+std::size_t pointLines(char* out, Format format, std::span<const core::EphemerisPoint> points, bool firstOfAll) {
+  char* at = out;
+  for (std::size_t k = 0; k < points.size(); ++k) at = pointLine(at, format, points[k], firstOfAll && k == 0);
+  return static_cast<std::size_t>(at - out);
 }
 
 void endEphemeris(EphemerisStream& s) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <initializer_list>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "measures/residuals.h"
 #include "plot/star_plot.h"
 #include "sky/star_position.h"
+#include "text/number_text.h"
 
 namespace vborbit {
 
@@ -55,17 +57,24 @@ struct Source {
   sky::Equinox equinox;
 };
 
-// An ephemeris, written one point after the other so that it is never held
-// whole: beginEphemeris, then ephemerisPoint for every epoch, then
-// endEphemeris.
+// An ephemeris, written a batch of points after the other so that it is
+// never held whole: beginEphemeris (of a catalogue's star) or
+// beginElementsEphemeris (of elements given as they are), then the lines of
+// every batch of points from pointLines, in order, then endEphemeris.
 struct EphemerisStream {
   std::ostream& out;
   Format format;
-  bool first = true;  // no point written yet
 };
 void beginEphemeris(EphemerisStream& s, const Source& source);
-void ephemerisPoint(EphemerisStream& s, const core::EphemerisPoint& p);
+void beginElementsEphemeris(EphemerisStream& s, const core::OrbitalElements& elements);
 void endEphemeris(EphemerisStream& s);
+
+// The lines of points in the format, written at out, which has room for
+// kPointRoom bytes a point; returns the number of bytes written. The first
+// point of the ephemeris, if it is among them, is the first (firstOfAll):
+// JSON puts no comma before it.
+inline constexpr std::size_t kPointRoom = 3 * text::kFixedRoom + 256;
+std::size_t pointLines(char* out, Format format, std::span<const core::EphemerisPoint> points, bool firstOfAll);
 
 // Several stars' ephemerides in one table: each row carries the star as it
 // was asked for, its WDS designation and the orbit's reference before the
