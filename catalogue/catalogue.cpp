@@ -24,7 +24,11 @@ double coordinateDegrees(std::string_view text) {
 }
 
 Catalogue::Catalogue(dbase::Table table) : table_(std::move(table)) {
-  for (std::size_t k = 0; k < kFieldCount; ++k) fieldNumbers_[k] = table_.fieldNumber(kSchema[k].name);
+  for (std::size_t k = 0; k < kFieldCount; ++k) {
+    fieldNumbers_[k] = table_.fieldNumber(kSchema[k].name);
+    if (fieldNumbers_[k] != 0)
+      places_[k] = {table_.fieldOffset(fieldNumbers_[k]), table_.fieldInfo(fieldNumbers_[k]).length};
+  }
 }
 
 std::uint32_t Catalogue::records() const {
@@ -32,13 +36,80 @@ std::uint32_t Catalogue::records() const {
   return n > 0 ? static_cast<std::uint32_t>(n) : 0;
 }
 
-bool Catalogue::read(std::uint32_t record) {
-  switch (table_.readRecord(static_cast<std::int32_t>(record))) {
+namespace {
+
+bool gotRecord(dbase::RecordRead r, const dbase::Table& table) {
+  switch (r) {
     case dbase::RecordRead::kRead: return true;
     case dbase::RecordRead::kNoSuchRecord: return false;
-    case dbase::RecordRead::kShortRead: throw CutShort{table_.path(), table_.lastShortRead()};
+    case dbase::RecordRead::kShortRead: throw CutShort{table.path(), table.lastShortRead()};
   }
   return false;
+}
+
+bool isControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// numberKey(text) == key, without building the key.
+bool numberKeyIs(std::string_view text, std::string_view key) {
+  std::string_view digits = text::trimmed(text);
+  if (!text::allDigits(digits)) return false;
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size() - 1));
+  return digits == key;
+}
+
+// Whether the folded form of the text value() shows for stored (a control
+// character as U+FFFD, then folded) and key agree as far as both go: the
+// one begins the other.
+bool foldedAgrees(std::string_view stored, std::string_view key) {
+  std::size_t k = 0;
+  const auto next = [&](char c) { return k == key.size() || key[k++] == c; };
+  for (const char c : stored) {
+    if (k == key.size()) return true;
+    if (isControl(c)) {
+      if (!next('\xEF') || !next('\xBF') || !next('\xBD')) return false;
+    } else if (c != ' ' && c != '_') {
+      if (!next(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Catalogue::read(std::uint32_t record) {
+  return gotRecord(table_.readRecord(static_cast<std::int32_t>(record)), table_);
+}
+
+// The stored bytes of the located record's field, without the blanks around
+// them (a byte at a time: the fields are short, and a scan asks for one in
+// every record).
+std::string_view Catalogue::storedBytes(Field field, const char* record) const {
+  std::string_view s(record + places_[field.index].offset, places_[field.index].length);
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// Whether the stored record may match the query: false only where
+// currentMatches would say so too, so that a scan reads in full only the
+// records that may match.
+bool Catalogue::mightMatch(const Query& q, const char* record) const {
+  switch (q.kind) {
+    case QueryKind::kAds: return numberKeyIs(storedBytes(f::ADS, record), q.key);
+    case QueryKind::kHd: return numberKeyIs(storedBytes(f::HD, record), q.key);
+    case QueryKind::kHip: return numberKeyIs(storedBytes(f::HIP, record), q.key);
+    case QueryKind::kWds: return storedBytes(f::WDS, record).substr(0, q.key.size()) == q.key;
+    case QueryKind::kName: {
+      // A NAME that q.key begins or that begins it (folding passes over
+      // blanks, so the stored bytes need no trimming), or any other names.
+      const Place& name = places_[f::NAME.index];
+      return foldedAgrees({record + name.offset, name.length}, q.key) || !storedBytes(f::NAMES, record).empty();
+    }
+  }
+  return true;
 }
 
 // A field of the current record as vborbit shows it: without the blanks
@@ -146,11 +217,22 @@ std::vector<Orbit> Catalogue::findOrbits(const Query& query) {
   const std::string asked = query.kind == QueryKind::kName ? query.components : std::string();
   std::vector<Orbit> found, exact;
   const std::uint32_t n = records();
-  for (std::uint32_t record = 1; record <= n; ++record) {
-    if (!read(record)) break;
-    if (!currentMatches(query)) continue;
-    found.push_back(currentOrbit(record));
-    if (!asked.empty() && componentsMatch(asked)) exact.push_back(found.back());
+  std::vector<std::uint32_t> candidates;
+  for (std::uint32_t record = 1; record <= n;) {
+    // The records a block holds, looked at where they lie; only those that
+    // may match are read in full.
+    dbase::Table::RecordRun run;
+    if (!gotRecord(table_.recordRun(static_cast<std::int32_t>(record), run), table_)) break;
+    const std::uint32_t first = record;
+    candidates.clear();
+    for (std::int32_t k = 0; k < run.count; ++k, ++record)
+      if (mightMatch(query, run.bytes.data() + static_cast<std::size_t>(k) * table_.recordLength()))
+        candidates.push_back(first + static_cast<std::uint32_t>(k));
+    for (const std::uint32_t c : candidates) {
+      if (!read(c) || !currentMatches(query)) continue;
+      found.push_back(currentOrbit(c));
+      if (!asked.empty() && componentsMatch(asked)) exact.push_back(found.back());
+    }
   }
   return exact.empty() ? found : exact;
 }

@@ -81,9 +81,16 @@ class Catalogue {
   bool componentsMatch(const std::string& asked) const;
   std::string currentComponents() const;
   bool currentMatches(const Query& query) const;
+  std::string_view storedBytes(Field field, const char* record) const;
+  bool mightMatch(const Query& query, const char* record) const;
 
   dbase::Table table_;
   std::array<std::uint8_t, kFieldCount> fieldNumbers_{};  // of the schema's fields in the table, 0 where none
+  // Where each of the schema's fields lies in a stored record; empty where none.
+  struct Place {
+    std::size_t offset = 0, length = 0;
+  };
+  std::array<Place, kFieldCount> places_{};
 };
 
 // Whether a query names the components of the pair it means.

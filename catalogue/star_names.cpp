@@ -159,16 +159,20 @@ std::string joined(const std::vector<std::string_view>& w, std::size_t from, std
 }  // namespace
 
 std::optional<std::string_view> constellation(std::string_view text) {
-  // The abbreviations and genitives folded, once.
-  static const std::vector<std::pair<std::string, std::string>> foldedNames = [] {
-    std::vector<std::pair<std::string, std::string>> names;
-    for (const Constellation& c : kConstellations) names.emplace_back(folded(c.abbreviation), folded(c.genitive));
-    return names;
-  }();
+  // Compared as folded, without folding the 176 names ahead of each search.
   const std::string f = folded(text);
+  const auto sameFolded = [&f](std::string_view name) {
+    std::size_t k = 0;
+    for (const char c : name) {
+      if (text::isBlank(c) || c == '_') continue;
+      if (k == f.size() || f[k] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c)) return false;
+      ++k;
+    }
+    return k == f.size();
+  };
   if (f.empty()) return std::nullopt;
-  for (std::size_t k = 0; k < kConstellations.size(); ++k)
-    if (f == foldedNames[k].first || f == foldedNames[k].second) return kConstellations[k].abbreviation;
+  for (const Constellation& c : kConstellations)
+    if (sameFolded(c.abbreviation) || sameFolded(c.genitive)) return c.abbreviation;
   return std::nullopt;
 }
 

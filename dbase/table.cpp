@@ -146,6 +146,9 @@ struct Table::State {
   std::unique_ptr<unsigned char[]> block;
   std::uint64_t blockOffset = 0;
   std::size_t blockFilled = 0;
+  // The record last located, and where each field begins in a record.
+  const unsigned char* located = nullptr;
+  std::array<std::size_t, kMaxFields + 1> fieldOffsets{};
 
   // The record at offset in the file, or null when the file does not hold
   // it in full. kShortCopy bytes past its end may be read.
@@ -179,6 +182,18 @@ struct Table::State {
       return "it is cut short: its header counts " + std::to_string(counted) + " records, which end at byte " +
              std::to_string(needed) + ", and the file has " + std::to_string(st.st_size) + " bytes";
     return {};
+  }
+
+  // Makes record n the located one.
+  RecordRead locate(std::int32_t n) {
+    if (n < 1 || n > recordCount) return RecordRead::kNoSuchRecord;
+    const std::uint64_t offset = headerLength + static_cast<std::uint64_t>(n - 1) * recordLength;
+    located = recordAt(offset);
+    if (located == nullptr) {
+      lastShortRead = {offset, "record " + std::to_string(n)};
+      return RecordRead::kShortRead;
+    }
+    return RecordRead::kRead;
   }
 
   ~State() {
@@ -221,12 +236,19 @@ Opening Table::open(const std::string& path, Reading reading) {
     fields = *strictFields;
   }
 
+  // The descriptors in one read; where the file ends within them, the
+  // first descriptor it cuts is the one that comes up short.
+  unsigned char descriptors[kMaxFields * kDescriptorSize];
+  const std::size_t wanted = kDescriptorSize * static_cast<std::size_t>(fields);
+  const std::size_t got = readUpTo(s->fd, descriptors, wanted, kHeaderSize);
+  if (got < wanted) {
+    const std::size_t cut = got / kDescriptorSize;
+    return shortRead(kHeaderSize + kDescriptorSize * cut, "field descriptor " + std::to_string(cut + 1));
+  }
   int fieldBytes = 0;
   for (int i = 1; i <= fields; ++i) {
-    unsigned char d[kDescriptorSize];
-    const std::uint64_t offset = kHeaderSize + kDescriptorSize * static_cast<std::uint64_t>(i - 1);
-    if (!readAt(s->fd, d, sizeof d, offset)) return shortRead(offset, "field descriptor " + std::to_string(i));
-    s->fieldInfo[i] = keptOf(decodeDescriptor(d));
+    s->fieldInfo[i] = keptOf(decodeDescriptor(descriptors + kDescriptorSize * static_cast<std::size_t>(i - 1)));
+    s->fieldOffsets[i] = 1 + static_cast<std::size_t>(fieldBytes);  // after the deletion flag
     fieldBytes += s->fieldInfo[i].length;
   }
   // The record must fit the buffer, and every field must lie within it,
@@ -261,16 +283,31 @@ Opening Table::open(const std::string& path, Reading reading) {
   return {Table(std::move(s)), {}};
 }
 
-RecordRead Table::readRecord(std::int32_t n) {
-  State& s = *state_;
-  if (n < 1 || n > s.recordCount) return RecordRead::kNoSuchRecord;
-  const std::uint64_t offset = s.headerLength + static_cast<std::uint64_t>(n - 1) * s.recordLength;
-  const unsigned char* record = s.recordAt(offset);
-  if (record == nullptr) {
-    s.lastShortRead = {offset, "record " + std::to_string(n)};
-    return RecordRead::kShortRead;
+RecordRead Table::recordRun(std::int32_t n, RecordRun& run) {
+  if (const RecordRead r = state_->locate(n); r != RecordRead::kRead) return r;
+  const State& s = *state_;
+  // Whole records from n to the end of the block or of the records counted.
+  std::size_t held = 1;
+  if (s.blockSize > 0) {
+    const auto into = static_cast<std::size_t>(s.located - s.block.get());
+    held = (s.blockFilled - into) / s.recordLength;
   }
+  held = std::min<std::size_t>(held, static_cast<std::size_t>(s.recordCount - n) + 1);
+  run.bytes = {reinterpret_cast<const char*>(s.located), held * s.recordLength};
+  run.count = static_cast<std::int32_t>(held);
+  return RecordRead::kRead;
+}
 
+std::uint16_t Table::recordLength() const { return state_->recordLength; }
+
+std::size_t Table::fieldOffset(std::size_t i) const {
+  return i >= 1 && i <= state_->fieldCount ? state_->fieldOffsets[i] : 0;
+}
+
+RecordRead Table::readRecord(std::int32_t n) {
+  if (const RecordRead r = state_->locate(n); r != RecordRead::kRead) return r;
+  State& s = *state_;
+  const unsigned char* record = s.located;
   std::size_t at = 1;  // byte 0 is the deletion flag
   for (std::uint16_t i = 1; i <= s.fieldCount; ++i) {
     // Up to 16 bytes go as one move; what lands past the text's length is

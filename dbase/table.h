@@ -128,6 +128,21 @@ class Table {
 
   // Reads record n into fieldTexts().
   [[nodiscard]] RecordRead readRecord(std::int32_t n);
+  // Records n, n + 1, ... as they lie in the file, as many whole records as
+  // the block read holds (one when the table is not read in blocks), without
+  // copying their fields into fieldTexts, which stays as it was: a scan
+  // looks at a field or two of each, field i of record n + k at
+  // k · recordLength() + fieldOffset(i), and reads in full only the records
+  // it wants. Valid until the next readRecord or recordRun.
+  struct RecordRun {
+    std::string_view bytes;
+    std::int32_t count = 0;
+  };
+  [[nodiscard]] RecordRead recordRun(std::int32_t n, RecordRun& run);
+  std::uint16_t recordLength() const;
+  // Where field i begins in a record (after the deletion flag and the fields
+  // before it); 0 for a number that is no field's.
+  std::size_t fieldOffset(std::size_t i) const;
   // The read that came up short, after readRecord said kShortRead.
   const ShortRead& lastShortRead() const;
 

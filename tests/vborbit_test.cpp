@@ -590,6 +590,33 @@ TEST_F(Vborbit, ATableWhoseHeaderLiesCannotBeRead) {
   EXPECT_FALSE(fs::exists(dir_.path() / "p.svg"));
 }
 
+// A scan reads the catalogue in blocks and looks at each record where it
+// lies: the records of a star are found wherever they fall, the first and
+// last of a block and of the table among them, in every kind of query.
+TEST(VborbitScan, FindsTheRecordsOfAStarAcrossBlocks) {
+  TempDir dir;
+  auto fields = testsupport::kCatalogueFields;
+  fields.push_back({"WDS", 'C', 10});
+  fields.push_back({"HD", 'C', 6});
+  const int recordLength = testsupport::dbfRecordLength(fields);
+  const int perBlock = (1 << 18) / recordLength;  // the records a block of 256 KiB holds whole
+  const int count = 3 * perBlock + 10;
+  const std::vector<int> planted = {1, perBlock, perBlock + 1, 2 * perBlock + 1, count};
+  std::vector<testsupport::DbfRecord> records;
+  for (int n = 1; n <= count; ++n) {
+    const bool star = std::find(planted.begin(), planted.end(), n) != planted.end();
+    records.push_back({star ? "   77" : "", star ? "tgt 1" : "PAD " + std::to_string(n), "1000", "1000", "10", "2000",
+                       "0.5", "1", "30", "40", "50", star ? "12345+6789" : "00000+0000", star ? "   042" : ""});
+  }
+  dir.write("dblstars.dbf", testsupport::dbfTable(fields, records));
+  for (const char* query : {"TGT 1", "ADS 77", "12345+6789", "HD 42"}) {
+    const RunResult r = runVborbit({"find", query}, dir.path());
+    ASSERT_EQ(r.status, 0) << query << "\n" << r.err;
+    EXPECT_EQ(listedRecords(r.out), planted) << query;
+  }
+  EXPECT_EQ(runVborbit({"find", "TGT 2"}, dir.path()).status, 1);
+}
+
 // Tables as other programs write them, whose headers tell the truth: Visual
 // FoxPro's area after the descriptors, and no end-of-file byte.
 TEST_F(Vborbit, TablesOfOtherWritersThatTellTheTruthAreRead) {

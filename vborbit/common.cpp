@@ -97,8 +97,9 @@ std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
   }
   // Read strictly: a header that does not describe its file would make
   // records counted but missing, or read from the wrong places, look like a
-  // star that is not there. Scans go through the table a MiB at a time.
-  constexpr dbase::Reading kStrictInBlocks{.strict = true, .blockSize = std::size_t{1} << 20};
+  // star that is not there. Scans go through the table 256 KiB at a time,
+  // a block that stays in the processor's cache while it is looked at.
+  constexpr dbase::Reading kStrictInBlocks{.strict = true, .blockSize = std::size_t{1} << 18};
   dbase::Opening opening = dbase::Table::open(where.path, kStrictInBlocks);
   if (!opening.table) {
     fail(openProblem(where.path, opening.failure));

@@ -21,7 +21,9 @@ constexpr unsigned kMostWorkers = 4;
 // The lines of one chunk of epochs. The buffer has room for the longest
 // lines; only the pages written to are ever touched.
 struct Chunk {
-  std::unique_ptr<char[]> bytes{new char[kChunkEpochs * kPointRoom]};
+  explicit Chunk(std::uint64_t epochs)
+      : bytes(new char[std::min<std::uint64_t>(epochs, kChunkEpochs) * kPointRoom]) {}
+  std::unique_ptr<char[]> bytes;
   std::size_t size = 0;
   std::optional<double> notFinite;  // the epoch the chunk's lines stop before
 };
@@ -33,19 +35,28 @@ struct Work {
   std::uint64_t chunks;
 };
 
-// Computes and formats chunk number c.
+// Computes and formats chunk number c, a batch of epochs after the other.
 void fill(Chunk& chunk, std::uint64_t c, const Work& w) {
-  std::array<double, kChunkEpochs> t;
-  std::array<core::EphemerisPoint, kChunkEpochs> points;
+  constexpr std::size_t kBatch = 64;
+  std::array<double, kBatch> t;
+  std::array<core::EphemerisPoint, kBatch> points;
   const std::uint64_t first = c * kChunkEpochs;
-  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kChunkEpochs, w.epochs.count() - first));
-  for (std::size_t j = 0; j < n; ++j) t[j] = w.epochs[first + j];
-  sky::positionsAt(w.star, std::span(t.data(), n), std::span(points.data(), n));
-  const auto end = points.begin() + static_cast<std::ptrdiff_t>(n);
-  const auto bad = std::find_if_not(points.begin(), end, sky::isFinitePlace);
-  chunk.size = pointLines(chunk.bytes.get(), w.format,
-                          std::span(points.data(), static_cast<std::size_t>(bad - points.begin())), first == 0);
-  chunk.notFinite = bad != end ? std::optional(bad->t) : std::nullopt;
+  const std::uint64_t end = std::min<std::uint64_t>(first + kChunkEpochs, w.epochs.count());
+  chunk.size = 0;
+  chunk.notFinite.reset();
+  for (std::uint64_t k = first; k < end; k += kBatch) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kBatch, end - k));
+    for (std::size_t j = 0; j < n; ++j) t[j] = w.epochs[k + j];
+    sky::positionsAt(w.star, std::span(t.data(), n), std::span(points.data(), n));
+    const auto last = points.begin() + static_cast<std::ptrdiff_t>(n);
+    const auto bad = std::find_if_not(points.begin(), last, sky::isFinitePlace);
+    chunk.size += pointLines(chunk.bytes.get() + chunk.size, w.format,
+                             std::span(points.data(), static_cast<std::size_t>(bad - points.begin())), k == 0);
+    if (bad != last) {
+      chunk.notFinite = bad->t;
+      return;
+    }
+  }
 }
 
 // Writes the chunk; false when the run stops after it.
@@ -55,7 +66,7 @@ bool write(const EphemerisStream& s, const Chunk& chunk) {
 }
 
 std::optional<double> writeAlone(const EphemerisStream& s, const Work& w) {
-  Chunk chunk;
+  Chunk chunk(w.epochs.count());
   for (std::uint64_t c = 0; c < w.chunks; ++c) {
     fill(chunk, c, w);
     if (!write(s, chunk)) return chunk.notFinite;
@@ -67,7 +78,9 @@ std::optional<double> writeAlone(const EphemerisStream& s, const Work& w) {
 // chunk c − slots has been written; the calling thread writes them in order.
 class Ring {
  public:
-  Ring(const Work& w, unsigned workers) : work_(w), slots_(2 * workers) {}
+  Ring(const Work& w, unsigned workers) : work_(w) {
+    for (unsigned k = 0; k < 2 * workers; ++k) slots_.emplace_back(kChunkEpochs);
+  }
 
   std::optional<double> run(const EphemerisStream& s, unsigned workers) {
     std::vector<std::thread> threads;
@@ -102,6 +115,7 @@ class Ring {
 
  private:
   struct Slot {
+    explicit Slot(std::uint64_t epochs) : chunk(epochs) {}
     Chunk chunk;
     std::uint64_t filled = 0;  // the number of the chunk it holds, plus 1; 0 for none
   };

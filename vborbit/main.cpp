@@ -4,6 +4,7 @@
 // file.
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -204,7 +205,10 @@ int main(int argc, char** argv) {
     return kExitError;
   }
   try {
-    return s.run();
+    // The run's output is flushed by now; the process ends here without
+    // tearing the command line's objects down, which would cost more than
+    // a short run's own work.
+    std::exit(s.run());
   } catch (const catalogue::CutShort& e) {
     return fail(e.path + " is cut short: it ends before the header or the records it declares");
   }
