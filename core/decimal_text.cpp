@@ -1,5 +1,7 @@
 #include "core/decimal_text.h"
 
+#include "text/number_text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,20 @@ std::string toText(const DecimalText& value) {
   if (digits.size() <= decimals) digits.insert(0, decimals - digits.size() + 1, '0');
   if (decimals > 0) digits.insert(digits.size() - decimals, 1, '.');
   return value.negative ? "-" + digits : digits;
+}
+
+std::string fittedText(const DecimalText& value, std::size_t width) {
+  const std::string whole = toText(value);
+  const std::size_t point = whole.find('.');
+  if (whole.size() <= width || point == std::string::npos || point >= width) return whole;
+  const long double x = toLongDouble(value);
+  // Rounding up may carry into one more whole digit (9.96 to 10.0): one
+  // decimal fewer then.
+  for (auto decimals = static_cast<int>(width - point - 1); decimals >= 0; --decimals) {
+    std::string s = text::fixedTiesToEven(x, decimals);
+    if (s.size() <= width) return s;
+  }
+  return whole;
 }
 
 long double toLongDouble(const DecimalText& value) {

@@ -32,6 +32,12 @@ DecimalText multiply(DecimalText value, unsigned factor);
 // digit before the point, and no point when there are no decimals.
 std::string toText(const DecimalText& value);
 
+// The value's text (toText) where it fits in width characters, else
+// rounded to as many decimals as fit: through extended precision, to the
+// nearest with ties to even (text::fixedTiesToEven), as a converted value
+// is. A value whose whole part alone does not fit keeps its text.
+std::string fittedText(const DecimalText& value, std::size_t width);
+
 // The value in extended precision.
 long double toLongDouble(const DecimalText& value);
 

@@ -5,6 +5,7 @@
 // A writer that is not installed is passed over; .ci/run installs them all.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -207,18 +208,22 @@ TEST(VbcatalogForeignTable, TablesOfOtherWritersBecomeTheCatalogueVbephemReads) 
 TEST(VbcatalogForeignTable, RecordsItCannotTakeAreReportedByNumber) {
   std::vector<testsupport::DbfField> fields = {{"ads", 'N', 9, 0}, {"name", 'C', 20}};
   for (const char* f : kNumberFields) fields.push_back({lower(f), 'N', 10, 3});
-  auto record = [](const char* name, const char* eccen, const char* inclin) {
-    return testsupport::DbfRecord{"", name, "101287", "-16716", "50.13", "1994.57", eccen, "7.5", inclin, "44.57",
+  auto record = [](const char* name, const char* eccen, const char* inclin, const char* period = "50.13",
+                   const char* periastron = "1994.57") {
+    return testsupport::DbfRecord{"", name, "101287", "-16716", period, periastron, eccen, "7.5", inclin, "44.57",
                                   "149.16"};
   };
   testsupport::DbfOptions options;
-  options.deleted = {false, false, false, false, true};
+  options.deleted = {false, false, false, false, false, false, false, true};
   TempDir dir;
   dir.write("foreign.dbf", testsupport::dbfTable(fields,
                                                  {record("good", "0.5923", "136.34"),
                                                   record("overflow", "0.5923", "**********"),
                                                   record("hyperbola", "1.2", "136.34"),
                                                   record("damaged", "0.5923", "136.34abc"),
+                                                  record("\x1b]0;owned\x07", "0.5923", "x"),
+                                                  record("fast", "0.5923", "136.34", "1e-9"),
+                                                  record("far", "0.5923", "136.34", "50.13", "1e308"),
                                                   record("deleted", "0.5923", "136.34")},
                                                  options));
   const auto run = catalogtest::runVbcatalog({"--format", "dbf", "foreign.dbf"}, dir.path());
@@ -228,12 +233,47 @@ TEST(VbcatalogForeignTable, RecordsItCannotTakeAreReportedByNumber) {
             "foreign.dbf: record 3: hyperbola: eccentricity \"1.2\" is not from 0 to below 1, which vbephem "
             "refuses; orbit skipped\n"
             "foreign.dbf: record 4: damaged: INCLIN \"136.34abc\" is not a number; record skipped\n"
+            "foreign.dbf: record 5: \\x1b]0;owned\\x07: INCLIN \"x\" is not a number; record skipped\n"
+            "foreign.dbf: record 6: fast: its places cannot all be computed: the period 1e-09 y is nearer 0 than "
+            "0.000001 y; orbit skipped\n"
+            "foreign.dbf: record 7: far: its places cannot all be computed: the periastron epoch 1e+308 is not within "
+            "±1000000 years; orbit skipped\n"
             "vbcatalog: foreign.dbf: 1 record marked deleted left out\n"
-            "vbcatalog: 1 orbits written to dblstars.dbf, 3 skipped (1 without all seven elements, 1 unreadable, "
-            "1 that vbephem refuses)\n");
+            "vbcatalog: 1 orbits written to dblstars.dbf, 6 skipped (1 without all seven elements, 2 unreadable, "
+            "1 that vbephem refuses, 2 that cannot be computed)\n");
   const auto table = catalogtest::readTable(dir.path() / "dblstars.dbf");
   ASSERT_EQ(table.records.size(), 1u);
   EXPECT_EQ(table.value(0, "NAME"), "good");
+}
+
+// Numbers with more decimals than the catalogue's fields keep, as GDAL
+// writes a table's real numbers (N 24.15, printf's %.15f of the double):
+// each is rounded to the decimals that fit its field, trailing zeros
+// dropped, and reads as the number meant.
+TEST(VbcatalogForeignTable, NumbersWithMoreDecimalsThanAFieldKeepsAreRounded) {
+  std::vector<testsupport::DbfField> fields = {{"ads", 'N', 9, 0}, {"name", 'C', 20}};
+  for (const char* f : kNumberFields) fields.push_back({lower(f), 'N', 24, 15});
+  const double values[] = {101288.54, -16716.27, 50.09, 1994.543, 0.5923, 7.5, 136.53, 44.57, 147.27};
+  testsupport::DbfRecord r = {"5423", "Sirius"};
+  for (const double v : values) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15f", v);
+    r.push_back(text);
+  }
+  ASSERT_EQ(r[2], "101288.539999999993597");  // the text GDAL writes
+  TempDir dir;
+  dir.write("foreign.dbf", testsupport::dbfTable(fields, {r}));
+  const auto run = catalogtest::runVbcatalog({"--format", "dbf", "foreign.dbf"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("1 orbits written to dblstars.dbf, 0 skipped"), std::string::npos) << run.err;
+  const auto table = catalogtest::readTable(dir.path() / "dblstars.dbf");
+  ASSERT_EQ(table.records.size(), 1u);
+  // ALPHA and DELTA hold ten characters: two decimals here. The elements'
+  // twenty hold GDAL's text whole where it fits.
+  EXPECT_EQ(table.value(0, "ALPHA"), "101288.54");
+  EXPECT_EQ(table.value(0, "DELTA"), "-16716.27");
+  for (std::size_t k = 2; k < std::size(kNumberFields); ++k)
+    EXPECT_EQ(std::stod(table.value(0, kNumberFields[k])), values[k]) << kNumberFields[k];
 }
 
 }  // namespace

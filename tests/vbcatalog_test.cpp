@@ -306,7 +306,7 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
   const auto help = runVbcatalog({"--help"}, dir.path());
   EXPECT_EQ(help.status, 0);
   for (const char* says : {"Usage: vbcatalog [--format orb6|csv|dbf] [--names FILE|none] INPUT [OUTPUT]", "dblstars.dbf", "65535",
-                           "temporary", "Exit status"})
+                           "renamed into", "Exit status"})
     EXPECT_NE(help.out.find(says), std::string::npos) << says;
 
   struct Case {

@@ -25,6 +25,23 @@ std::vector<std::string> splitOn(std::string_view s, char separator) {
   }
 }
 
+std::string controlsEscaped(std::string_view s) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string capitals(std::string_view s) {
   std::string out(s);
   for (char& c : out)

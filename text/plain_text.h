@@ -23,6 +23,10 @@ std::string_view trimmed(std::string_view s, std::string_view blanks = " \t");
 // separators; an empty s is one empty piece).
 std::vector<std::string> splitOn(std::string_view s, char separator);
 
+// s with each control character (a byte below 32, or 127) written as \xHH,
+// for a message that shows a text from a file.
+std::string controlsEscaped(std::string_view s);
+
 // s with a-z turned into A-Z.
 std::string capitals(std::string_view s);
 

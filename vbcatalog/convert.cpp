@@ -17,6 +17,7 @@
 #include "vbcatalog/dbase_source.h"
 #include "vbcatalog/dbase_writer.h"
 #include "text/line_input.h"
+#include "text/plain_text.h"
 #include "vbcatalog/orbit_record.h"
 #include "vbcatalog/source_formats.h"
 #include "vbcatalog/star_names.h"
@@ -95,13 +96,14 @@ std::vector<TableField> tableFields(const std::vector<std::vector<std::string>>&
 struct Tally {
   // the schema's fields in its order, then those carried over from a table
   std::vector<std::vector<std::string>> rows;
-  long incomplete = 0, unreadable = 0, refused = 0;
+  long incomplete = 0, unreadable = 0, refused = 0, notComputable = 0;
 
   std::string skipped() const {
-    std::string s = std::to_string(incomplete + unreadable + refused) + " skipped (" +
+    std::string s = std::to_string(incomplete + unreadable + refused + notComputable) + " skipped (" +
                     std::to_string(incomplete) + " without all seven elements, " + std::to_string(unreadable) +
                     " unreadable";
     if (refused > 0) s += ", " + std::to_string(refused) + " that vbephem refuses";
+    if (notComputable > 0) s += ", " + std::to_string(notComputable) + " that cannot be computed";
     return s + ")";
   }
 };
@@ -120,8 +122,12 @@ std::string blankCoordinates(const TableRecord& record) {
 // says "line" or "record"; extras are the texts of the fields carried over.
 void take(const SourceLine& line, const std::string& where, const char* unit,
           const Conversion& c, Tally& tally, std::vector<std::string>&& extras = {}) {
+  // The source's texts (a NAME, a field quoted in a reason) are shown with
+  // their control characters escaped: an escape sequence in a NAME must not
+  // reach the terminal.
+  const auto say = [](const std::string& message) { std::cerr << text::controlsEscaped(message) << '\n'; };
   if (!line.error.empty()) {
-    std::cerr << where << line.error << "; " << unit << " skipped\n";
+    say(where + line.error + "; " + unit + " skipped");
     ++tally.unreadable;
     return;
   }
@@ -129,21 +135,25 @@ void take(const SourceLine& line, const std::string& where, const char* unit,
   const std::string who = where + (name.empty() ? std::string() : name + ": ");
   switch (c.outcome) {
     case Conversion::kIncomplete:
-      std::cerr << who << c.reason << "; orbit skipped\n";
+      say(who + c.reason + "; orbit skipped");
       ++tally.incomplete;
       return;
     case Conversion::kRefusedByVbephem:
-      std::cerr << who << c.reason << ", which vbephem refuses; orbit skipped\n";
+      say(who + c.reason + ", which vbephem refuses; orbit skipped");
       ++tally.refused;
       return;
+    case Conversion::kNotComputable:
+      say(who + "its places cannot all be computed: " + c.reason + "; orbit skipped");
+      ++tally.notComputable;
+      return;
     case Conversion::kUnreadable:
-      std::cerr << who << c.reason << "; " << unit << " skipped\n";
+      say(who + c.reason + "; " + unit + " skipped");
       ++tally.unreadable;
       return;
     case Conversion::kWritten:
       break;
   }
-  if (const std::string blank = blankCoordinates(c.record); !blank.empty()) std::cerr << who << blank << "\n";
+  if (const std::string blank = blankCoordinates(c.record); !blank.empty()) say(who + blank);
   tally.rows.emplace_back(c.record.texts.begin(), c.record.texts.end());
   std::move(extras.begin(), extras.end(), std::back_inserter(tally.rows.back()));
 }

@@ -53,14 +53,26 @@ Descriptor descriptorAt(const std::string& header, std::size_t at, std::size_t o
 }
 
 // A number without the zeros that end its fraction, nor a point left alone
-// ("101287.000" -> "101287"): a table of another program may write more
-// decimals than the catalogue's field holds.
+// ("101287.000" -> "101287").
 std::string withoutTrailingZeros(std::string s) {
   const auto number = core::parseDecimal(s);
   if (!number || number->decimals == 0) return s;
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   return s;
+}
+
+// A number of a table of another program, which may write more decimals
+// than the catalogue's field holds (GDAL writes N 24.15:
+// "101288.539999999993597"): without the zeros that end its fraction, and
+// where it is still too long, rounded to the decimals that fit the field
+// (core::fittedText: to the nearest, ties to even), then without such
+// zeros again ("101288.54").
+std::string fittedNumber(std::string s, std::size_t width) {
+  s = withoutTrailingZeros(std::move(s));
+  if (s.size() <= width) return s;
+  const auto number = core::parseDecimal(s);
+  return number ? withoutTrailingZeros(core::fittedText(*number, width)) : s;
 }
 
 // Where each field of the table goes: a field of the catalogue, carried
@@ -176,9 +188,11 @@ std::string readDbase(std::istream& in, DbaseLayout& layout, const RecordSink& s
       if ((d.type == 'N' || d.type == 'F') && s.find_first_not_of('*') == std::string::npos) s.clear();
       // ADS written as a number may carry decimals ("5423.00"); other
       // numbers lose theirs only where they would not fit.
-      const bool ads = catalogue::Field{i} == catalogue::field::ADS;
-      const bool tooWide = s.size() > static_cast<std::size_t>(catalogue::kSchema[i].maxWidth);
-      if (ads || (catalogue::kSchema[i].type == 'N' && tooWide)) s = withoutTrailingZeros(std::move(s));
+      const auto width = static_cast<std::size_t>(catalogue::kSchema[i].maxWidth);
+      if (catalogue::Field{i} == catalogue::field::ADS)
+        s = withoutTrailingZeros(std::move(s));
+      else if (catalogue::kSchema[i].type == 'N' && s.size() > width)
+        s = fittedNumber(std::move(s), width);
       r.orbit.texts.texts[i] = std::move(s);
     }
     for (const auto& d : plan.extras) r.extras.push_back(fieldText(record, d));

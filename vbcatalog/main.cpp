@@ -55,17 +55,18 @@ Units are converted as the Sixth Orbit Catalog codes them:
 A blank unit code is years, arcseconds and years.
 
 Every line that cannot be read is reported on standard error with its line
-number and the reason; an orbit without all seven elements, or one vbephem
-refuses (P = 0, e < 0, e >= 1), is skipped. A summary line tells how many
-orbits were written and how many skipped, and why. vbephem reaches only the
-first 65535 records of a table. Binary data (a NUL byte, or control
-characters in the first 4096 bytes) and a line longer than 65536 bytes end
-the run at once.
+number and the reason; an orbit without all seven elements, one vbephem
+refuses (P = 0, e < 0, e >= 1) or one whose places cannot all be finite
+(|P| below 0.000001 y, |T0| or |a| above 1000000) is skipped. A summary
+line tells how many orbits were written and how many skipped, and why.
+vbephem reaches only the first 65535 records of a table. Binary data (a NUL
+byte, or control characters in the first 4096 bytes) and a line longer than
+65536 bytes end the run at once.
 
-The table is written under a temporary name in OUTPUT's folder and renamed
-into place when complete, with the permissions of the table it replaces: a
-failed or interrupted run leaves an existing table untouched. OUTPUT may not
-be INPUT (by any name).
+The table is written as a new file in OUTPUT's folder and renamed into
+place when complete (through a symbolic link, onto the file it leads to),
+with the permissions of the table it replaces: a failed or interrupted run
+leaves an existing table untouched. OUTPUT may not be INPUT (by any name).
 
 Exit status: 0 when the table was written; 1 when no orbit could be read
 from INPUT or the table could not be written; 2 for a wrong command line.

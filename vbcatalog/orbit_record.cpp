@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/decimal_text.h"
+#include "core/solver.h"
 #include "sky/epoch.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
@@ -119,12 +120,7 @@ Converted degrees(const CoordinateForm& form, const std::string& text, const Dec
     return failure(std::string(form.what) + " \"" + text + "\" is no angle in degrees from " +
                    fixedTiesToEven(form.low, 0) + " to " + fixedTiesToEven(form.high, 0));
   const auto width = static_cast<std::size_t>(form.field.definition().maxWidth);
-  const DecimalText thousandths = shiftPoint(value, catalogue::kCoordinateShift);
-  std::string s = toText(thousandths);
-  const std::size_t point = s.find('.');
-  if (s.size() > width && point != std::string::npos && point < width)
-    s = fixedTiesToEven(toLongDouble(thousandths), static_cast<int>(width - point - 1));
-  return {s, {}};
+  return {core::fittedText(shiftPoint(value, catalogue::kCoordinateShift), width), {}};
 }
 
 // Right ascension "hhmmss.ss" or declination "sddmmss.s" (six digits before
@@ -200,6 +196,16 @@ std::string outOfRange(const TableRecord& record) {
   return {};
 }
 
+// Why the orbit's places would be no finite numbers at some epochs, as
+// vbephem reads its stored texts; empty when they are finite at all.
+std::string notComputable(const TableRecord& record) {
+  const auto value = [&record](catalogue::Field f) { return text::parseReal(record[f]).value; };
+  const core::OrbitalElements el{value(field::PERIOD_Y), value(field::PERIAS_T), value(field::ECCEN),
+                                 value(field::SEMIAX),   value(field::INCLIN),   value(field::NODE),
+                                 value(field::LNGPER)};
+  return core::elementsProblemText(el);
+}
+
 Conversion checked(TableRecord record) {
   for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
     const catalogue::FieldDefinition& schemaField = catalogue::kSchema[i];
@@ -211,6 +217,8 @@ Conversion checked(TableRecord record) {
   }
   if (std::string reason = outOfRange(record); !reason.empty())
     return refused(Conversion::kRefusedByVbephem, std::move(reason));
+  if (std::string reason = notComputable(record); !reason.empty())
+    return refused(Conversion::kNotComputable, std::move(reason));
   if (std::string reason = tooLong(record); !reason.empty())
     return refused(Conversion::kUnreadable, std::move(reason));
   Conversion result;

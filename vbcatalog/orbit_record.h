@@ -24,8 +24,10 @@ using TableRecord = catalogue::FieldTexts;
 
 // What became of one orbit.
 struct Conversion {
-  // kRefusedByVbephem: an orbit vbephem computes none of (P = 0, e < 0, e >= 1)
-  enum Outcome { kWritten, kIncomplete, kUnreadable, kRefusedByVbephem } outcome = kWritten;
+  // kRefusedByVbephem: an orbit vbephem computes none of (P = 0, e < 0, e >= 1);
+  // kNotComputable: one whose places are no finite numbers at some epochs
+  // (core::elementsProblem: |P| below 0.000001 y, |T0| or |a| above 1000000)
+  enum Outcome { kWritten, kIncomplete, kUnreadable, kRefusedByVbephem, kNotComputable } outcome = kWritten;
   TableRecord record;   // when written
   std::string reason;   // when not: which elements are missing, or what cannot be read
 };
