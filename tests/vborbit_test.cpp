@@ -401,6 +401,8 @@ TEST_F(Vborbit, EquinoxOfDateIsRefusedWhereThePrecessionFails) {
       {{"ephem", "POLE 2", "--at", "2000.5", "--equinox", "date"}, "(declination 89.99°): from the equinox 2000 to 2000.5"},
       {{"ephem", "POLE 3", "--at", "2000.001", "--equinox", "date"}, nearPole},
       {{"ephem", "POLE 3", "--at", "2100"}, ""},
+      // On the equator, a thousand centuries turn θ by 568°.
+      {{"ephem", "EQU 1", "--at", "-100000", "--equinox", "date"}, "nor so far from the equinox (declination 0°)"},
       {{"resid", "POLE 2", "m.csv"}, "m.csv:2: the first-order precession"},
       {{"resid", "POLE 2", "m.csv", "--equinox", "orbit"}, ""},
       {{"plot", "POLE 2", "--measures", "m.csv", "-o", "p.svg"}, "m.csv:2: the first-order precession"},

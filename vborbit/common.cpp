@@ -129,7 +129,8 @@ std::string notFiniteAt(double t) {
 }
 
 std::string precessionFailsAt(const sky::StarEphemeris& star, double t) {
-  return "the first-order precession of the position angle does not hold so near the pole (declination " +
+  return "the first-order precession of the position angle does not hold so near the pole, nor so far from the "
+         "equinox (declination " +
          text::shortestText(star.dec) + "\u00b0): from the equinox " + text::shortestText(star.orbitEquinox) +
          " to " + text::shortestText(t) + " it would turn theta by more than " + text::shortestText(sky::kMostShift) +
          "\u00b0; give --equinox orbit";
