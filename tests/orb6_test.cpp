@@ -4,6 +4,8 @@
 // where a copy lies beside the source tree and are skipped elsewhere.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -127,8 +129,12 @@ std::vector<Match> matchOrbits(const std::vector<Published>& rows, const Table& 
 class Orb6 : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(kData / "orb6orbits.txt") || !fs::exists(kData / "orb6ephem.txt"))
+    // Continuous integration has the copy and sets VBEPHEM_REQUIRE_ORB6: these
+    // tests skip only elsewhere.
+    if (!fs::exists(kData / "orb6orbits.txt") || !fs::exists(kData / "orb6ephem.txt")) {
+      if (std::getenv("VBEPHEM_REQUIRE_ORB6") != nullptr) FAIL() << "no copy of the Sixth Orbit Catalog at " << kData;
       GTEST_SKIP() << "no copy of the Sixth Orbit Catalog at " << kData;
+    }
     fs::copy_file(kData / "orb6orbits.txt", dir_.path() / "orb6orbits.txt");
     run_ = catalogtest::runVbcatalog({"orb6orbits.txt"}, dir_.path());
     ASSERT_EQ(run_.status, 0) << run_.err;

@@ -1,0 +1,65 @@
+// Writes the seed corpora of vborbit's fuzzers into a directory: files of
+// measures, epochs, STAR queries, and catalogues behind a query (see
+// vborbit_table_fuzz.cpp for the layout of its inputs), some of whose
+// headers lie.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/dbf_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeSeeds(const fs::path& dir, const std::vector<std::string>& seeds) {
+  fs::create_directories(dir);
+  for (std::size_t k = 0; k < seeds.size(); ++k)
+    std::ofstream(dir / ("seed-" + std::to_string(k)), std::ios::binary) << seeds[k];
+}
+
+std::string withQuery(const std::string& query, const std::string& table) {
+  return std::string(1, static_cast<char>(query.size())) + query + table;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    return 2;
+  }
+  const fs::path dir = argv[1];
+  writeSeeds(dir / "measures",
+             {"epoch,theta,rho\n2020.5,10,1.5\n2021,350.2,1.4\n",
+              "# my measures\nEpoch;Theta;Rho\n2020-03-20,10,1\n",
+              "\xEF\xBB\xBFobserver,epoch,theta,rho,note\nme,2020.5,0,0,\"a, b\"\nme,2021,360,-1,x\n",
+              "epoch,theta,rho\n2026-03-20T22:30,1e17,1\n\n2020,x,1\n"});
+  writeSeeds(dir / "epoch", {"2026.5", "2026-03-20", "2026-03-20T22:30:15.5Z", "2026-03-20 22:30", "now",
+                             "-100000", "1e5", "20260320"});
+  writeSeeds(dir / "query", {"ADS 5423", "06451-1643AB", "STF 2272", "stf2272AB", "HD 48915", "HIP 32349",
+                             "gam Vir", "Gamma Virginis", "\xCE\xB3 Vir", "alpha Cen AB", "\xCE\xA3 2272",
+                             "O\xCE\xA3 77", "70 Oph", "Porrima"});
+  using testsupport::DbfOptions;
+  const auto& fields = testsupport::kCatalogueFields;
+  const std::vector<testsupport::DbfRecord> stars = {
+      {" 5423", "AGC 1AB", "101287", "-16716", "50.13", "1994.57", "0.5923", "7.50", "136.34", "44.57", "149.16"},
+      {"11046", "STF2272AB", "271364", "2500", "88.38", "1895.94", "0.499", "4.554", "121.16", "302.12", "14.0"},
+      {"", "alpha Cen AB", "219902", "-60834", "79.91", "1875.66", "0.5179", "17.57", "79.20", "204.85", "231.65"},
+  };
+  const std::string plain = testsupport::dbfTable(fields, stars);
+  DbfOptions foxPro;
+  foxPro.version = 0x30;
+  foxPro.headerLength = static_cast<int>(32 + 32 * fields.size() + 1 + 263);
+  DbfOptions counted;
+  counted.recordCount = 5;
+  DbfOptions longer;
+  longer.headerLength = static_cast<int>(32 + 32 * fields.size() + 2);
+  writeSeeds(dir / "table", {withQuery("STF 2272", plain), withQuery("ADS 5423", plain),
+                             withQuery("alpha Cen", testsupport::dbfTable(fields, stars, foxPro)),
+                             withQuery("06451-1643", testsupport::dbfTable(fields, stars, counted)),
+                             withQuery("STF 2272", testsupport::dbfTable(fields, stars, longer))});
+  return 0;
+}
