@@ -342,15 +342,27 @@ void endStarsTable(StarsStream& s) {
   if (s.format == Format::kJson) s.out << "\n]}\n";
 }
 
+namespace {
+
+// The line of the ephemeris's column names, in the text and CSV forms.
+void writeColumnNames(EphemerisStream& s) {
+  if (s.format == Format::kText)
+    s.out << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
+          << padded(kEphemerisColumns[2], kThetaWidth, true) << '\n';
+  else
+    s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2] << '\n';
+}
+
+}  // namespace
+
 void beginEphemeris(EphemerisStream& s, const Source& source) {
   switch (s.format) {
     case Format::kText:
       writeStarHead(s.out, source);
-      s.out << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
-            << padded(kEphemerisColumns[2], kThetaWidth, true) << '\n';
+      writeColumnNames(s);
       break;
     case Format::kCsv:
-      s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2] << '\n';
+      writeColumnNames(s);
       break;
     case Format::kJson: {
       const Json head = {{"catalogue", source.catalogue}, {"position_angles", equinoxName(source.equinox)}};
@@ -366,12 +378,11 @@ void beginElementsEphemeris(EphemerisStream& s, const core::OrbitalElements& ele
   switch (s.format) {
     case Format::kText:
       s.out << "the orbit of the command line\n"
-            << elementsLine(elements, "") << "\nposition angles for the equinox of the orbit\n\n"
-            << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
-            << padded(kEphemerisColumns[2], kThetaWidth, true) << '\n';
+            << elementsLine(elements, "") << "\nposition angles for the equinox of the orbit\n\n";
+      writeColumnNames(s);
       break;
     case Format::kCsv:
-      s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2] << '\n';
+      writeColumnNames(s);
       break;
     case Format::kJson: {
       const std::string head = dumped(Json{{"elements", elementsJson(elements)}, {"position_angles", "orbit"}});
