@@ -12,12 +12,13 @@ source "$(dirname "$(realpath "$0")")/paired.sh"
 build=$(realpath "${1:-build}")
 short_rounds=${2:-300}
 long_rounds=${3:-5}
-vbephem="$build/vbephem"
-peers="$build/bench/peers"
 numpy_script="$(dirname "$(realpath "$0")")/peers/ephemeris_numpy.py"
 python=$(python_with_numpy)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+copy_programs "$work/bin" "$build/vbephem" "$build"/bench/peers/peer_*
+vbephem="$work/bin/vbephem"
+peers="$work/bin"
 cp "$build/dblstars.dbf" "$work/"
 cd "$work"
 

@@ -16,11 +16,12 @@ source "$here/paired.sh"
 build=$(realpath "${1:-build}")
 short_rounds=${2:-300}
 long_rounds=${3:-5}
-vborbit="$build/vborbit"
-peers="$build/bench/peers"
 python=$(python_with_numpy)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+copy_programs "$work/bin" "$build/vborbit" "$build/vbephem" "$build/vbcatalog" "$build"/bench/peers/peer_*
+vborbit="$work/bin/vborbit"
+peers="$work/bin"
 cp "$build/dblstars.dbf" "$work/"
 cd "$work"
 
@@ -36,7 +37,7 @@ interval=(1900 2099.9999 0.0002)  # 10^6 epochs
 for format in text csv json; do
   compare "ephem 10^6, $format" "vbephem elements form" "$long_rounds" -- \
     "$vborbit" ephem --elements "$joined" --from "${interval[0]}" --to "${interval[1]}" --step "${interval[2]}" \
-    --format "$format" -- "$build/vbephem" "${elements[@]}" "${interval[@]}"
+    --format "$format" -- "$work/bin/vbephem" "${elements[@]}" "${interval[@]}"
 done
 if [ -n "$python" ]; then
   compare "ephem 10^6, csv" "numpy" "$long_rounds" -- \
@@ -52,7 +53,7 @@ awk 'BEGIN { print "WDS,ADS,NAME,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCL
                printf "%05d+0000,,BEN %d,%02d%02d%02d.00,+000000.0,%d,2000,0.5,1,30,40,50\n", n % 24000, n, n % 24, n % 60,
                       int(n / 60) % 60, 10 + n % 90 }' \
   >scan.csv
-"$build/vbcatalog" --names none --format csv scan.csv scan.dbf 2>/dev/null
+"$work/bin/vbcatalog" --names none --format csv scan.csv scan.dbf 2>/dev/null
 for query in "NOSUCH 1" "ADS 99999"; do
   compare "find $query, 65,535 records" "1 MiB blocks" 30 -- \
     "$vborbit" find "$query" --catalogue scan.dbf -- "$peers/peer_read_in_blocks" scan.dbf

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <string_view>
 
@@ -171,7 +172,18 @@ int main(int argc, char** argv) {
   CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides, the residuals "
                "of one's own measures, in UTF-8, and pictures of the orbits.",
                "vborbit"};
-  app.set_version_flag("--version", "vborbit " VBORBIT_VERSION);
+  // The version is written by the flag itself, not through the exception
+  // CLI11 throws for it: in a static program the first exception thrown
+  // sorts the unwind tables of the whole program, which costs more than
+  // three runs of find.
+  app.add_flag_callback(
+         "--version",
+         [] {
+           std::cout << "vborbit " VBORBIT_VERSION "\n";
+           std::exit(finish());
+         },
+         "Display program version information and exit")
+      ->configurable(false);
   app.require_subcommand(1);
   app.footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
 
