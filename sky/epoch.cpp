@@ -1,5 +1,7 @@
 #include "sky/epoch.h"
 
+#include <erfa.h>
+
 #include <chrono>
 #include <cmath>
 
@@ -103,19 +105,22 @@ bool isNow(std::string_view text) {
 }
 
 double besselianYear(long double julianDate) {
-  return static_cast<double>(1900.0L + (julianDate - kB1900JulianDate) / kTropicalYearDays);
+  // ERFA's Besselian epoch of the date in two parts, the whole days and the
+  // rest, each exact in a double.
+  const long double whole = std::floor(julianDate);
+  return eraEpb(static_cast<double>(whole), static_cast<double>(julianDate - whole));
 }
 
 std::optional<long double> julianDate(const CivilTime& t) {
-  using namespace std::chrono;
-  const year_month_day date{year{t.year}, month{static_cast<unsigned>(t.month)},
-                            day{static_cast<unsigned>(t.day)}};
-  if (!date.ok() || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || !(t.second >= 0) ||
-      !(t.second < 60))
-    return std::nullopt;
-  const long double days = sys_days{date}.time_since_epoch().count();
-  const long double secondOfDay = t.hour * 3600.0L + t.minute * 60.0L + t.second;
-  return kUnixEpochJulianDate + days + secondOfDay / kSecondsPerDay;
+  // ERFA's quasi Julian date of UTC: a day that ends with a leap second is
+  // 86401 seconds long, so 23:59:60.5 of such a day lies in it. Its status
+  // warns (+1) of a year before UTC began (1960) or far beyond its table of
+  // leap seconds, which is taken; it refuses a field out of range (< 0) and
+  // warns (+2) of a time after the end of its day, which is refused too.
+  double whole = 0, rest = 0;
+  const int status = eraDtf2d("UTC", t.year, t.month, t.day, t.hour, t.minute, t.second, &whole, &rest);
+  if (status < 0 || (status & 2) != 0) return std::nullopt;
+  return static_cast<long double>(whole) + rest;
 }
 
 long double julianDateNow() {

@@ -18,7 +18,8 @@ constexpr long double kTropicalYearDays = 365.242198781L;
 // The Julian date of 1970-01-01T00:00 UTC, where the system clock counts from.
 constexpr long double kUnixEpochJulianDate = 2440587.5L;
 
-// The Besselian year of a Julian date (days).
+// The Besselian year of a Julian date (days), by ERFA's epb; a UTC date is
+// taken as it stands (its 69 s from TT, 2e-6 of a year, are not added).
 double besselianYear(long double julianDate);
 
 // A time of day on a date of the proleptic Gregorian calendar, UTC.
@@ -28,8 +29,10 @@ struct CivilTime {
   double second = 0;
 };
 
-// The Julian date of t, or nothing when t is no date of the calendar or no
-// time of day (hour 0-23, minute 0-59, second from 0 to below 60).
+// The Julian date of t (ERFA's quasi Julian date of UTC), or nothing when t
+// is no date of the calendar or no time of day: hour 0-23, minute 0-59,
+// second from 0 to below 60, or below 61 in the last minute of a day that
+// ends with a leap second (2016-12-31T23:59:60).
 std::optional<long double> julianDate(const CivilTime& t);
 
 // The Julian date of the system clock's present moment.

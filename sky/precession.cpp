@@ -1,39 +1,88 @@
 #include "sky/precession.h"
 
+#include <erfa.h>
+
 #include <cmath>
 
-#include "text/number_reading.h"
-#include "text/number_text.h"
-#include "text/plain_text.h"
-#include "core/solver.h"
+#include "core/extended_real.h"
 
 namespace sky {
+namespace {
 
-std::optional<double> equinoxYear(std::string_view text) {
-  const std::string_view t = text::trimmed(text, " ");
-  if (t.empty()) return kBlankEquinox;
-  const auto year = text::parseReal(t);
-  if (!year.ok() || !(year.value >= kEarliestEquinox && year.value <= kLatestEquinox)) return std::nullopt;
-  return year.value;
+using core::Real;
+using Matrix = double[3][3];
+using Vector = double[3];
+
+constexpr Real kRadiansPerDegree = core::kPi / 180;
+
+// The rotation from the ICRS (the catalogue's J2000 places) to the mean
+// equator and equinox of the Besselian year t.
+void precessionMatrix(double t, Matrix m) {
+  double djm0 = 0, djm = 0;
+  eraEpb2jd(t, &djm0, &djm);  // the epoch as a Julian date, in two parts, TT
+  if (t >= kIau2006From && t <= kIau2006To)
+    eraPmat06(djm0, djm, m);
+  else
+    eraLtpb(eraEpj(djm0, djm), m);
 }
 
-double positionAngleShift(double ra, double dec, double from, double to) {
-  const long double years = static_cast<long double>(to) - from;
-  return static_cast<double>(kPositionAngleRate * core::sinDeg(ra) / core::cosDeg(dec) * years);
+// The unit vector towards right ascension ra and declination dec, degrees.
+void direction(double ra, double dec, Vector v) {
+  eraS2c(static_cast<double>(Real{ra} * kRadiansPerDegree), static_cast<double>(Real{dec} * kRadiansPerDegree), v);
 }
 
-bool shiftHolds(double shift) { return std::fabs(shift) <= kMostShift; }  // false for NaN and ±∞
+// The star's direction in the frame of epoch t.
+void starAt(double ra, double dec, double t, Vector v) {
+  Matrix m;
+  precessionMatrix(t, m);
+  Vector u;
+  direction(ra, dec, u);
+  eraRxp(m, u, v);
+}
 
-double shiftedPositionAngle(double theta, double shift) {
-  if (shift == 0) return theta;
-  const double moved = static_cast<long double>(theta) + shift;
-  if (moved >= 0 && moved <= 360) return moved;
-  const double turns = std::fmod(moved, 360.0);  // exact
-  return turns < 0 ? static_cast<double>(static_cast<long double>(turns) + 360) : turns;
+}  // namespace
+
+double poleDistance(double ra, double dec, double t) {
+  Vector v;
+  starAt(ra, dec, t, v);
+  // From the pole, not 90° less the declination: near the pole the
+  // arcsine of z would lose the digits that matter.
+  return static_cast<double>(std::atan2(std::hypot(Real{v[0]}, Real{v[1]}), std::fabs(Real{v[2]})) / kRadiansPerDegree);
+}
+
+bool precessionHolds(double ra, double dec, double from, double to) {
+  return poleDistance(ra, dec, from) > kPoleDistanceLimit && poleDistance(ra, dec, to) > kPoleDistanceLimit;
 }
 
 double precessedPositionAngle(double theta, double ra, double dec, double from, double to) {
-  return shiftedPositionAngle(theta, positionAngleShift(ra, dec, from, to));
+  if (from == to) return theta;
+  Matrix pFrom, back, pTo, turn;
+  precessionMatrix(from, pFrom);
+  precessionMatrix(to, pTo);
+  eraTr(pFrom, back);
+  eraRxr(pTo, back, turn);  // from the equator of from to that of to
+
+  // The star and the point one radian along theta in the tangent plane at
+  // it (north and east at the star in the frame of from): pap reads the
+  // angle of their difference, which the rotation keeps tangent.
+  Vector u;
+  starAt(ra, dec, from, u);
+  double alpha = 0, delta = 0;
+  eraC2s(u, &alpha, &delta);
+  const Real sa = std::sin(Real{alpha}), ca = std::cos(Real{alpha});
+  const Real sd = std::sin(Real{delta}), cd = std::cos(Real{delta});
+  const Real north[3] = {-sd * ca, -sd * sa, cd}, east[3] = {-sa, ca, 0};
+  const Real t = theta * kRadiansPerDegree;
+  const Real st = std::sin(t), ct = std::cos(t);
+  Vector displaced;
+  for (int k = 0; k < 3; ++k) displaced[k] = static_cast<double>(u[k] + north[k] * ct + east[k] * st);
+  Vector a, b;
+  eraRxp(turn, u, a);
+  eraRxp(turn, displaced, b);
+  Real turned = eraPap(a, b) / kRadiansPerDegree;  // from −180° to 180°
+  if (turned < 0) turned += 360;
+  const double result = static_cast<double>(turned);
+  return result == 360 ? 0 : result;
 }
 
 }  // namespace sky

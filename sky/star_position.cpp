@@ -1,7 +1,6 @@
 #include "sky/star_position.h"
 
 #include <cmath>
-#include <vector>
 
 #include "sky/precession.h"
 
@@ -23,15 +22,42 @@ void positionsAt(const StarEphemeris& star, std::span<const double> epochs, std:
 bool isFinitePlace(const core::EphemerisPoint& p) { return std::isfinite(p.rho) && std::isfinite(p.theta); }
 
 bool precessionHolds(const StarEphemeris& star, double t) {
-  return star.equinox != Equinox::kDate || shiftHolds(positionAngleShift(star.ra, star.dec, star.orbitEquinox, t));
+  return star.equinox != Equinox::kDate || precessionHolds(star.ra, star.dec, star.orbitEquinox, t);
 }
 
+namespace {
+
+// The first epoch from k to j of the interval, whose distances from the
+// pole are dk and dj, that lies within the limit, or none: halved until
+// each part is passed over whole. The distances between two epochs are at
+// least (dk + dj − drift · span) / 2.
+std::optional<double> nearPoleBetween(const StarEphemeris& star, const EpochSequence& s, std::uint64_t k,
+                                      std::uint64_t j, double dk, double dj) {
+  if (dk <= kPoleDistanceLimit) return s.at(k);
+  if (dj <= kPoleDistanceLimit) return s.at(j);
+  const long double span = static_cast<long double>(s.at(j)) - s.at(k);
+  if (j - k <= 1 || (static_cast<long double>(dk) + dj - kPoleDrift * span) / 2 > kPoleDistanceLimit)
+    return std::nullopt;
+  const std::uint64_t m = k + (j - k) / 2;
+  const double dm = poleDistance(star.ra, star.dec, s.at(m));
+  if (auto t = nearPoleBetween(star, s, k, m, dk, dm)) return t;
+  return nearPoleBetween(star, s, m, j, dm, dj);
+}
+
+}  // namespace
+
 std::optional<double> precessionFailsAt(const StarEphemeris& star, const Epochs& epochs) {
-  std::vector<double> bounds = epochs.at;
-  if (bounds.empty()) bounds = {epochs.interval.at(0), epochs.interval.at(epochs.interval.count - 1)};
-  for (const double t : bounds)
-    if (!precessionHolds(star, t)) return t;
-  return std::nullopt;
+  if (star.equinox != Equinox::kDate || epochs.count() == 0) return std::nullopt;
+  if (poleDistance(star.ra, star.dec, star.orbitEquinox) <= kPoleDistanceLimit) return epochs[0];
+  if (!epochs.at.empty()) {
+    for (const double t : epochs.at)
+      if (!precessionHolds(star, t)) return t;
+    return std::nullopt;
+  }
+  const EpochSequence& s = epochs.interval;
+  const std::uint64_t last = s.count - 1;
+  return nearPoleBetween(star, s, 0, last, poleDistance(star.ra, star.dec, s.at(0)),
+                         poleDistance(star.ra, star.dec, s.at(last)));
 }
 
 }  // namespace sky

@@ -35,14 +35,20 @@ void positionsAt(const StarEphemeris& star, std::span<const double> epochs, std:
 // overflow at some epochs).
 bool isFinitePlace(const core::EphemerisPoint& p);
 
-// Whether θ at epoch t can be given: for the equinox of date the
-// first-order precession from the orbit's equinox to t must stay within
-// kMostShift, which it does not so near the pole; always for kOrbit.
+// Whether θ at epoch t can be given: for the equinox of date the star must
+// lie farther than kPoleDistanceLimit from the pole of the orbit's equinox
+// and of t; always for kOrbit.
 bool precessionHolds(const StarEphemeris& star, double t);
 
-// The first epoch of an ephemeris at which the precession does not hold,
-// or none. The shift grows with |t − equinox|, so the ends of an interval
-// bound it; each epoch given one by one is its own.
+// The first epoch of an ephemeris found at which the precession does not
+// hold, or none. An interval is not tried epoch by epoch: the star's
+// distance from the pole changes by at most kPoleDrift a year, so a part of
+// the interval whose ends lie far enough from the pole is passed over whole.
 std::optional<double> precessionFailsAt(const StarEphemeris& star, const Epochs& epochs);
+
+// Degrees a year by which a star's distance from the pole of date may
+// change at most: the general precession (50.3" a year) times the sine of
+// the obliquity (at most 24.5° over the epochs' range) is 20.9"; with room.
+constexpr double kPoleDrift = 25.0 / 3600;
 
 }  // namespace sky

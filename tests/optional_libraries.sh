@@ -17,7 +17,7 @@ PKG_CONFIG_LIBDIR= cmake -S "$source" -B "$work/a" -DCMAKE_CXX_COMPILER="$compil
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
   >"$work/a.log" 2>&1 || { cat "$work/a.log"; fail "configure stopped"; }
 says "$work/a.log" "cairo not found: vborbit draws no pictures (Debian: libcairo2-dev and pkg-config)"
-says "$work/a.log" "The tests left out: they need CLI11, nlohmann-json and cairo as well"
+says "$work/a.log" "The tests left out: they need CLI11, nlohmann-json, ERFA and cairo as well"
 cmake --build "$work/a" -j4 >"$work/a-build.log" 2>&1 || { tail -40 "$work/a-build.log"; fail "the build failed"; }
 (cd "$work/a" && ./vbephem ADS5423 2020 2021 1) | grep -q "5423" || fail "vbephem did not find Sirius in the sample"
 "$work/a/vbcatalog" --help | grep -q "Usage: vbcatalog" || fail "vbcatalog does not run"
@@ -26,6 +26,16 @@ status=0
 (cd "$work/a" && ./vborbit plot ADS5423 2>"$work/a-plot.err") || status=$?
 [ "$status" = 2 ] && grep -qF "vborbit-plot, which draws vborbit's pictures, is not beside vborbit" "$work/a-plot.err" ||
   fail "vborbit plot without cairo: $status"
+
+# ERFA missing: vbephem, vbcatalog and the sample, no vborbit.
+cmake -S "$source" -B "$work/c" -DCMAKE_CXX_COMPILER="$compiler" \
+  -DCMAKE_DISABLE_FIND_PACKAGE_ERFA=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  >"$work/c.log" 2>&1 || { cat "$work/c.log"; fail "configure stopped"; }
+says "$work/c.log" "ERFA not found: vborbit left out (Debian: liberfa-dev)"
+cmake --build "$work/c" -j4 >"$work/c-build.log" 2>&1 || { tail -40 "$work/c-build.log"; fail "the build failed"; }
+(cd "$work/c" && ./vbephem ADS5423 2020 2021 1) | grep -q "5423" || fail "vbephem did not find Sirius without ERFA"
+"$work/c/vbcatalog" --help | grep -q "Usage: vbcatalog" || fail "vbcatalog does not run without ERFA"
+[ ! -e "$work/c/vborbit" ] || fail "vborbit was built without ERFA"
 
 # CLI11, nlohmann-json and cairo missing, and GoogleTest: vbephem alone,
 # from its elements.

@@ -1,7 +1,6 @@
-// Position angles precessed to the equinox of date, and the residuals of
-// measures. Expected values are worked by hand (or with a pocket
-// calculator's trigonometry) from Δθ = 0.00557° · sin α · sec δ · (t − equinox)
-// and from the geometry of two places on the sky.
+// The equinox of an orbit's elements, and the residuals of measures.
+// Expected values are worked by hand from the geometry of two places on
+// the sky, and the precession of θ taken from astropy (precession_test).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,56 +11,6 @@
 #include "sky/precession.h"
 
 namespace {
-
-TEST(Precession, ShiftOfThePositionAngle) {
-  const struct {
-    double ra, dec, equinox, t, shift, tolerance;
-  } cases[] = {
-      {90, 0, 2000, 2026, 0.14482, 1e-12},         // on the equator: 0.00557 · 26
-      {270, 0, 2000, 2026, -0.14482, 1e-12},
-      {0, 45, 2000, 2026, 0, 1e-15},                // sin α = 0
-      {30, -60, 1950, 2050, 0.557, 1e-12},         // sin α = 1/2, sec δ = 2, a century
-      {30, 89, 2000, 2050, 7.978842373, 1e-8},     // near the pole: sec 89° = 57.29869
-      {90, 0, 2000, 1900, -0.557, 1e-12},          // back in time
-      {123, 45, 2000, 2000, 0, 0},                 // at the equinox itself
-  };
-  for (const auto& c : cases)
-    EXPECT_NEAR(sky::positionAngleShift(c.ra, c.dec, c.equinox, c.t), c.shift, c.tolerance)
-        << c.ra << " " << c.dec << " " << c.t;
-}
-
-TEST(Precession, ShiftedAnglesStayWithinATurn) {
-  const struct {
-    double theta, shift, result;
-  } cases[] = {
-      {359.9, 0.2, 0.1}, {0.1, -0.2, 359.9}, {360, 0, 360}, {0, 0, 0},
-      {10, 725, 15},     {180, -540, 0},     {45, 0.5, 45.5},
-  };
-  for (const auto& c : cases)
-    EXPECT_NEAR(sky::shiftedPositionAngle(c.theta, c.shift), c.result, 1e-12) << c.theta << " " << c.shift;
-  EXPECT_EQ(sky::shiftedPositionAngle(360, 0), 360);
-}
-
-// One precession serves both ways: from an orbit's equinox to the date of an
-// epoch, and from the date of a measure back to the orbit's equinox.
-TEST(Precession, TurnedBackByTheSameShiftWithTheOtherSign) {
-  const struct {
-    double theta, ra, dec, from, to, turned;
-  } cases[] = {
-      {100, 90, 0, 2000, 2026, 100.14482},    // 0.00557 · 26 on the equator
-      {0.1, 270, 0, 2000, 2026, 359.95518},   // across north
-      {359.9, 90, 0, 2000, 2026, 0.04482},
-      {200, 30, -60, 2050, 1950, 199.443},    // a century back at sin α = 1/2, sec δ = 2
-      {45, 123, 45, 2000, 2000, 45},
-  };
-  for (const auto& c : cases) {
-    const double turned = sky::precessedPositionAngle(c.theta, c.ra, c.dec, c.from, c.to);
-    EXPECT_NEAR(turned, c.turned, 1e-11) << c.theta << " from " << c.from << " to " << c.to;
-    EXPECT_NEAR(sky::precessedPositionAngle(turned, c.ra, c.dec, c.to, c.from), c.theta, 1e-11) << c.theta;
-    // The shift back is the shift forth negated, to the last bit.
-    EXPECT_EQ(sky::positionAngleShift(c.ra, c.dec, c.to, c.from), -sky::positionAngleShift(c.ra, c.dec, c.from, c.to));
-  }
-}
 
 TEST(Precession, EquinoxOfTheElements) {
   EXPECT_EQ(sky::equinoxYear(""), 2000);
@@ -122,6 +71,10 @@ TEST(Residuals, CountMeanAndRootMeanSquare) {
 // A face-on circular orbit of 10 years and 1": the companion stands at 1"
 // and moves from north through east, a quarter turn in 2.5 years, so every
 // computed place is known without the solver.
+// The pole of the mean equator of 2100 in J2000 places (astropy: the FK5
+// point (0°, 90°) of equinox B2100 turned to the ICRS).
+constexpr double kPoleOf2100Ra = 359.3580464856, kPoleOf2100Dec = 89.4434273540;
+
 sky::StarEphemeris faceOnCircle(sky::Equinox equinox, double ra = 90, double dec = 0) {
   const core::OrbitalElements el{10, 2000, 0, 1, 0, 0, 0};
   return {core::prepareOrbit(el), equinox, ra, dec, 2000};
@@ -156,17 +109,20 @@ TEST(ResidualsOfAFile, EachMeasureAgainstItsComputedPlace) {
   EXPECT_NEAR(r.summary.theta->rms, std::sqrt(2.0 / 3), 1e-9);
 
   // For the equinox of date the computed θ is turned from 2000 to each
-  // measure's epoch: 0.00557 · 2.5 at 2002.5 on the equator at α = 90°.
+  // measure's epoch: at 2002.5 on the equator at α = 90°, astropy's FK5
+  // gives 90.0139176268.
   const measures::ResidualReport dated = measures::residualsOf(faceOnCircle(sky::Equinox::kDate), file);
   ASSERT_FALSE(dated.problem);
-  EXPECT_NEAR(dated.rows[0].computed.theta, 90 + 0.00557 * 2.5, 1e-9);
+  EXPECT_NEAR(dated.rows[0].computed.theta, 90.0139176268, 1e-6);
 }
 
 TEST(ResidualsOfAFile, TheFirstMeasureWithoutAResidualIsNamed) {
-  // So near the pole the precession to 2100 would turn θ by more than 10°:
-  // that measure is named, though a later one comes first in the file.
+  // A star at the pole of 2100 has no
+  // north then: that measure is named, though a later one comes first in
+  // the file.
   const measures::MeasureFile file = measuresOf("epoch,theta,rho\n2001,10,1\n2100,10,1\n1900,10,1\n");
-  const measures::ResidualReport r = measures::residualsOf(faceOnCircle(sky::Equinox::kDate, 90, 89.9), file);
+  const measures::ResidualReport r =
+      measures::residualsOf(faceOnCircle(sky::Equinox::kDate, kPoleOf2100Ra, kPoleOf2100Dec), file);
   ASSERT_TRUE(r.problem);
   EXPECT_EQ(r.problem->line, 3);
   EXPECT_EQ(r.problem->why, measures::ResidualProblem::kPrecessionFails);
@@ -174,7 +130,7 @@ TEST(ResidualsOfAFile, TheFirstMeasureWithoutAResidualIsNamed) {
   EXPECT_TRUE(r.rows.empty());
   EXPECT_EQ(r.summary.count, 0u);
   // For the orbit's equinox there is no precession to refuse.
-  EXPECT_FALSE(measures::residualsOf(faceOnCircle(sky::Equinox::kOrbit, 90, 89.9), file).problem);
+  EXPECT_FALSE(measures::residualsOf(faceOnCircle(sky::Equinox::kOrbit, kPoleOf2100Ra, kPoleOf2100Dec), file).problem);
 }
 
 }  // namespace

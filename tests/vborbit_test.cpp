@@ -361,15 +361,17 @@ TEST_F(Vborbit, OrbitsOfSeveralPairsAreListedAndRefused) {
 }
 
 // θ for the equinox of date less θ for the orbit's equinox, against
-// 0.00557° · sin α · sec δ · (t − equinox) worked out by hand.
+// astropy: the star's ICRS place turned to the mean equator of J2000 by the
+// IAU 2006 frame bias, then from astropy's FK5 of the orbit's equinox to
+// that of 2030, θ read again there (a rotation turns every θ alike).
 TEST_F(Vborbit, EquinoxOfDateAddsThePrecessionOfThePositionAngle) {
   const struct {
     const char* star;
     double shift;  // at 2030.0
   } cases[] = {
-      {"POLE 1", 1.9172574833514338},  // α 90°, δ 85°, blank equinox (2000): 0.00557 · 30 / cos 85°
-      {"EQU 1", 0.4456},               // α 90°, δ 0°, equinox 1950: 0.00557 · 80
-      {"EQU 2", -0.1671},              // α 270°, δ 0°: −0.00557 · 30
+      {"POLE 1", 1.915191383023},   // α 90°, δ 85°, blank equinox (2000); first order: 1.9173
+      {"EQU 1", 0.445378514051},    // α 90°, δ 0°, equinox 1950
+      {"EQU 2", -0.167000424792},   // α 270°, δ 0°
   };
   for (const auto& c : cases) {
     std::map<std::string, double> theta;
@@ -379,36 +381,38 @@ TEST_F(Vborbit, EquinoxOfDateAddsThePrecessionOfThePositionAngle) {
       const std::string row = lines(r.out).at(1);  // epoch,rho,theta
       theta[equinox] = std::stod(row.substr(row.rfind(',') + 1));
     }
-    EXPECT_NEAR(theta["date"] - theta["orbit"], c.shift, 1e-9) << c.star;
+    EXPECT_NEAR(theta["date"] - theta["orbit"], c.shift, 1e-7) << c.star;
   }
+  // The equinox of date is the default.
+  const RunResult byDefault = run({"ephem", "POLE 1", "--at", "2030", "--format", "csv"});
+  const RunResult dated = run({"ephem", "POLE 1", "--at", "2030", "--format", "csv", "--equinox", "date"});
+  EXPECT_EQ(byDefault.out, dated.out);
 }
 
-// Near the pole the first-order formula fails: past a turn of 10° over the
-// interval (at α 90°, 0.0639° a year at δ 85°, 31.9° a year at δ 89.99°,
-// infinite at 90°) θ for the equinox of date is refused; for the orbit's
-// equinox it is given, and there an EQUINOX that is no year does not matter.
-TEST_F(Vborbit, EquinoxOfDateIsRefusedWhereThePrecessionFails) {
+// Only the pole itself is refused for the equinox of date: POLE 3 lies at
+// +90° (some mas from the pole of J2000, its frame bias), so every run
+// that turns its θ is refused; δ 89.99° is turned by 15.556° in half a
+// year (astropy, as above), and a thousand centuries from the equinox are
+// turned by the long-term precession. For the orbit's equinox nothing is
+// turned, and there an EQUINOX that is no year does not matter.
+TEST_F(Vborbit, EquinoxOfDateIsRefusedOnlyAtThePole) {
   dir_.write("m.csv", "epoch,theta,rho\n2000.5,10,1\n");
-  const char* const nearPole = "does not hold so near the pole";
+  const char* const atPole = "the position angle cannot be precessed so near the pole";
   const struct {
     std::vector<std::string> args;
     const char* message;  // empty where it is computed
   } cases[] = {
-      {{"ephem", "POLE 1", "--from", "2000", "--to", "2150", "--equinox", "date"}, ""},  // 9.6° at the end
-      {{"ephem", "POLE 1", "--from", "2000", "--to", "2160", "--equinox", "date"}, nearPole},  // 10.2°
-      {{"ephem", "POLE 1", "--at", "2000", "--at", "1840", "--equinox", "date"}, nearPole},
-      {{"ephem", "POLE 2", "--at", "2000.3", "--equinox", "date"}, ""},  // 9.6°
-      {{"ephem", "POLE 2", "--at", "2000.5", "--equinox", "date"}, "(declination 89.99°): from the equinox 2000 to 2000.5"},
-      {{"ephem", "POLE 3", "--at", "2000.001", "--equinox", "date"}, nearPole},
-      {{"ephem", "POLE 3", "--at", "2100"}, ""},
-      // On the equator, a thousand centuries turn θ by 568°.
-      {{"ephem", "EQU 1", "--at", "-100000", "--equinox", "date"}, "nor so far from the equinox (declination 0°)"},
-      {{"resid", "POLE 2", "m.csv"}, "m.csv:2: the first-order precession"},
-      {{"resid", "POLE 2", "m.csv", "--equinox", "orbit"}, ""},
-      {{"plot", "POLE 2", "--measures", "m.csv", "-o", "p.svg"}, "m.csv:2: the first-order precession"},
-      {{"ephem", "EQX 1", "--at", "2030", "--equinox", "date"},
-       "record 12 cannot be computed: its EQUINOX \"1e30\" is no year from 1000 to 3000"},
-      {{"ephem", "EQX 1", "--at", "2030"}, ""},
+      {{"ephem", "POLE 1", "--from", "2000", "--to", "2160"}, ""},
+      {{"ephem", "POLE 2", "--at", "2000.5"}, ""},
+      {{"ephem", "EQU 1", "--at", "-100000"}, ""},
+      {{"ephem", "POLE 3", "--at", "2000.001", "--equinox", "date"}, atPole},
+      {{"ephem", "POLE 3", "--at", "2100"}, "at the orbit's equinox 2000 the star lies"},
+      {{"ephem", "POLE 3", "--at", "2100", "--equinox", "orbit"}, ""},
+      {{"resid", "POLE 3", "m.csv"}, "m.csv:2: the position angle cannot be precessed"},
+      {{"resid", "POLE 3", "m.csv", "--equinox", "orbit"}, ""},
+      {{"plot", "POLE 3", "--measures", "m.csv", "-o", "p.svg"}, "m.csv:2: the position angle cannot be precessed"},
+      {{"ephem", "EQX 1", "--at", "2030"}, "record 12 cannot be computed: its EQUINOX \"1e30\" is no year from 1000 to 3000"},
+      {{"ephem", "EQX 1", "--at", "2030", "--equinox", "orbit"}, ""},
   };
   for (const auto& c : cases) {
     const RunResult r = run(c.args);
@@ -422,6 +426,10 @@ TEST_F(Vborbit, EquinoxOfDateIsRefusedWhereThePrecessionFails) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << what << "\n" << r.err;
   }
   EXPECT_FALSE(fs::exists(dir_.path() / "p.svg"));
+  const RunResult turned = run({"ephem", "POLE 2", "--at", "2000.5", "--format", "csv"});
+  const RunResult unturned = run({"ephem", "POLE 2", "--at", "2000.5", "--format", "csv", "--equinox", "orbit"});
+  const auto thetaOf = [](const std::string& out) { return std::stod(out.substr(out.rfind(',') + 1)); };
+  EXPECT_NEAR(thetaOf(turned.out) - thetaOf(unturned.out), 15.556469211470, 1e-6);
 }
 
 TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
@@ -450,7 +458,7 @@ TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
       "      s['equinox'], s['elements']['period_y'], doc['position_angles'])\n";
   const RunResult py = testsupport::runProgram(kPython, {"-c", script}, dir_.path());
   EXPECT_EQ(py.status, 0) << py.err;
-  EXPECT_EQ(py.out, "5 4 18055+0230 STF2272AB 11046 165341 88601 1 Pbx2000 2000 88.38 orbit\n");
+  EXPECT_EQ(py.out, "5 4 18055+0230 STF2272AB 11046 165341 88601 1 Pbx2000 2000 88.38 date\n");
   EXPECT_EQ(lines(csv.out).back().substr(0, 5), "2001,");
 }
 
@@ -918,8 +926,8 @@ TEST(VborbitCatalogue, AnInstallFindsItsSample) {
   EXPECT_TRUE(fs::exists(dir.path() / "work/p.svg"));
 }
 
-// The text form prints ρ and θ as vbephem does: every star of the bundled
-// sample, by record number, at the same epochs.
+// The text form prints ρ and θ as vbephem does, for the orbit's equinox:
+// every star of the bundled sample, by record number, at the same epochs.
 TEST(VborbitSample, EphemAgreesWithVbephemDigitForDigit) {
   TempDir dir;
   buildSample(dir);
@@ -927,8 +935,8 @@ TEST(VborbitSample, EphemAgreesWithVbephemDigitForDigit) {
   ASSERT_GT(table.records.size(), 10u);
   for (std::size_t n = 1; n <= table.records.size(); ++n) {
     const std::string record = std::to_string(n);
-    const RunResult mine = runVborbit({"ephem", "--record", record, "--from", "1990", "--to", "2030", "--step", "2.5"},
-                                      dir.path());
+    const RunResult mine = runVborbit(
+        {"ephem", "--record", record, "--from", "1990", "--to", "2030", "--step", "2.5", "--equinox", "orbit"}, dir.path());
     const RunResult theirs = testsupport::runVbephem({record, "1990", "2030", "2.5"}, dir.path());
     ASSERT_EQ(mine.status, 0) << mine.err;
     const auto rows = reportRows(mine.out);

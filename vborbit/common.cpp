@@ -84,7 +84,7 @@ Format formatOf(const std::string& name) {
   return Format::kText;
 }
 
-sky::Equinox equinoxOf(const std::string& name) { return name == "date" ? sky::Equinox::kDate : sky::Equinox::kOrbit; }
+sky::Equinox equinoxOf(const std::string& name) { return name == "orbit" ? sky::Equinox::kOrbit : sky::Equinox::kDate; }
 
 std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
   const char* named = std::getenv(kCatalogueVariable);
@@ -129,11 +129,12 @@ std::string notFiniteAt(double t) {
 }
 
 std::string precessionFailsAt(const sky::StarEphemeris& star, double t) {
-  return "the first-order precession of the position angle does not hold so near the pole, nor so far from the "
-         "equinox (declination " +
-         text::shortestText(star.dec) + "\u00b0): from the equinox " + text::shortestText(star.orbitEquinox) +
-         " to " + text::shortestText(t) + " it would turn theta by more than " + text::shortestText(sky::kMostShift) +
-         "\u00b0; give --equinox orbit";
+  const bool atEquinox = sky::poleDistance(star.ra, star.dec, star.orbitEquinox) <= sky::kPoleDistanceLimit;
+  const double when = atEquinox ? star.orbitEquinox : t;
+  return "the position angle cannot be precessed so near the pole, where it has no north: at " +
+         std::string(atEquinox ? "the orbit's equinox " : "epoch ") + text::shortestText(when) +
+         " the star lies " + text::shortestText(sky::poleDistance(star.ra, star.dec, when) * 3600) +
+         "\" from the celestial pole (within 1\" is refused); give --equinox orbit";
 }
 
 std::string residualProblem(const std::string& measuresFile, const measures::ResidualProblem& problem,

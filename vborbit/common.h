@@ -21,6 +21,8 @@ int fail(const std::string& message);
 int finish();
 
 Format formatOf(const std::string& name);
+// The equinox --equinox names: the orbit's for "orbit", else (date, or
+// not given) the equinox of date.
 sky::Equinox equinoxOf(const std::string& name);
 
 // The catalogue --catalogue, $VBORBIT_CATALOGUE or the default places name,

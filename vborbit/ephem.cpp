@@ -113,7 +113,7 @@ std::optional<core::OrbitalElements> elementsOption(const std::string& given) {
 // position angles for the equinox of the elements, which is all they say.
 int elementsEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
   if (!e.stars.empty() || e.starsFile || c.record) return fail("--elements takes the place of STAR, --stars and --record: give one of them");
-  if (equinoxOf(c.equinox) == sky::Equinox::kDate)
+  if (c.equinox == "date")
     return fail("--equinox date needs the star's place in the sky, which --elements does not give");
   const auto elements = elementsOption(*e.elements);
   if (!elements) return kExitError;

@@ -67,10 +67,12 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
                   VBORBIT_INSTALLED_CATALOGUE ")")
       ->type_name("PATH");
   if (defaultEquinox.empty()) return;
-  c.equinox = defaultEquinox;
+  // Left empty unless given: the equinox of date then, but for the seven
+  // elements of --elements, which say nothing of the star's place.
   sub->add_option("--equinox", c.equinox,
-                  "position angles for the equinox of the orbit's elements, or of the date of each epoch "
-                  "(precessed: 0.00557 deg * sin RA * sec Dec * (t - equinox), EQUINOX 2000 where blank); default " +
+                  "position angles for the equinox of the date of each epoch, as one measures them (the IAU 2006 "
+                  "precession, through ERFA, from the orbit's EQUINOX, 2000 where blank), or of the orbit's "
+                  "elements (as vbephem gives them); default " +
                       defaultEquinox)
       ->check(CLI::IsMember({"orbit", "date"}));
   addFormat(sub, c, "text (aligned columns), csv or json; default text");
@@ -104,12 +106,13 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   Ephem& ephem = s.ephemeris;
   eph->add_option("STAR", ephem.stars, "the star; several stars give one table, a row a star and epoch")
       ->type_name("");
-  addCommon(eph, s.ephem, "", "orbit");
+  addCommon(eph, s.ephem, "", "date");
   eph->add_option("--stars", ephem.starsFile, "the stars of FILE too, one a line (# comments, blank lines ignored)")
       ->type_name("FILE");
   eph->add_option("--elements", ephem.elements,
                   "the orbit of the seven elements P (y), T0 (year), e, a (arcsec), i, node, omega (deg), parted by "
-                  "commas, in place of STAR: no catalogue is read; position angles for the elements' equinox")
+                  "commas, in place of STAR: no catalogue is read; position angles for the elements' equinox "
+                  "(--equinox orbit)")
       ->type_name("P,T0,e,a,i,NODE,OMEGA");
   eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
