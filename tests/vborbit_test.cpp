@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -460,6 +461,50 @@ TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
   EXPECT_EQ(py.status, 0) << py.err;
   EXPECT_EQ(py.out, "5 4 18055+0230 STF2272AB 11046 165341 88601 1 Pbx2000 2000 88.38 date\n");
   EXPECT_EQ(lines(csv.out).back().substr(0, 5), "2001,");
+}
+
+// A leap second is the 61st second of its minute: ERFA's day of 86401
+// seconds, B = 1900 + (JD - 2415020.31352) / 365.242198781 worked out with
+// Python's decimal at 50 digits; a 60th second where no leap second was is
+// refused. Epochs are never written with an exponent, and the text form
+// shows at least three significant digits of a sub-milliarcsecond ρ.
+TEST_F(Vborbit, LeapSecondsEpochsAndTinySeparationsAreWrittenAsRead) {
+  const struct {
+    const char* at;
+    const char* epoch;  // the CSV's epoch; empty where refused
+  } leaps[] = {
+      {"2016-12-31T23:59:59", "2017.0023250311108"},    // 2017.00232503111073687…
+      {"2016-12-31T23:59:60", "2017.0023250627992"},    // 2017.00232506279913475…
+      {"2016-12-31T23:59:60.5", "2017.0023250786433"},  // 2017.00232507864333369…
+      {"2017-01-01", "2017.0023250944876"},             // 2017.00232509448753262…
+      {"2015-12-31T23:59:60", ""},
+      {"2016-12-31T23:59:61", ""},
+  };
+  for (const auto& c : leaps) {
+    const RunResult r = run({"ephem", "--elements", "10,2000,0.5,1,30,40,50", "--at", c.at, "--format", "csv"});
+    if (*c.epoch == '\0') {
+      EXPECT_EQ(r.status, 2) << c.at;
+      EXPECT_NE(r.err.find("is no date and time of the calendar"), std::string::npos) << r.err;
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << c.at << r.err;
+    EXPECT_EQ(lines(r.out).at(1).substr(0, std::strlen(c.epoch) + 1), std::string(c.epoch) + ",") << c.at;
+  }
+  const std::vector<std::string> tiny = {"ephem", "--elements", "1,2000,0,0.00054,0,0,0", "--at", "-100000",
+                                         "--at", "0.00001"};
+  auto with = [&](const char* format) {
+    std::vector<std::string> args = tiny;
+    args.insert(args.end(), {"--format", format});
+    return run(args);
+  };
+  const RunResult csv = with("csv"), json = with("json"), text = with("text");
+  EXPECT_EQ(lines(csv.out).at(1).substr(0, 8), "-100000,");
+  EXPECT_EQ(lines(csv.out).at(2).substr(0, 8), "0.00001,");
+  EXPECT_NE(json.out.find("{\"epoch\":-100000.0,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("{\"epoch\":0.00001,"), std::string::npos) << json.out;
+  EXPECT_NE(text.out.find("-100000.000    0.000540"), std::string::npos) << text.out;
+  const RunResult stars = run({"ephem", "stf2272", "ADS 5423", "--at", "0.00001", "--format", "json"});
+  EXPECT_NE(stars.out.find("\"epoch\":0.00001,"), std::string::npos) << stars.out;
 }
 
 TEST_F(Vborbit, IntervalsCountFromTheFirstEpochAndDatesAreBesselianYears) {
@@ -939,9 +984,20 @@ TEST(VborbitSample, EphemAgreesWithVbephemDigitForDigit) {
         {"ephem", "--record", record, "--from", "1990", "--to", "2030", "--step", "2.5", "--equinox", "orbit"}, dir.path());
     const RunResult theirs = testsupport::runVbephem({record, "1990", "2030", "2.5"}, dir.path());
     ASSERT_EQ(mine.status, 0) << mine.err;
-    const auto rows = reportRows(mine.out);
+    auto rows = reportRows(mine.out);
+    const auto theirRows = reportRows(theirs.out);
     EXPECT_EQ(rows.size(), 17u) << record;
-    EXPECT_EQ(rows, reportRows(theirs.out)) << "record " << record << "\n" << mine.out;
+    ASSERT_EQ(rows.size(), theirRows.size()) << record;
+    // Below 0.1" vborbit shows more decimals, three significant digits:
+    // they round to vbephem's three.
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      std::string& rho = rows[k][1];
+      if (rho.size() <= 5 || rho.rfind("0.0", 0) != 0) continue;
+      EXPECT_GE(rho.size() - rho.find_first_not_of("0.", 0), 3u) << rho;
+      EXPECT_NEAR(std::stod(rho), std::stod(theirRows[k][1]), 0.0005) << rho;
+      rho = theirRows[k][1];
+    }
+    EXPECT_EQ(rows, theirRows) << "record " << record << "\n" << mine.out;
   }
   // Names as the sample writes them, in any case and spacing.
   for (const char* name : {"alpha cen", "70 oph", "ETACAS", "ads5423"})

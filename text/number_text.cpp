@@ -160,6 +160,15 @@ std::size_t shortestTextInto(char* out, double x) {
   return static_cast<std::size_t>(std::to_chars(out, out + kShortestRoom, x).ptr - out);
 }
 
+std::string shortestFixedText(double x) {
+  char text[kShortestFixedRoom];
+  return std::string(text, shortestFixedTextInto(text, x));
+}
+
+std::size_t shortestFixedTextInto(char* out, double x) {
+  return static_cast<std::size_t>(std::to_chars(out, out + kShortestFixedRoom, x, std::chars_format::fixed).ptr - out);
+}
+
 std::string fixedTiesToEven(long double x, int decimals) {
   char buffer[96];
   std::snprintf(buffer, sizeof buffer, "%.*Lf", decimals, x);

@@ -9,6 +9,8 @@
 // - shortestText: the shortest decimal that reads back as the same double
 //   (vborbit's CSV, the numbers in its messages). The JSON output writes its
 //   numbers through the JSON library, whose texts read back the same way.
+// - shortestFixedText: the same, never in exponent form (the epochs of
+//   vborbit's CSV and JSON: -100000, not -1e+05).
 // - fixedTiesToEven: a long double to a number of decimals by the C
 //   library's rounding, to the nearest and ties to even (the texts vbcatalog
 //   stores in a table's numeric fields after a unit conversion).
@@ -44,6 +46,14 @@ std::string shortestText(double x);
 // returns the number of bytes written.
 constexpr std::size_t kShortestRoom = 32;
 std::size_t shortestTextInto(char* out, double x);
+
+// The shortest decimal text without an exponent that reads back as x (as
+// std::to_chars writes it in its fixed form); shortestFixedTextInto writes
+// it at out, which has room for kShortestFixedRoom bytes: enough for every
+// double (the largest takes 309 digits, the least subnormal 0. and 324).
+constexpr std::size_t kShortestFixedRoom = 360;
+std::string shortestFixedText(double x);
+std::size_t shortestFixedTextInto(char* out, double x);
 
 // x rounded to the given number of decimals (at most 30) by the C library,
 // to the nearest with ties to even: "-" for a negative value, at least one

@@ -17,6 +17,21 @@ using Json = nlohmann::ordered_json;
 // Bytes of a catalogue text that are not UTF-8 become U+FFFD in JSON.
 std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// An epoch as a JSON number: as the library writes it, but never in
+// exponent form, which the library gives below 1e-4 ("1e-05").
+std::string epochJson(double t) {
+  const std::string number = dumped(Json(t));
+  return number.find('e') == std::string::npos ? number : text::shortestFixedText(t);
+}
+
+// The object of before's fields, "epoch" and after's, as the library writes
+// it, the epoch as epochJson writes it.
+std::string objectWithEpoch(const Json& before, double t, const Json& after) {
+  const std::string head = dumped(before), tail = dumped(after);
+  return head.substr(0, head.size() - 1) + (before.empty() ? "" : ",") + "\"epoch\":" + epochJson(t) +
+         (after.empty() ? "}" : "," + tail.substr(1));
+}
+
 // The width a UTF-8 text takes: its code points.
 std::size_t displayWidth(std::string_view s) {
   return static_cast<std::size_t>(
@@ -167,6 +182,17 @@ constexpr int kThetaResidualDecimals = 2;
 // value: each holds its name and the usual values; a wider value widens it.
 constexpr int kEpochWidth = 10;
 constexpr int kRhoWidth = 12;
+
+// ρ's decimals in an ephemeris's text form: three, and more below 0.1" so
+// that at least three significant digits show (0.0540, 0.000540), up to
+// ten (a ten-thousandth of a milliarcsecond).
+constexpr int kMostRhoDecimals = 10;
+int rhoDecimals(double rho) {
+  int decimals = kRhoDecimals;
+  for (long double bound = 0.1L; decimals < kMostRhoDecimals && rho != 0 && std::fabs(rho) < bound; bound /= 10)
+    ++decimals;
+  return decimals;
+}
 constexpr int kThetaWidth = 11;
 
 const char* const kEphemerisColumns[] = {"epoch", "rho_arcsec", "theta_deg"};
@@ -317,22 +343,20 @@ void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisP
     case Format::kText:
       s.out << padded(star.asked, s.starWidth, false) << "  " << padded(star.orbit.wds, s.wdsWidth, false) << "  "
             << padded(star.orbit.reference, s.referenceWidth, false)
-            << text::formatFixed(p.t, kEpochWidth, kEpochDecimals) << text::formatFixed(p.rho, kRhoWidth, kRhoDecimals)
+            << text::formatFixed(p.t, kEpochWidth, kEpochDecimals) << text::formatFixed(p.rho, kRhoWidth, rhoDecimals(p.rho))
             << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals) << '\n';
       break;
     case Format::kCsv:
       s.out << csvField(star.asked) << ',' << csvField(star.orbit.wds) << ',' << csvField(star.orbit.reference) << ','
-            << text::shortestText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta)
+            << text::shortestFixedText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta)
             << '\n';
       break;
     case Format::kJson:
       s.out << (s.first ? "\n" : ",\n")
-            << dumped(Json{{"star", star.asked},
-                           {"wds", textOrNull(star.orbit.wds)},
-                           {"reference", textOrNull(star.orbit.reference)},
-                           {kEphemerisColumns[0], p.t},
-                           {kEphemerisColumns[1], p.rho},
-                           {kEphemerisColumns[2], p.theta}});
+            << objectWithEpoch(Json{{"star", star.asked},
+                                    {"wds", textOrNull(star.orbit.wds)},
+                                    {"reference", textOrNull(star.orbit.reference)}},
+                               p.t, Json{{kEphemerisColumns[1], p.rho}, {kEphemerisColumns[2], p.theta}});
       break;
   }
   s.first = false;
@@ -402,16 +426,24 @@ char* jsonNumber(char* at, double x) { return nlohmann::detail::to_chars(at, at 
 
 char* put(char* at, std::string_view bytes) { return std::copy(bytes.begin(), bytes.end(), at); }
 
+// An epoch as the library writes a number, but never in exponent form,
+// which the library gives below 1e-4 ("1e-05").
+char* jsonEpoch(char* at, double t) {
+  char* end = jsonNumber(at, t);
+  if (std::find(at, end, 'e') == end) return end;
+  return at + text::shortestFixedTextInto(at, t);
+}
+
 char* pointLine(char* at, Format format, const core::EphemerisPoint& p, bool first) {
   switch (format) {
     case Format::kText:
       at += text::formatFixedInto(at, p.t, kEpochWidth, kEpochDecimals);
-      at += text::formatFixedInto(at, p.rho, kRhoWidth, kRhoDecimals);
+      at += text::formatFixedInto(at, p.rho, kRhoWidth, rhoDecimals(p.rho));
       at += text::formatFixedInto(at, p.theta, kThetaWidth, kThetaDecimals);
       *at++ = '\n';
       break;
     case Format::kCsv:
-      at += text::shortestTextInto(at, p.t);
+      at += text::shortestFixedTextInto(at, p.t);
       *at++ = ',';
       at += text::shortestTextInto(at, p.rho);
       *at++ = ',';
@@ -421,7 +453,7 @@ char* pointLine(char* at, Format format, const core::EphemerisPoint& p, bool fir
     case Format::kJson:
       // As the library writes {"epoch":t,"rho_arcsec":ρ,"theta_deg":θ}.
       at = put(at, first ? "\n{\"" : ",\n{\"");
-      at = jsonNumber(put(put(at, kEphemerisColumns[0]), "\":"), p.t);
+      at = jsonEpoch(put(put(at, kEphemerisColumns[0]), "\":"), p.t);
       at = jsonNumber(put(put(put(at, ",\""), kEphemerisColumns[1]), "\":"), p.rho);
       at = jsonNumber(put(put(put(at, ",\""), kEphemerisColumns[2]), "\":"), p.theta);
       *at++ = '}';
@@ -430,7 +462,7 @@ char* pointLine(char* at, Format format, const core::EphemerisPoint& p, bool fir
   return at;
 }
 
-static_assert(kPointRoom >= 3 * text::kFixedRoom + 1 && kPointRoom >= 3 * kJsonNumberRoom + 64);
+static_assert(kPointRoom >= 3 * text::kFixedRoom + 1 && kPointRoom >= text::kShortestFixedRoom + 2 * kJsonNumberRoom + 64);
 
 }  // namespace
 
@@ -501,14 +533,13 @@ void residualRow(ResidualStream& s, const measures::MeasureResidual& m) {
       // The row's fields in the order of "columns" (which may name a column twice).
       const Json fields = m.measure.fields;
       s.out << (s.first ? "" : ",")
-            << dumped(Json{{"line", m.measure.line},
-                           {"epoch", m.measure.epoch},
-                           {"fields", fields},
-                           {kResidualColumns[0], m.computed.theta},
-                           {kResidualColumns[1], m.computed.rho},
-                           {kResidualColumns[2], m.residual.theta},
-                           {kResidualColumns[3], m.residual.rho},
-                           {kResidualColumns[4], m.residual.distance}});
+            << objectWithEpoch(Json{{"line", m.measure.line}}, m.measure.epoch,
+                               Json{{"fields", fields},
+                                    {kResidualColumns[0], m.computed.theta},
+                                    {kResidualColumns[1], m.computed.rho},
+                                    {kResidualColumns[2], m.residual.theta},
+                                    {kResidualColumns[3], m.residual.rho},
+                                    {kResidualColumns[4], m.residual.distance}});
       break;
     }
   }
