@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/position_errors.h"
 #include "core/solver.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
@@ -71,15 +72,36 @@ int writePoints(EphemerisStream& s, const sky::StarEphemeris& star, const sky::E
   return finish();
 }
 
-// The ephemeris of one star, as it has always been written.
-int oneStar(const Common& c, const sky::Epochs& epochs) {
+// The ephemeris with σρ and σθ at every epoch, an epoch at a time.
+int writePointsWithErrors(EphemerisStream& s, const sky::StarEphemeris& star, const catalogue::Orbit& orbit,
+                          const sky::Epochs& epochs) {
+  for (std::uint64_t k = 0; k < epochs.count() && std::cout; ++k) {
+    const core::EphemerisPoint p = sky::positionAt(star, epochs[k]);
+    const core::PositionErrors errors = core::positionErrors(orbit.elements, orbit.uncertainties, p.t);
+    if (!sky::isFinitePlace(p) || !std::isfinite(errors.rho) || !std::isfinite(errors.theta)) {
+      std::cout.flush();
+      return fail(notFiniteAt(p.t));
+    }
+    errorPointLine(s, p, errors, k == 0);
+  }
+  endEphemeris(s);
+  return finish();
+}
+
+// The ephemeris of one star, as it has always been written, or with the
+// errors of its places.
+int oneStar(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
   auto catalogue = openCatalogue(c);
   if (!catalogue) return kExitError;
   const Ready ready = readyStar(*catalogue, c);
   if (!ready.orbit) return ready.status;
   if (const auto t = sky::precessionFailsAt(ready.star, epochs)) return fail(precessionFailsAt(ready.star, *t));
+  if (e.errors && !core::hasUncertainties(ready.orbit->uncertainties))
+    return fail("record " + std::to_string(ready.orbit->record) + " (" + ready.orbit->name +
+                ") gives no errors of its elements, which --errors needs");
   EphemerisStream s{std::cout, formatOf(c.format)};
-  beginEphemeris(s, {*ready.orbit, catalogue->path(), ready.star.equinox});
+  beginEphemeris(s, {*ready.orbit, catalogue->path(), ready.star.equinox, e.errors});
+  if (e.errors) return writePointsWithErrors(s, ready.star, *ready.orbit, epochs);
   return writePoints(s, ready.star, epochs);
 }
 
@@ -202,15 +224,17 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
 int runEphem(const Common& c, const Ephem& e) {
   const auto epochs = ephemerisEpochs(e);
   if (!epochs) return kExitError;
+  if (e.elements && e.errors) return fail("--errors needs the published errors of a catalogue's orbit, which --elements does not give");
   if (e.elements) return elementsEphemeris(c, e, *epochs);
   const auto asked = askedStars(e);
   if (!asked) return kExitError;
   if (asked->size() <= 1 && !e.starsFile) {
     Common one = c;
     if (!asked->empty()) one.star = asked->front().star;
-    return oneStar(one, *epochs);
+    return oneStar(one, e, *epochs);
   }
   if (c.record) return fail("give STAR or --record, not both");
+  if (e.errors) return fail("--errors takes one star");
   return severalStars(c, *asked, *epochs);
 }
 

@@ -118,6 +118,9 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
   eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
+  eph->add_flag("--errors", ephem.errors,
+                "sigma_rho and sigma_theta at every epoch, from the catalogue's published errors of the elements "
+                "(taken as independent); one star");
   eph->footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
   eph->callback([&s] { s.run = [&s] { return runEphem(s.ephem, s.ephemeris); }; });
 }

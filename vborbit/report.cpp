@@ -183,19 +183,29 @@ constexpr int kThetaResidualDecimals = 2;
 constexpr int kEpochWidth = 10;
 constexpr int kRhoWidth = 12;
 
-// ρ's decimals in an ephemeris's text form: three, and more below 0.1" so
-// that at least three significant digits show (0.0540, 0.000540), up to
-// ten (a ten-thousandth of a milliarcsecond).
-constexpr int kMostRhoDecimals = 10;
-int rhoDecimals(double rho) {
-  int decimals = kRhoDecimals;
-  for (long double bound = 0.1L; decimals < kMostRhoDecimals && rho != 0 && std::fabs(rho) < bound; bound /= 10)
+// The decimals that show at least digits significant digits of x (|x| at
+// least 10^(digits - 1 - decimals)), never fewer than least nor more than
+// most.
+int significantDecimals(double x, int least, int digits, int most) {
+  int decimals = least;
+  for (long double bound = std::pow(10.0L, digits - 1 - least); decimals < most && x != 0 && std::fabs(x) < bound;
+       bound /= 10)
     ++decimals;
   return decimals;
 }
+
+// ρ's decimals in an ephemeris's text form: three, and more below 0.1" so
+// that at least three significant digits show (0.0540, 0.000540), up to
+// ten (a ten-thousandth of a milliarcsecond). Its σ the same; σθ two
+// significant digits, at least two decimals.
+constexpr int kMostRhoDecimals = 10;
+int rhoDecimals(double rho) { return significantDecimals(rho, kRhoDecimals, 3, kMostRhoDecimals); }
+int thetaErrorDecimals(double sigma) { return significantDecimals(sigma, 2, 2, kMostRhoDecimals); }
 constexpr int kThetaWidth = 11;
+constexpr int kSigmaWidth = 18;
 
 const char* const kEphemerisColumns[] = {"epoch", "rho_arcsec", "theta_deg"};
+const char* const kErrorColumns[] = {"sigma_rho_arcsec", "sigma_theta_deg"};
 const char* const kResidualColumns[] = {"theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance"};
 constexpr std::array<const char*, kResidualTextColumns> kResidualTextHead = {
     "epoch", "theta", "rho", "theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance"};
@@ -369,12 +379,29 @@ void endStarsTable(StarsStream& s) {
 namespace {
 
 // The line of the ephemeris's column names, in the text and CSV forms.
-void writeColumnNames(EphemerisStream& s) {
-  if (s.format == Format::kText)
+void writeColumnNames(EphemerisStream& s, bool withErrors = false) {
+  if (s.format == Format::kText) {
     s.out << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
-          << padded(kEphemerisColumns[2], kThetaWidth, true) << '\n';
-  else
-    s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2] << '\n';
+          << padded(kEphemerisColumns[2], kThetaWidth, true);
+    if (withErrors)
+      s.out << padded(kErrorColumns[0], kSigmaWidth, true) << padded(kErrorColumns[1], kSigmaWidth, true);
+  } else {
+    s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2];
+    if (withErrors) s.out << ',' << kErrorColumns[0] << ',' << kErrorColumns[1];
+  }
+  s.out << '\n';
+}
+
+// What the errors of an ephemeris come from.
+std::string errorsNote(const core::ElementUncertainties& u) {
+  std::string given;
+  const std::pair<const std::optional<double>&, const char*> elements[] = {
+      {u.period, "P"}, {u.periastronTime, "T0"}, {u.eccentricity, "e"}, {u.semiaxis, "a"},
+      {u.inclination, "i"}, {u.node, "\u03a9"}, {u.periastronLongitude, "\u03c9"}};
+  for (const auto& [error, name] : elements)
+    if (error) given += (given.empty() ? "" : ", ") + std::string(name);
+  return "sigma_rho and sigma_theta from the published errors of " + given +
+         " (the others taken as exact), taken as independent: the catalogue gives no covariances";
 }
 
 }  // namespace
@@ -383,13 +410,15 @@ void beginEphemeris(EphemerisStream& s, const Source& source) {
   switch (s.format) {
     case Format::kText:
       writeStarHead(s.out, source);
-      writeColumnNames(s);
+      if (source.withErrors) s.out << errorsNote(source.orbit.uncertainties) << "\n\n";
+      writeColumnNames(s, source.withErrors);
       break;
     case Format::kCsv:
-      writeColumnNames(s);
+      writeColumnNames(s, source.withErrors);
       break;
     case Format::kJson: {
-      const Json head = {{"catalogue", source.catalogue}, {"position_angles", equinoxName(source.equinox)}};
+      Json head = {{"catalogue", source.catalogue}, {"position_angles", equinoxName(source.equinox)}};
+      if (source.withErrors) head["errors"] = errorsNote(source.orbit.uncertainties);
       const std::string h = dumped(head);
       s.out << "{\"star\":" << dumped(starJson(source.orbit)) << ',' << h.substr(1, h.size() - 2)
             << ",\"points\":[";
@@ -470,6 +499,29 @@ std::size_t pointLines(char* out, Format format, std::span<const core::Ephemeris
   char* at = out;
   for (std::size_t k = 0; k < points.size(); ++k) at = pointLine(at, format, points[k], firstOfAll && k == 0);
   return static_cast<std::size_t>(at - out);
+}
+
+void errorPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const core::PositionErrors& errors, bool first) {
+  switch (s.format) {
+    case Format::kText:
+      s.out << text::formatFixed(p.t, kEpochWidth, kEpochDecimals) << text::formatFixed(p.rho, kRhoWidth, rhoDecimals(p.rho))
+            << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals)
+            << text::formatFixed(errors.rho, kSigmaWidth, rhoDecimals(errors.rho))
+            << text::formatFixed(errors.theta, kSigmaWidth, thetaErrorDecimals(errors.theta)) << '\n';
+      break;
+    case Format::kCsv:
+      s.out << text::shortestFixedText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta)
+            << ',' << text::shortestText(errors.rho) << ',' << text::shortestText(errors.theta) << '\n';
+      break;
+    case Format::kJson:
+      s.out << (first ? "\n" : ",\n")
+            << objectWithEpoch(Json::object(), p.t,
+                               Json{{kEphemerisColumns[1], p.rho},
+                                    {kEphemerisColumns[2], p.theta},
+                                    {kErrorColumns[0], errors.rho},
+                                    {kErrorColumns[1], errors.theta}});
+      break;
+  }
 }
 
 void endEphemeris(EphemerisStream& s) {

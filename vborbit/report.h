@@ -17,6 +17,7 @@
 
 #include "catalogue/catalogue.h"
 #include "core/orbit.h"
+#include "core/position_errors.h"
 #include "measures/measures.h"
 #include "measures/residuals.h"
 #include "plot/star_plot.h"
@@ -55,6 +56,7 @@ struct Source {
   const catalogue::Orbit& orbit;
   std::string catalogue;  // the catalogue's path
   sky::Equinox equinox;
+  bool withErrors = false;  // the ephemeris gives σρ and σθ at every epoch (ephem --errors)
 };
 
 // An ephemeris, written a batch of points after the other so that it is
@@ -75,6 +77,9 @@ void endEphemeris(EphemerisStream& s);
 // JSON puts no comma before it.
 inline constexpr std::size_t kPointRoom = 3 * text::kFixedRoom + 256;
 std::size_t pointLines(char* out, Format format, std::span<const core::EphemerisPoint> points, bool firstOfAll);
+
+// One point of an ephemeris begun withErrors, with its σρ and σθ.
+void errorPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const core::PositionErrors& errors, bool first);
 
 // Several stars' ephemerides in one table: each row carries the star as it
 // was asked for, its WDS designation and the orbit's reference before the

@@ -35,6 +35,7 @@ struct Ephem {
   std::optional<std::string> from, to;
   std::optional<double> step;
   std::vector<std::string> at;
+  bool errors = false;  // --errors: σρ and σθ at every epoch
 };
 
 struct Resid {

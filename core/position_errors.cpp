@@ -1,0 +1,78 @@
+#include "core/position_errors.h"
+
+#include <cmath>
+
+#include "core/extended_real.h"
+#include "core/solver.h"
+
+namespace core {
+namespace {
+
+constexpr Real kRadian = kPi / 180;  // a degree in radians
+
+// The position x (north) and y (east) in the plane of the sky and its
+// derivatives with respect to one element.
+struct Plane {
+  Real x = 0, y = 0;
+};
+
+Real squared(Real v) { return v * v; }
+
+}  // namespace
+
+bool hasUncertainties(const ElementUncertainties& u) {
+  return u.period || u.periastronTime || u.eccentricity || u.semiaxis || u.inclination || u.node ||
+         u.periastronLongitude;
+}
+
+PositionErrors positionErrors(const OrbitalElements& el, const ElementUncertainties& u, double t) {
+  const Real P = el.period, T0 = el.periastronTime, e = el.eccentricity, a = el.semiaxis;
+  const Real i = el.inclination * kRadian, node = el.node * kRadian, w = el.periastronLongitude * kRadian;
+  // Kepler's equation as the solver solves it (degrees), then in radians.
+  const Real meanDegrees = 360 / P * (Real{t} - T0);
+  const Real E = eccentricAnomaly(static_cast<double>(meanDegrees), el.eccentricity) * kRadian;
+  const Real sE = std::sin(E), cE = std::cos(E), root = std::sqrt(1 - e * e);
+  const Real X = cE - e, Y = root * sE;
+  // The Thiele-Innes constants, a included, and their derivatives in i, Ω, ω.
+  const Real cw = std::cos(w), sw = std::sin(w), cn = std::cos(node), sn = std::sin(node), ci = std::cos(i),
+             si = std::sin(i);
+  const Real A = a * (cw * cn - sw * sn * ci), B = a * (cw * sn + sw * cn * ci);
+  const Real F = a * (-sw * cn - cw * sn * ci), G = a * (-sw * sn + cw * cn * ci);
+  const Plane at{A * X + F * Y, B * X + G * Y};
+
+  // ∂(x, y) for each element; X and Y move with E (through M and e) and e.
+  const Real dEdM = 1 / (1 - e * cE);  // M in radians
+  const auto alongE = [&](Real dE, Real dXe, Real dYe) {
+    const Real dX = -sE * dE + dXe, dY = root * cE * dE + dYe;
+    return Plane{A * dX + F * dY, B * dX + G * dY};
+  };
+  const Real twoPi = 2 * kPi;
+  const Plane dP = alongE(dEdM * (-twoPi * (Real{t} - T0) / (P * P)), 0, 0);
+  const Plane dT0 = alongE(dEdM * (-twoPi / P), 0, 0);
+  const Plane de = alongE(dEdM * sE, -1, -e / root * sE);
+  const Plane da{at.x / a, at.y / a};
+  const Plane di{(sw * sn * si) * a * X + (cw * sn * si) * a * Y, (-sw * cn * si) * a * X + (-cw * cn * si) * a * Y};
+  // A rotation of the node turns the whole orbit on the sky.
+  const Plane dnode{-at.y, at.x};
+  const Plane dw{a * (-sw * cn - cw * sn * ci) * X + a * (-cw * cn + sw * sn * ci) * Y,
+                 a * (-sw * sn + cw * cn * ci) * X + a * (-cw * sn - sw * cn * ci) * Y};
+
+  const Real rho2 = at.x * at.x + at.y * at.y, rho = std::sqrt(rho2);
+  Real varRho = 0, varTheta = 0;  // θ in radians
+  const auto add = [&](const std::optional<double>& sigma, const Plane& d, Real unit) {
+    if (!sigma || rho2 == 0) return;
+    const Real s = Real{*sigma} * unit;
+    varRho += squared((at.x * d.x + at.y * d.y) / rho * s);
+    varTheta += squared((at.x * d.y - at.y * d.x) / rho2 * s);
+  };
+  add(u.period, dP, 1);
+  add(u.periastronTime, dT0, 1);
+  add(u.eccentricity, de, 1);
+  add(u.semiaxis, da, 1);
+  add(u.inclination, di, kRadian);
+  add(u.node, dnode, kRadian);
+  add(u.periastronLongitude, dw, kRadian);
+  return {static_cast<double>(std::sqrt(varRho)), static_cast<double>(std::sqrt(varTheta) / kRadian)};
+}
+
+}  // namespace core
