@@ -599,6 +599,18 @@ TEST_F(Vborbit, BadInputIsAClearMessageAndStatusTwo) {
 // A table whose header does not describe its file: every subcommand refuses
 // it with the reason, where reading it as it stands would find no star, or
 // (for a record the file does not hold) print nothing of it with status 0.
+// vborbit has no limit of its own on the catalogue's path.
+TEST_F(Vborbit, ACataloguePathOfAnyLengthIsRead) {
+  const fs::path deep = dir_.path() / std::string(120, 'd') / std::string(120, 'e');
+  fs::create_directories(deep);
+  const fs::path far = deep / (std::string(60, 'f') + ".dbf");
+  ASSERT_GT(far.string().size(), 300u);
+  fs::copy_file(dir_.path() / "dblstars.dbf", far);
+  const RunResult r = run({"find", "POLE 1", "--catalogue", far.string()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("POLE 1"), std::string::npos) << r.out;
+}
+
 TEST_F(Vborbit, ATableWhoseHeaderLiesCannotBeRead) {
   const std::string table = testsupport::readFile(dir_.path() / "dblstars.dbf");
   const auto withBytes = [&](std::size_t at, std::initializer_list<unsigned char> bytes) {
