@@ -89,6 +89,10 @@ TEST(DecimalText, ShiftsAndProductsAreExact) {
       {"12.5", 3, 0, "12500"},         // degrees to thousandths
       {"-5.25", 3, 0, "-5250"},
       {"1.23456", 2, 0, "123.456"},
+      {"0.05", 2, 0, "5"},             // no zeros before the point
+      {"0.0075", 3, 0, "7.5"},
+      {"007", 2, 0, "700"},
+      {"0.0001", 2, 0, "0.01"},
       {"7.5", 0, 0, "7.5"},
       {"14.31", -3, 0, "0.01431"},     // mas to arcseconds: zeros before the point
       {"250", -6, 0, "0.000250"},      // µas: the source's last digit kept
@@ -125,6 +129,55 @@ TEST(DecimalText, DecimalsKeptAfterADivision) {
   };
   for (const auto& c : divisions)
     EXPECT_EQ(core::decimalsAfterDivision(c.sourceDecimals, c.divisor), c.decimals) << c.divisor;
+}
+
+TEST(DecimalText, SumsAreExact) {
+  struct Case {
+    const char *a, *b, *sum;
+  };
+  const Case cases[] = {
+      {"51786.408", "2400000", "2451786.408"},      // a Julian date less 2400000, and the offset
+      {"2451786.408", "-2415020.31352", "36766.09448"},
+      {"1.5", "-2.25", "-0.75"},
+      {"-1", "1", "0"},                               // no negative zero
+      {"0.001", "-0.0005", "0.0005"},
+      {"-0.5", "-0.75", "-1.25"},
+      {"999.99", "0.01", "1000.00"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(core::toText(core::sum(*core::parseDecimal(c.a), *core::parseDecimal(c.b))), c.sum) << c.a << " + " << c.b;
+}
+
+TEST(DecimalText, QuotientsAreRoundedOnceFromTheExactValue) {
+  // Expected texts: Python's decimal at 60 digits, rounded ROUND_HALF_EVEN.
+  struct Case {
+    const char *numerator, *divisor;
+    int significant;
+    std::size_t width;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"12.9", "365.242198781", 17, 20, "0.035319029518094834"},  // zeta TrA's 12.9 days in years
+      {"3.26093", "365.242198781", 17, 20, "0.00892813045941403"},   // ...0300: zeros that end it dropped
+      // 90 minutes: 17 digits would be 22 characters; 15 fit
+      {"90", "525948.76624464", 17, 20, "0.000171119329060537"},
+      {"-0.5", "365.242198781", 17, 20, "-0.0013689546324843"},    // the sign takes a place
+      {"100000000000000000000", "365.242198781", 17, 20, "273790926496859180"},  // a whole part in full
+      {"0", "365.242198781", 17, 20, "0"},
+      {"1", "-4", 17, 20, "-0.25"},                                 // exact: no digits added
+      {"1", "3", 17, 20, "0.33333333333333333"},
+      {"2", "3", 17, 20, "0.66666666666666667"},
+      {"1", "8", 2, 20, "0.12"},                                    // a tie goes to the even digit
+      {"3", "8", 2, 20, "0.38"},
+      {"0.125000000000000000001", "1", 2, 30, "0.13"},              // just above a tie is no tie
+      {"9.995", "1", 3, 20, "10"},                                  // a carry into a new digit
+      {"123456", "1", 3, 20, "123000"},
+      {"0.00000000000000000001", "1", 17, 20, "0.00000000000000000001"},  // no digit fits: left too long
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(core::quotientText(*core::parseDecimal(c.numerator), *core::parseDecimal(c.divisor), c.significant, c.width),
+              c.text)
+        << c.numerator << " / " << c.divisor;
 }
 
 TEST(RecogniseFormat, ACsvHeaderIsToldByItsNameColumn) {
