@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "catalogue/orbit_choice.h"
@@ -131,6 +132,29 @@ std::string Catalogue::value(Field field) const {
   return shown;
 }
 
+// A numeric field of the current record; none where it is blank, no
+// number, or not in the table.
+std::optional<double> Catalogue::number(Field field) const {
+  const std::string text = value(field);
+  const auto reading = text::parseReal(text);
+  if (text.empty() || !reading.ok()) return std::nullopt;
+  return reading.value;
+}
+
+// A field of flags in their places (schema.h, leadingBlanksKept): as
+// value() shows it, but the blanks before a flag kept and the text filled
+// out with blanks to the field's width; empty where it holds no flag.
+std::string Catalogue::flags(Field field) const {
+  if (value(field).empty()) return {};
+  std::string_view stored = table_.fieldTexts()[fieldNumbers_[field.index]].view();
+  stored = stored.substr(0, stored.find_last_not_of(' ') + 1);
+  std::string shown;
+  for (const char c : stored) shown += isControl(c) ? std::string("\xEF\xBF\xBD") : std::string(1, c);
+  const auto width = static_cast<std::size_t>(field.definition().width);
+  if (stored.size() < width) shown.append(width - stored.size(), ' ');
+  return shown;
+}
+
 Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   Orbit o;
   o.record = record;
@@ -173,6 +197,17 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   }
   o.elements = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
   if (o.problem.empty()) o.problem = core::elementsProblemText(o.elements);
+  o.uncertainties = {number(f::P_ERR), number(f::T_ERR),    number(f::E_ERR),     number(f::A_ERR),
+                     number(f::I_ERR), number(f::NODE_ERR), number(f::LNGPER_ERR)};
+  o.primaryMagnitude = number(f::V1);
+  o.secondaryMagnitude = number(f::V2);
+  o.primaryMagnitudeFlags = flags(f::V1_FLAGS);
+  o.secondaryMagnitudeFlags = flags(f::V2_FLAGS);
+  // A year: a whole number an int holds.
+  if (const auto year = number(f::LAST_OBS); year && *year == std::trunc(*year) && std::fabs(*year) <= 1e9)
+    o.lastObservation = static_cast<int>(*year);
+  o.nodeQuadrantUncertain = !value(f::NODE_FLAG).empty();
+  o.hasNote = !value(f::NOTE_FLAG).empty();
   return o;
 }
 

@@ -30,8 +30,21 @@ struct Orbit {
   double ra = 0, dec = 0;             // degrees, J2000.0, read as vbephem reads them
   std::optional<double> equinox;      // the year the elements refer to (sky::equinoxYear): none when EQUINOX is no year
   core::OrbitalElements elements;     // read as vbephem reads them: a text that is no number gives 0
-  core::ElementUncertainties uncertainties;  // none: the table holds no errors of the elements
+  // The published error of each element, in the element's unit (P_ERR,
+  // T_ERR, E_ERR, A_ERR, I_ERR, NODE_ERR, LNGPER_ERR); none where the field
+  // is blank, no number, or not in the table.
+  core::ElementUncertainties uncertainties;
   std::string problem;                // why the elements cannot be solved; empty when they can
+  // What the catalogue says beside the elements; empty, none or false where
+  // the table has no such field (a catalogue of another source, or older).
+  std::optional<double> primaryMagnitude, secondaryMagnitude;  // V magnitudes (V1, V2)
+  // The flags written before and after each magnitude, two characters in
+  // their places, a blank where none ("< " fainter than, " v" variable, " k"
+  // a K magnitude); empty where there are none (V1_FLAGS, V2_FLAGS).
+  std::string primaryMagnitudeFlags, secondaryMagnitudeFlags;
+  std::optional<int> lastObservation;   // the year of the last observation the orbit rests on (LAST_OBS)
+  bool nodeQuadrantUncertain = false;   // the node's quadrant is not known for certain (NODE_FLAG "*")
+  bool hasNote = false;                 // the Sixth Orbit Catalog has a note on the orbit (NOTE_FLAG "n")
   // The table's texts where a listing shows them as the table holds them:
   // PERIOD_Y and SEMIAX in the list of orbits and a picture's title, EQUINOX
   // in the heads (where blank means 2000).
@@ -77,6 +90,8 @@ class Catalogue {
  private:
   bool read(std::uint32_t record);
   std::string value(Field field) const;
+  std::optional<double> number(Field field) const;
+  std::string flags(Field field) const;
   Orbit currentOrbit(std::uint32_t record) const;
   bool componentsMatch(const std::string& asked) const;
   std::string currentComponents() const;

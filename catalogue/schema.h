@@ -36,6 +36,10 @@ struct FieldDefinition {
   // for it, so that tables of sources without it keep the fields, and vbephem
   // the record listing, they had before the field was added.
   bool omittedWhenBlank = false;
+  // The text's leading blanks are part of it, so that each character keeps
+  // its place (the flags before and after a magnitude); trailing blanks are
+  // padding, as in any character field.
+  bool leadingBlanksKept = false;
 };
 
 inline constexpr FieldDefinition kSchema[] = {
@@ -61,6 +65,25 @@ inline constexpr FieldDefinition kSchema[] = {
     {"HD",       'C', 6,  6,   0, false, "HD number of the pair",                                 "", true},
     {"HIP",      'C', 6,  6,   0, false, "Hipparcos (HIP) number of the pair",                    "", true},
     {"NAMES",    'C', 8,  254, 0, false, "other names of the pair's star, parted by ;",          "", true},
+    // What the Sixth Orbit Catalog says of the pair and the orbit beside the
+    // elements. An element's error is in the element's unit here, converted
+    // from the source's unit as the element is.
+    {"V1",       'N', 6,  6,   0, false, "V magnitude of the primary",                           "magnitude", true},
+    {"V1_FLAGS", 'C', 2,  2,   0, false, "the flags written before and after V1, each in its place, a blank where none "
+                                         "(\" v\": variable)",                                    "", true, true},
+    {"V2",       'N', 6,  6,   0, false, "V magnitude of the secondary",                         "magnitude", true},
+    {"V2_FLAGS", 'C', 2,  2,   0, false, "the flags written before and after V2, each in its place, a blank where none",
+                                                                                                 "", true, true},
+    {"P_ERR",    'N', 20, 20,  0, false, "published error of the period P",                      "years", true},
+    {"T_ERR",    'N', 20, 20,  0, false, "published error of T0",                                "years", true},
+    {"E_ERR",    'N', 20, 20,  0, false, "published error of the eccentricity e",                "", true},
+    {"A_ERR",    'N', 20, 20,  0, false, "published error of the semi-major axis a",             "arcseconds", true},
+    {"I_ERR",    'N', 20, 20,  0, false, "published error of the inclination i",                 "degrees", true},
+    {"NODE_ERR", 'N', 20, 20,  0, false, "published error of the node",                          "degrees", true},
+    {"LNGPER_ERR", 'N', 20, 20, 0, false, "published error of the longitude of periastron",      "degrees", true},
+    {"NODE_FLAG", 'C', 1, 1,   0, false, "* where the quadrant of the node is not known for certain", "", true},
+    {"LAST_OBS", 'N', 4,  4,   0, false, "year of the last observation the orbit rests on",      "year", true},
+    {"NOTE_FLAG", 'C', 1, 1,   0, false, "n where the Sixth Orbit Catalog has a note on the orbit", "", true},
 };
 
 inline constexpr std::size_t kFieldCount = std::size(kSchema);
@@ -104,6 +127,20 @@ inline constexpr Field REF = fieldCalled("REF");
 inline constexpr Field HD = fieldCalled("HD");
 inline constexpr Field HIP = fieldCalled("HIP");
 inline constexpr Field NAMES = fieldCalled("NAMES");
+inline constexpr Field V1 = fieldCalled("V1");
+inline constexpr Field V1_FLAGS = fieldCalled("V1_FLAGS");
+inline constexpr Field V2 = fieldCalled("V2");
+inline constexpr Field V2_FLAGS = fieldCalled("V2_FLAGS");
+inline constexpr Field P_ERR = fieldCalled("P_ERR");
+inline constexpr Field T_ERR = fieldCalled("T_ERR");
+inline constexpr Field E_ERR = fieldCalled("E_ERR");
+inline constexpr Field A_ERR = fieldCalled("A_ERR");
+inline constexpr Field I_ERR = fieldCalled("I_ERR");
+inline constexpr Field NODE_ERR = fieldCalled("NODE_ERR");
+inline constexpr Field LNGPER_ERR = fieldCalled("LNGPER_ERR");
+inline constexpr Field NODE_FLAG = fieldCalled("NODE_FLAG");
+inline constexpr Field LAST_OBS = fieldCalled("LAST_OBS");
+inline constexpr Field NOTE_FLAG = fieldCalled("NOTE_FLAG");
 }  // namespace field
 
 // One text for every field of the schema.

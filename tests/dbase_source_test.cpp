@@ -109,6 +109,28 @@ TEST(DbaseSource, VisualFoxProTablesWithTheirAreaAfterTheDescriptors) {
             (std::vector<std::string>{"field _NullFlags left out: a hidden field of the table's own"}));
 }
 
+// A magnitude's flags stand before and after it: the blank before a flag
+// written after is kept, the field's padding is not.
+TEST(DbaseSource, MagnitudeFlagsKeepTheirPlaces) {
+  std::vector<DbfField> fields = {{"ADS", 'C', 5}, {"NAME", 'C', 20}, {"ALPHA", 'N', 10}, {"DELTA", 'N', 10}};
+  const auto elements = elementFields();
+  fields.insert(fields.end(), elements.begin(), elements.end());
+  fields.insert(fields.end(), {{"v1_flags", 'C', 6}, {"V2_FLAGS", 'C', 6}, {"P_ERR", 'N', 12, 6}});
+  std::vector<std::string> record = {"5423", "Sirius", "101287", "-16716"};
+  record.insert(record.end(), kElements.begin(), kElements.end());
+  std::vector<std::string> blank = record;
+  record.insert(record.end(), {" v", "<", "0.051600"});
+  blank.insert(blank.end(), {"", "   ", ""});
+  const auto read = readBytes(dbfTable(fields, {record, blank}));
+  ASSERT_EQ(read.error, "");
+  ASSERT_EQ(read.records.size(), 2u);
+  EXPECT_EQ(read.records[0].orbit.texts[field::V1_FLAGS], " v");
+  EXPECT_EQ(read.records[0].orbit.texts[field::V2_FLAGS], "<");
+  EXPECT_EQ(read.records[0].orbit.texts[field::P_ERR], "0.051600");  // in years already: as stored
+  EXPECT_EQ(read.records[1].orbit.texts[field::V1_FLAGS], "");
+  EXPECT_EQ(read.records[1].orbit.texts[field::V2_FLAGS], "");
+}
+
 TEST(DbaseSource, TablesItCannotReadAreRefusedWithTheReason) {
   std::vector<DbfField> fields = {{"ADS", 'C', 5}, {"NAME", 'C', 20}, {"ALPHA", 'N', 10}, {"DELTA", 'N', 10}};
   const auto elements = elementFields();

@@ -82,16 +82,32 @@ struct Plan {
   std::vector<Descriptor> extras;
 };
 
+// The row of the schema a field of the table is, by its name in any letter
+// case; nothing for a field of the table's own.
+std::optional<std::size_t> schemaRow(const Descriptor& d) {
+  if (d.flags & kSystemField) return std::nullopt;
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i)
+    if (text::capitals(d.name) == catalogue::kSchema[i].name) return i;
+  return std::nullopt;
+}
+
 std::string planFields(const std::vector<Descriptor>& fields, Plan& plan, DbaseLayout& layout) {
   // The room a record of vbephem's reader leaves beyond the catalogue's
-  // fields at their widest.
-  std::size_t room = dbase::kRecordBufferSize - 1;
-  for (const auto& f : catalogue::kSchema) room -= static_cast<std::size_t>(f.maxWidth);
-  std::size_t slots = dbase::kMaxFields - catalogue::kFieldCount;
+  // fields at their widest: every field the table written may hold, which
+  // are all but those left out when blank that only the source fills and
+  // this table lacks (NAMES is filled from the table of star names too).
+  std::array<bool, catalogue::kFieldCount> held{};
+  for (const auto& d : fields)
+    if (const auto i = schemaRow(d)) held[*i] = true;
+  std::size_t room = dbase::kRecordBufferSize - 1, slots = dbase::kMaxFields;
+  for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
+    const catalogue::FieldDefinition& f = catalogue::kSchema[i];
+    if (f.omittedWhenBlank && !held[i] && catalogue::Field{i} != catalogue::field::NAMES) continue;
+    room -= static_cast<std::size_t>(f.maxWidth);
+    --slots;
+  }
   for (const auto& d : fields) {
-    std::optional<std::size_t> index;
-    for (std::size_t i = 0; i < catalogue::kFieldCount; ++i)
-      if (text::capitals(d.name) == catalogue::kSchema[i].name) index = i;
+    const std::optional<std::size_t> index = schemaRow(d);
     if (d.flags & kSystemField) {
       layout.notes.push_back("field " + d.name + " left out: a hidden field of the table's own");
     } else if (index && plan.schema[*index]) {
@@ -182,7 +198,11 @@ std::string readDbase(std::istream& in, DbaseLayout& layout, const RecordSink& s
     for (std::size_t i = 0; i < catalogue::kFieldCount; ++i) {
       if (!plan.schema[i]) continue;
       const Descriptor& d = *plan.schema[i];
-      std::string s(text::trimmed(fieldText(record, d), " "));
+      std::string s = fieldText(record, d);
+      if (catalogue::kSchema[i].leadingBlanksKept && !text::trimmed(s, " ").empty())
+        s.erase(s.find_last_not_of(' ') + 1);  // the flags keep their places
+      else
+        s = std::string(text::trimmed(s, " "));
       // A number field filled with asterisks holds no value (shapelib and
       // dBase write a NULL, or a number too wide for the field, so).
       if ((d.type == 'N' || d.type == 'F') && s.find_first_not_of('*') == std::string::npos) s.clear();
