@@ -220,14 +220,16 @@ TEST_F(Orb6, TheWholeOrbitsFileConverts) {
   EXPECT_EQ(table_.records.size(), 2077u);
   EXPECT_GE(comparable_.size(), 1900u);
   // Values read from their own columns despite stray characters beside them,
-  // and a T0 without decimal point read as the Julian date it is.
+  // and a T0 without decimal point read as the Julian date it is; 1900 +
+  // (JD - 2415020.31352) / 365.242198781 to 17 significant digits (Python's
+  // decimal at 60 digits).
   struct Known {
     const char *name, *reference, *periastron;
   };
   const Known known[] = {
-      {"G 34-39", "Bod2006", "2000.66223071"},   // "451786.408 d": a stray 4 in column 162
-      {"lam Vir", "Zha2007", "2004.1774105"},    // "453070.30 d"
-      {"HR  774", "Jnc2005", "1985.76141"},      // "46344 d"
+      {"G 34-39", "Bod2006", "2000.6622307135026"},   // "451786.408 d": a stray 4 in column 162
+      {"lam Vir", "Zha2007", "2004.1774105155217"},   // "453070.30 d"
+      {"HR  774", "Jnc2005", "1985.7614114265634"},   // "46344 d"
   };
   for (const auto& k : known) {
     bool found = false;
@@ -238,6 +240,69 @@ TEST_F(Orb6, TheWholeOrbitsFileConverts) {
     }
     EXPECT_TRUE(found) << k.name;
   }
+}
+
+// What the file says beside the elements, in the table and as vborbit's
+// catalogue reads it. The counts are those of the orbits with all seven
+// elements that give a value in each field's columns (a lone "." is none),
+// counted by a Python script of the file's columns, not by the program.
+TEST_F(Orb6, MagnitudesErrorsAndFlagsAreKept) {
+  const std::map<std::string, std::size_t> counts = {
+      {"V1", 2070},       {"V1_FLAGS", 42},   {"V2", 1556},     {"V2_FLAGS", 30},    {"P_ERR", 634},
+      {"T_ERR", 657},     {"E_ERR", 568},     {"A_ERR", 803},   {"I_ERR", 793},      {"NODE_ERR", 795},
+      {"LNGPER_ERR", 592}, {"NODE_FLAG", 23}, {"LAST_OBS", 1695}, {"NOTE_FLAG", 1611},
+  };
+  for (const auto& [field, expected] : counts) {
+    std::size_t given = 0;
+    for (std::size_t n = 0; n < table_.records.size(); ++n) given += !table_.value(n, field).empty();
+    EXPECT_EQ(given, expected) << field;
+  }
+
+  dbase::Opening opening = dbase::Table::open((dir_.path() / "dblstars.dbf").string());
+  ASSERT_TRUE(opening.table.has_value());
+  catalogue::Catalogue catalogue(std::move(*opening.table));
+  const auto orbitOf = [&](const char* wds, const char* reference) -> std::optional<catalogue::Orbit> {
+    for (const auto& o : catalogue.findOrbits(catalogue::classify(wds)))
+      if (o.reference == reference) return o;
+    return std::nullopt;
+  };
+  // BD-20 249: "2656. d1349." and "49713. d1304.", errors in days spilling
+  // into columns 94 and 176: 1349 / 365.242198781 = 3.69343959844263...
+  // years, 1304 / 365.242198781 = 3.57023368151904...; a 46 +- 34 mas.
+  const auto bd = orbitOf("01205-1957", "Gln2006");
+  ASSERT_TRUE(bd.has_value());
+  EXPECT_EQ(bd->uncertainties.period, 3.6934395984426303);
+  EXPECT_EQ(bd->uncertainties.periastronTime, 3.5702336815190437);
+  EXPECT_EQ(bd->uncertainties.semiaxis, 0.034);
+  EXPECT_EQ(bd->uncertainties.eccentricity, 0.15);
+  EXPECT_EQ(bd->uncertainties.inclination, 18.0);
+  EXPECT_EQ(bd->uncertainties.node, 88.0);
+  EXPECT_EQ(bd->uncertainties.periastronLongitude, 117.0);
+  EXPECT_EQ(bd->primaryMagnitude, 7.59);
+  EXPECT_EQ(bd->secondaryMagnitude, std::nullopt);  // "."
+  EXPECT_EQ(bd->lastObservation, 1993);
+  EXPECT_FALSE(bd->hasNote);
+  // PRV 1: "<13.2  >15.4", with a note.
+  const auto prv = orbitOf("04130+5237", "Prv2004");
+  ASSERT_TRUE(prv.has_value());
+  EXPECT_EQ(prv->primaryMagnitude, 13.2);
+  EXPECT_EQ(prv->primaryMagnitudeFlags, "< ");
+  EXPECT_EQ(prv->secondaryMagnitude, 15.4);
+  EXPECT_EQ(prv->secondaryMagnitudeFlags, "> ");
+  EXPECT_TRUE(prv->hasNote);
+  EXPECT_EQ(prv->lastObservation, 2004);
+  // MEL 2Ba,Bb: "10.02k 10.43k"; 4.2 and 2.6 days, 0.7 mas.
+  const auto mel = orbitOf("14545+1606", "Smn2006");
+  ASSERT_TRUE(mel.has_value());
+  EXPECT_EQ(mel->primaryMagnitudeFlags, " k");
+  EXPECT_EQ(mel->secondaryMagnitudeFlags, " k");
+  EXPECT_EQ(mel->uncertainties.period, 0.011499218912868085);
+  EXPECT_EQ(mel->uncertainties.periastronTime, 0.007118564088918339);
+  EXPECT_EQ(mel->uncertainties.semiaxis, 0.0007);
+  // Of the 24 nodes marked "*", 23 belong to orbits with all seven elements.
+  std::size_t uncertainNodes = 0;
+  for (std::uint32_t n = 1; n <= catalogue.records(); ++n) uncertainNodes += catalogue.orbitAt(n)->nodeQuadrantUncertain;
+  EXPECT_EQ(uncertainNodes, 23u);
 }
 
 // The converted elements, through the tests' own solver: a check of the

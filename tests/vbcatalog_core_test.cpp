@@ -344,11 +344,18 @@ TEST(ConvertOrbit, UnitsEpochsCoordinatesAndNumbersAsTheTableStoresThem) {
       {"no period unit is years", {{field::PERIOD_Y, "10.5"}, {field::P_UNIT, ""}}, field::PERIOD_Y, "10.5"},
       {"centuries", {{field::PERIOD_Y, "1.5"}, {field::P_UNIT, "c"}}, field::PERIOD_Y, "150"},
       {"millennia", {{field::PERIOD_Y, "2.25"}, {field::P_UNIT, "k"}}, field::PERIOD_Y, "2250"},
-      // 3.26093 / 365.242198781, to 5 + 3 + 2 decimals
-      {"days", {{field::PERIOD_Y, "3.26093"}, {field::P_UNIT, "d"}}, field::PERIOD_Y, "0.0089281305"},
-      // 230.509181 / (24 * 365.242198781), to 6 + 4 + 2 decimals
-      {"hours", {{field::PERIOD_Y, "230.509181"}, {field::P_UNIT, "h"}}, field::PERIOD_Y, "0.026296384263"},
-      {"minutes", {{field::PERIOD_Y, "90"}, {field::P_UNIT, "m"}}, field::PERIOD_Y, "0.00017112"},
+      // Converted by a division: 17 significant digits of the exact quotient
+      // (Python's decimal at 60 digits), zeros that end them dropped, fewer
+      // where the field's 20 characters cannot hold them.
+      // zeta TrA: 12.9 / 365.242198781 = 0.03531902951809483401...
+      {"days", {{field::PERIOD_Y, "12.9"}, {field::P_UNIT, "d"}}, field::PERIOD_Y, "0.035319029518094834"},
+      {"days, zeros dropped", {{field::PERIOD_Y, "3.26093"}, {field::P_UNIT, "d"}}, field::PERIOD_Y, "0.00892813045941403"},
+      // 230.509181 / (24 * 365.242198781)
+      {"hours", {{field::PERIOD_Y, "230.509181"}, {field::P_UNIT, "h"}}, field::PERIOD_Y, "0.026296384263342587"},
+      // 90 / (1440 * 365.242198781): 15 digits fit
+      {"minutes", {{field::PERIOD_Y, "90"}, {field::P_UNIT, "m"}}, field::PERIOD_Y, "0.000171119329060537"},
+      {"a day with 15 decimals: 16 digits fit", {{field::PERIOD_Y, "1.000000000000001"}, {field::P_UNIT, "d"}},
+       field::PERIOD_Y, "0.002737909264968595"},
       {"the source's unit code is kept", {{field::P_UNIT, "c"}}, field::P_UNIT, "c"},
 
       {"axis in arcseconds", {{field::SEMIAX, "1.5"}}, field::SEMIAX, "1.5"},
@@ -360,10 +367,27 @@ TEST(ConvertOrbit, UnitsEpochsCoordinatesAndNumbersAsTheTableStoresThem) {
       {"periastron in years", {{field::PERIAS_T, "1990.25"}}, field::PERIAS_T, "1990.25"},
       {"no epoch unit is years", {{field::PERIAS_T, "1990.25"}, {field::T_UNIT, ""}}, field::PERIAS_T, "1990.25"},
       // B = 1900 + (JD - 2415020.31352) / 365.242198781
-      {"JD - 2400000", {{field::PERIAS_T, "51786.408"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.66223071"},
-      {"JD without a point", {{field::PERIAS_T, "46344"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "1985.76141"},
-      {"J2000.0", {{field::PERIAS_T, "51545.0"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.001278"},
-      {"MJD", {{field::PERIAS_T, "53112.071"}, {field::T_UNIT, "m"}}, field::PERIAS_T, "2004.29314468"},
+      {"JD - 2400000", {{field::PERIAS_T, "51786.408"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.6622307135026"},
+      {"JD without a point", {{field::PERIAS_T, "46344"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "1985.7614114265634"},
+      {"J2000.0", {{field::PERIAS_T, "51545.0"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.0012775136651"},
+      {"MJD", {{field::PERIAS_T, "53112.071"}, {field::T_UNIT, "m"}}, field::PERIAS_T, "2004.2931446780611"},
+
+      // The errors, in their elements' units: converted as the element is,
+      // and a span of days, not a date, for T0.
+      {"error of P in years", {{field::P_ERR, "0.30"}}, field::P_ERR, "0.30"},
+      {"error of P in days", {{field::P_ERR, "18.8466"}, {field::P_UNIT, "d"}}, field::P_ERR, "0.051600280753157062"},
+      {"error of P in hours", {{field::P_ERR, "1.5"}, {field::P_UNIT, "h"}}, field::P_ERR, "0.000171119329060537"},
+      {"error of P in centuries", {{field::P_ERR, "0.05"}, {field::P_UNIT, "c"}}, field::P_ERR, "5"},
+      {"error of T0 in years", {{field::T_ERR, "0.2"}}, field::T_ERR, "0.2"},
+      {"error of T0 given as JD", {{field::T_ERR, "10.1805"}, {field::T_UNIT, "d"}}, field::T_ERR, "0.027873285272012749"},
+      {"error of T0 given as MJD", {{field::T_ERR, "5"}, {field::T_UNIT, "m"}}, field::T_ERR, "0.013689546324842959"},
+      {"error of a in mas", {{field::A_ERR, "2.81"}, {field::A_UNIT, "m"}}, field::A_ERR, "0.00281"},
+      {"error of a in arcminutes", {{field::A_ERR, "0.1"}, {field::A_UNIT, "M"}}, field::A_ERR, "6.0"},
+      {"error of e as written", {{field::E_ERR, ".003"}}, field::E_ERR, "0.003"},
+      {"error of omega as written", {{field::LNGPER_ERR, "12.5"}}, field::LNGPER_ERR, "12.5"},
+      {"no error", {{field::P_ERR, ""}, {field::P_UNIT, "d"}}, field::P_ERR, ""},
+      {"a magnitude", {{field::V1, "-1.46"}}, field::V1, "-1.46"},
+      {"flags in their places", {{field::V2_FLAGS, " v"}}, field::V2_FLAGS, " v"},
 
       {"declination south", {{field::DELTA, "-605002.3"}}, field::DELTA, "-60833.97"},
       {"declination without its sign", {{field::DELTA, "574854.7"}}, field::DELTA, "57815.19"},
@@ -390,6 +414,33 @@ TEST(ConvertOrbit, UnitsEpochsCoordinatesAndNumbersAsTheTableStoresThem) {
     const vbcatalog::Conversion conversion = vbcatalog::convertOrbit(etaCas(c.changes));
     ASSERT_EQ(conversion.outcome, vbcatalog::Conversion::kWritten) << c.what << ": " << conversion.reason;
     EXPECT_EQ(conversion.record[c.field], c.text) << c.what;
+  }
+}
+
+// A CSV file's periods and epochs keep the digits its tables have always
+// had: the source's decimals, the digits the division moves them by, and
+// two more; its errors keep 17 significant digits as the orbits file's do.
+TEST(ConvertOrbit, ACsvFilesPeriodsAndEpochsKeepTheirDigits) {
+  struct Case {
+    Changes changes;
+    catalogue::Field field;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{field::PERIOD_Y, "3.26093"}, {field::P_UNIT, "d"}}, field::PERIOD_Y, "0.0089281305"},     // 5 + 3 + 2 decimals
+      {{{field::PERIOD_Y, "230.509181"}, {field::P_UNIT, "h"}}, field::PERIOD_Y, "0.026296384263"},  // 6 + 4 + 2
+      {{{field::PERIOD_Y, "90"}, {field::P_UNIT, "m"}}, field::PERIOD_Y, "0.00017112"},
+      {{{field::PERIAS_T, "51786.408"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.66223071"},
+      {{{field::PERIAS_T, "46344"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "1985.76141"},
+      {{{field::PERIAS_T, "53112.071"}, {field::T_UNIT, "m"}}, field::PERIAS_T, "2004.29314468"},
+      {{{field::P_ERR, "18.8466"}, {field::P_UNIT, "d"}}, field::P_ERR, "0.051600280753157062"},
+      {{{field::T_ERR, "10.1805"}, {field::T_UNIT, "d"}}, field::T_ERR, "0.027873285272012749"},
+  };
+  for (const auto& c : cases) {
+    const vbcatalog::Conversion conversion =
+        vbcatalog::convertOrbit(etaCas(c.changes), vbcatalog::QuotientDigits::kSourceAndTwo);
+    ASSERT_EQ(conversion.outcome, vbcatalog::Conversion::kWritten) << conversion.reason;
+    EXPECT_EQ(conversion.record[c.field], c.text) << c.field.name() << " " << c.changes[0].second;
   }
 }
 
@@ -446,9 +497,12 @@ TEST(ConvertOrbit, RefusalsSayWhatIsWrong) {
       {{{field::GRADE, "123456"}}, kUnreadable, "GRADE \"123456\" is longer than 5 characters"},
       {{{field::PERIOD_Y, "123456789012345678901"}}, kUnreadable,
        "PERIOD_Y \"123456789012345678901\" is longer than 20 characters"},
-      // 1.000000000000001 / 365.242198781 to 15 + 3 + 2 decimals does not fit
-      {{{field::PERIOD_Y, "1.000000000000001"}, {field::P_UNIT, "d"}}, kUnreadable,
-       "PERIOD_Y \"0.00273790926496859452\" is longer than 20 characters"},
+      {{{field::P_ERR, "0,3"}, {field::P_UNIT, "d"}}, kUnreadable, "error of the period \"0,3\" is not a number"},
+      {{{field::T_ERR, "x"}, {field::T_UNIT, "d"}}, kUnreadable, "error of the periastron epoch \"x\" is not a number"},
+      {{{field::V1, "12.3:"}}, kUnreadable, "magnitude V1 \"12.3:\" is not a number"},
+      {{{field::V1_FLAGS, "<v>"}}, kUnreadable, "V1_FLAGS \"<v>\" is longer than 2 characters"},
+      {{{field::LAST_OBS, "1991.5"}}, kUnreadable, "LAST_OBS \"1991.5\" is no year"},
+      {{{field::LAST_OBS, "19910"}}, kUnreadable, "LAST_OBS \"19910\" is longer than 4 characters"},
   };
   for (const auto& c : cases) {
     const vbcatalog::Conversion conversion = vbcatalog::convertOrbit(etaCas(c.changes));

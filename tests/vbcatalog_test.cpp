@@ -171,9 +171,9 @@ Orb6Line orbit(const std::string& name) {
 TEST(VbcatalogOrb6, ReadsEachValueFromItsOwnColumnsAndReportsBadLines) {
   std::string text = "Sixth Catalog of Orbits of Visual Binary Stars: Orbits\n\n"
                      "0000000001\n1234567890\n1234567890\nRA,Dec (J2000).... WDS.......\n\n";  // lines 1-7
-  // line 8: stray characters in the columns between values: 94 (error of P
-  // spilling over), 152 (uncertain node), 162 (just left of T0), 176, 187.
-  // HD and HIP numbers in columns 52-57 and 59-64.
+  // line 8: an error of P spilling into column 94, of T0 into 176, the
+  // uncertain node's "*" in 152, stray characters in 162 (just left of T0)
+  // and 187. HD and HIP numbers in columns 52-57 and 59-64.
   text += orbit("STF  60AB").at(94, "1").at(152, "*").at(162, "4").at(176, "9").at(187, "7").at(57, "224873").at(64, "110").str();
   text += orbit("NO PERIOD").at(89, "   .").str();              // line 9: incomplete
   text += orbit("BAD PERIOD").at(89, "2.2.7").str();            // line 10: malformed value
@@ -199,7 +199,10 @@ TEST(VbcatalogOrb6, ReadsEachValueFromItsOwnColumnsAndReportsBadLines) {
   EXPECT_EQ(t.value(0, "REF"), "Hei1963a");
   EXPECT_EQ(t.value(0, "ALPHA"), "102.33");
   EXPECT_EQ(t.value(0, "DELTA"), "45810.33");
-  EXPECT_EQ(t.value(1, "PERIAS_T"), "2000.66223071");
+  EXPECT_EQ(t.value(0, "P_ERR"), "1");
+  EXPECT_EQ(t.value(0, "T_ERR"), "9");
+  EXPECT_EQ(t.value(0, "NODE_FLAG"), "*");
+  EXPECT_EQ(t.value(1, "PERIAS_T"), "2000.6622307135026");
   EXPECT_EQ(t.value(1, "SEMIAX"), "0.01431");
   EXPECT_EQ(t.value(0, "HD"), "224873");
   EXPECT_EQ(t.value(0, "HIP"), "110");
@@ -341,6 +344,68 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
   const auto full = testsupport::runProgram("/bin/sh", {"-c", "\"$0\" --help > /dev/full", VBCATALOG_BINARY}, dir.path());
   EXPECT_EQ(full.status, 1);
   EXPECT_NE(full.err.find("standard output cannot be written"), std::string::npos) << full.err;
+}
+
+// What the orbits file says beside the elements, as python3-dbfread reads
+// the table back: the magnitudes with their flags in their places, each
+// element's error in the element's stored unit (days to years: Python's
+// decimal at 60 digits, 17 significant digits), the year of the last
+// observation, the uncertain node and the note. Fields no orbit fills are
+// left out.
+TEST(VbcatalogOrb6, KeepsMagnitudesErrorsAndFlags) {
+  const char* python = "/usr/bin/python3";
+  TempDir dir;
+  if (!std::filesystem::exists(python) ||
+      testsupport::runProgram(python, {"-c", "import dbfread"}, dir.path()).status != 0)
+    GTEST_SKIP() << "python3-dbfread is not installed";
+  std::string text;
+  // In days, with errors spilling into columns 94 and 176, as the
+  // catalogue's widest ones do; a in mas; every flag.
+  text += orbit("TST   1AB").at(70, "4.91").at(77, "7.56").at(79, "k")
+              .at(89, "12.9").at(93, "d").at(98, "1349.")
+              .at(112, "2.71").at(115, "m").at(120, "0.44").at(140, "2.47").at(152, "*").at(158, "6.8")
+              .at(168, "      ").at(174, "18103.6").at(175, "d").at(180, "1304.")
+              .at(200, "0.003").at(218, "12.5").at(232, "1992").at(236, "n").str();
+  // Flags before the magnitudes; every error a lone "."
+  text += orbit("TST   2").at(66, "<").at(70, "13.2").at(73, ">").at(77, "15.4")
+              .at(99, ".").at(121, ".").at(139, ".").at(158, ".").at(181, ".").at(201, ".").at(219, ".").str();
+  // Errors in years and arcseconds, as written; a flag after V1.
+  text += orbit("TST   3").at(71, "10.9").at(72, "B").at(100, "0.30").at(121, "0.05").at(182, "0.2").str();
+  dir.write("orb6orbits.txt", text);
+  const auto run = runVbcatalog({"--names", "none", "orb6orbits.txt"}, dir.path());
+  ASSERT_EQ(run.status, 0) << run.err;
+  dir.write("dump.py",
+            "import dbfread\n"
+            "t = dbfread.DBF('dblstars.dbf', raw=True)\n"
+            "print(' '.join('%s:%s%d.%d' % (f.name, f.type, f.length, f.decimal_count) for f in t.fields[18:]))\n"
+            "for r in t:\n"
+            "    print('|'.join(r[f.name].decode('ascii') for f in t.fields[18:]))\n");
+  const auto dump = testsupport::runProgram(python, {"dump.py"}, dir.path());
+  ASSERT_EQ(dump.status, 0) << dump.err;
+  EXPECT_EQ(dump.out,
+            "V1:N6.2 V1_FLAGS:C2.0 V2:N6.2 V2_FLAGS:C2.0 P_ERR:N20.16 T_ERR:N20.16 E_ERR:N20.3 A_ERR:N20.5 "
+            "I_ERR:N20.2 NODE_ERR:N20.1 LNGPER_ERR:N20.1 NODE_FLAG:C1.0 LAST_OBS:N4.0 NOTE_FLAG:C1.0\n"
+            // 1349 / 365.242198781, 1304 / 365.242198781; 0.44 mas
+            "  4.91|  |  7.56| k|  3.6934395984426303|  3.5702336815190437|               0.003|"
+            "             0.00044|                2.47|                 6.8|                12.5|*|1992|n\n"
+            "  13.2|< |  15.4|> |                    |                    |                    |"
+            "                    |                    |                    |                    | |    | \n"
+            "  10.9| B|      |  |                0.30|                 0.2|                    |"
+            "                0.05|                    |                    |                    | |    | \n");
+  // The elements in days become years with all their digits: 12.9 /
+  // 365.242198781 and 1900 + (2418103.6 - 2415020.31352) / 365.242198781.
+  const auto table = readTable(dir.path() / "dblstars.dbf");
+  EXPECT_EQ(table.value(0, "PERIOD_Y"), "0.035319029518094834");
+  EXPECT_EQ(table.value(0, "PERIAS_T"), "1908.4417586201444");
+  EXPECT_EQ(table.value(0, "SEMIAX"), "0.00271");
+
+  // Orbits with none of them give the fields a table has always had.
+  dir.write("plain.txt", orbit("TST   4").str());
+  ASSERT_EQ(runVbcatalog({"--names", "none", "plain.txt", "plain.dbf"}, dir.path()).status, 0);
+  std::string names;
+  for (const auto& f : readTable(dir.path() / "plain.dbf").fields) names += f.name + " ";
+  EXPECT_EQ(names, "ADS NAME WDS ALPHA DELTA PERIOD_Y PERIAS_T ECCEN SEMIAX INCLIN NODE LNGPER P_UNIT T_UNIT A_UNIT "
+                   "EQUINOX GRADE REF ");
 }
 
 // The table as Debian's python3-dbfread reads it, field by field, against

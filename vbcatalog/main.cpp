@@ -26,7 +26,10 @@ INPUT is either
   csv   a CSV file whose first row names the fields: ADS, NAME, ALPHA, DELTA
         (or RADEC), PERIOD_Y, PERIAS_T, ECCEN, SEMIAX, INCLIN, NODE, LNGPER,
         and optionally WDS, P_UNIT, T_UNIT, A_UNIT, EQUINOX, GRADE, REF, HD, HIP,
-        NAMES (HD, HIP and NAMES are left out of a table that has none of them).
+        NAMES, V1, V1_FLAGS, V2, V2_FLAGS, P_ERR, T_ERR, E_ERR, A_ERR, I_ERR,
+        NODE_ERR, LNGPER_ERR, NODE_FLAG, LAST_OBS, NOTE_FLAG (each from HD on
+        left out of a table that has none of them; errors in their
+        elements' units).
         Other columns are ignored. ALPHA and DELTA are J2000 degrees, or
         hhmmss.ss and +ddmmss.s; RADEC holds both as hhmmss.ss+ddmmss.s;
   dbf   a catalogue table written by another dBase program (dBase III/IV,
@@ -52,7 +55,11 @@ Units are converted as the Sixth Orbit Catalog codes them:
   periastron y (Besselian) year, d Julian date - 2400000,
              m modified Julian date                    -> Besselian year
              B = 1900 + (JD - 2415020.31352) / 365.242198781
-A blank unit code is years, arcseconds and years.
+A blank unit code is years, arcseconds and years. A value the orbits file
+gives in days, hours, minutes or as a Julian date keeps 17 significant
+digits of the exact quotient (fewer where 20 characters cannot hold them);
+a CSV file's keep the source's decimals and two more. Errors are converted
+as their elements are.
 
 Every line that cannot be read is reported on standard error with its line
 number and the reason; an orbit without all seven elements, one vbephem

@@ -29,16 +29,34 @@ constexpr struct {
     {field::NAME, {31, 44}, false},    // discoverer designation and components
     {field::ADS, {46, 50}, true},
     {field::HD, {52, 57}, true},       {field::HIP, {59, 64}, true},
+    {field::V1, {67, 71}, true},       {field::V2, {74, 78}, true},  // their flags: kMagnitudeFlags
     {field::PERIOD_Y, {82, 92}, true}, {field::P_UNIT, {93, 93}, false},
+    {field::P_ERR, {94, 104}, true},   // a long error spills into column 94
     {field::SEMIAX, {106, 114}, true}, {field::A_UNIT, {115, 115}, false},
-    {field::INCLIN, {126, 133}, true},
-    {field::NODE, {144, 151}, true},   // column 152 flags an uncertain quadrant
+    {field::A_ERR, {117, 124}, true},
+    {field::INCLIN, {126, 133}, true}, {field::I_ERR, {135, 142}, true},
+    {field::NODE, {144, 151}, true},   {field::NODE_FLAG, {152, 152}, false},  // "*": the quadrant uncertain
+    {field::NODE_ERR, {154, 161}, true},
     {field::PERIAS_T, {163, 174}, true}, {field::T_UNIT, {175, 175}, false},
-    {field::ECCEN, {188, 195}, true},
-    {field::LNGPER, {206, 213}, true},
+    {field::T_ERR, {176, 186}, true},  // a long error spills into column 176
+    {field::ECCEN, {188, 195}, true},  {field::E_ERR, {197, 204}, true},
+    {field::LNGPER, {206, 213}, true}, {field::LNGPER_ERR, {215, 222}, true},
     {field::EQUINOX, {224, 227}, false},
+    {field::LAST_OBS, {229, 232}, true},
     {field::GRADE, {234, 234}, false},
+    {field::NOTE_FLAG, {236, 236}, false},  // "n"
     {field::REF, {238, 245}, false},
+};
+
+// The flag columns on either side of each magnitude ("<13.2", "7.56k"),
+// kept in their places: the flag before and the flag after, a blank where
+// there is none; nothing where there is neither.
+constexpr struct {
+  catalogue::Field field;
+  std::size_t before, after;
+} kMagnitudeFlags[] = {
+    {field::V1_FLAGS, 66, 72},
+    {field::V2_FLAGS, 73, 79},
 };
 
 // The catalogue pads with blanks only: a tab is damage, and is reported.
@@ -69,12 +87,19 @@ bool isHeaderLine(const std::string& line) {
   return line.find_first_not_of("0123456789 ") == std::string::npos;
 }
 
+// The character of a column, a blank beyond the end of the line.
+char characterAt(const std::string& line, std::size_t column) { return column <= line.size() ? line[column - 1] : ' '; }
+
 SourceOrbit orbitOf(const std::string& line, long number) {
   SourceOrbit o;
   o.lineNumber = number;
   for (const auto& c : kColumns) {
     std::string s = column(line, c.columns);
     o.texts[c.field] = c.number && s == "." ? std::string() : std::move(s);
+  }
+  for (const auto& f : kMagnitudeFlags) {
+    const std::string flags{characterAt(line, f.before), characterAt(line, f.after)};
+    o.texts[f.field] = flags == "  " ? std::string() : flags;
   }
   return o;
 }

@@ -17,20 +17,33 @@ namespace {
 
 namespace field = catalogue::field;
 using core::DecimalText;
-using core::decimalsAfterDivision;
 using text::fixedTiesToEven;
 using core::multiply;
 using core::parseDecimal;
+using core::quotientText;
 using core::shiftPoint;
+using core::sum;
 using core::toLongDouble;
 using core::toText;
 
 // The Besselian year (sky/epoch.h): B = 1900 + (JD - 2415020.31352) /
-// 365.242198781; the catalogue's own ephemerides were computed with it.
-using sky::kB1900JulianDate;
-using sky::kTropicalYearDays;
-constexpr long double kJulianDateOffset = 2400000.0L;      // unit code d: JD - 2400000
-constexpr long double kModifiedJulianOffset = 2400000.5L;  // unit code m: MJD
+// 365.242198781; the catalogue's own ephemerides were computed with it. Its
+// two numbers as the exact decimals the conversions divide by and subtract.
+const DecimalText kTropicalYear{false, "365242198781", 9};
+const DecimalText kB1900{false, "241502031352", 5};
+static_assert(sky::kTropicalYearDays * 1000000000 == 365242198781.0L, "kTropicalYear is sky's tropical year");
+static_assert(sky::kB1900JulianDate * 100000 == 241502031352.0L, "kB1900 is sky's B1900.0");
+const DecimalText kJulianDateOffset{false, "2400000", 0};         // unit code d: JD - 2400000
+const DecimalText kModifiedJulianOffset{false, "24000005", 1};    // unit code m: MJD
+constexpr unsigned kBesselianYearOrigin = 1900;
+constexpr unsigned kHoursPerDay = 24, kMinutesPerDay = 1440;
+
+// A converted value that is no exact shift of its source's digits keeps 17
+// significant digits, which tell any two doubles apart and give back the
+// source's text when converted back: fewer only where the field's 20
+// characters cannot hold them.
+constexpr int kSignificantDigits = 17;
+const std::size_t kConvertedWidth = static_cast<std::size_t>(field::PERIOD_Y.definition().maxWidth);
 
 // A value or the reason it cannot be read.
 struct Converted {
@@ -40,29 +53,43 @@ struct Converted {
 
 Converted failure(std::string reason) { return {{}, std::move(reason)}; }
 
-Converted quoted(const char* what, const std::string& text, const char* why) {
-  return failure(std::string(what) + " \"" + text + "\" " + why);
+Converted quoted(const std::string& what, const std::string& text, const char* why) {
+  return failure(what + " \"" + text + "\" " + why);
 }
 
-Converted period(const std::string& text, const std::string& unit) {
+// numerator / divisor as a converted value is written.
+Converted quotient(const DecimalText& numerator, const DecimalText& divisor) {
+  return {quotientText(numerator, divisor, kSignificantDigits, kConvertedWidth), {}};
+}
+
+// A period, or its error, in years from the source's unit; blank where the
+// source gives none (an error; an element is never blank here).
+Converted period(const std::string& what, const std::string& text, const std::string& unit,
+                 QuotientDigits digits = QuotientDigits::kSignificant) {
+  if (text.empty()) return {};
   const auto value = parseDecimal(text);
-  if (!value) return quoted("period", text, "is not a number");
+  if (!value) return quoted(what, text, "is not a number");
   if (unit.empty() || unit == "y") return {toText(*value), {}};
   if (unit == "c") return {toText(shiftPoint(*value, 2)), {}};
   if (unit == "k") return {toText(shiftPoint(*value, 3)), {}};
-  long double daysPerUnit = 0;
-  if (unit == "d") daysPerUnit = 1;
-  else if (unit == "h") daysPerUnit = 1.0L / 24;
-  else if (unit == "m") daysPerUnit = 1.0L / 1440;
+  unsigned unitsPerDay = 0;
+  if (unit == "d") unitsPerDay = 1;
+  else if (unit == "h") unitsPerDay = kHoursPerDay;
+  else if (unit == "m") unitsPerDay = kMinutesPerDay;
   else return quoted("period unit", unit, "is none of y d h m c k");
-  const long double divisor = kTropicalYearDays / daysPerUnit;
-  const long double years = toLongDouble(*value) / divisor;
-  return {fixedTiesToEven(years, decimalsAfterDivision(value->decimals, divisor)), {}};
+  if (digits == QuotientDigits::kSourceAndTwo) {
+    const long double divisor = sky::kTropicalYearDays / (1.0L / unitsPerDay);
+    return {fixedTiesToEven(toLongDouble(*value) / divisor, core::decimalsAfterDivision(value->decimals, divisor)), {}};
+  }
+  return quotient(*value, multiply(kTropicalYear, unitsPerDay));
 }
 
-Converted axis(const std::string& text, const std::string& unit) {
+// A semi-major axis, or its error, in arcseconds from the source's unit;
+// blank where the source gives none.
+Converted axis(const std::string& what, const std::string& text, const std::string& unit) {
+  if (text.empty()) return {};
   const auto value = parseDecimal(text);
-  if (!value) return quoted("semi-major axis", text, "is not a number");
+  if (!value) return quoted(what, text, "is not a number");
   if (unit.empty() || unit == "a") return {toText(*value), {}};
   if (unit == "m") return {toText(shiftPoint(*value, -3)), {}};
   if (unit == "u") return {toText(shiftPoint(*value, -6)), {}};
@@ -70,22 +97,44 @@ Converted axis(const std::string& text, const std::string& unit) {
   return quoted("semi-major axis unit", unit, "is none of a m u M");
 }
 
-Converted periastron(const std::string& text, const std::string& unit) {
+// The epoch of periastron as a Besselian year: B = 1900 + (JD -
+// 2415020.31352) / 365.242198781, worked out as the one quotient (1900 *
+// 365.242198781 + JD - 2415020.31352) / 365.242198781.
+Converted periastron(const std::string& text, const std::string& unit, QuotientDigits digits) {
   const auto value = parseDecimal(text);
   if (!value) return quoted("periastron epoch", text, "is not a number");
   if (unit.empty() || unit == "y") return {toText(*value), {}};
-  long double offset = 0;
-  if (unit == "d") offset = kJulianDateOffset;
-  else if (unit == "m") offset = kModifiedJulianOffset;
+  const DecimalText* offset = nullptr;
+  if (unit == "d") offset = &kJulianDateOffset;
+  else if (unit == "m") offset = &kModifiedJulianOffset;
   else return quoted("periastron epoch unit", unit, "is none of y d m");
-  // The offset is taken off the constant first, so that the subtraction of
-  // two numbers near 2.4e6 loses nothing.
-  const long double days = toLongDouble(*value) - (kB1900JulianDate - offset);
-  const long double year = 1900.0L + days / kTropicalYearDays;
-  return {fixedTiesToEven(year, decimalsAfterDivision(value->decimals, kTropicalYearDays)), {}};
+  if (digits == QuotientDigits::kSourceAndTwo) {
+    // The offset is taken off the constant first, so that the subtraction
+    // of two numbers near 2.4e6 loses nothing.
+    const long double days = toLongDouble(*value) - (sky::kB1900JulianDate - toLongDouble(*offset));
+    const long double year = kBesselianYearOrigin + days / sky::kTropicalYearDays;
+    return {fixedTiesToEven(year, core::decimalsAfterDivision(value->decimals, sky::kTropicalYearDays)), {}};
+  }
+  const DecimalText julianDate = sum(*value, *offset);
+  const DecimalText numerator =
+      sum(multiply(kTropicalYear, kBesselianYearOrigin), sum(julianDate, core::negated(kB1900)));
+  return quotient(numerator, kTropicalYear);
 }
 
+// The error of the epoch of periastron in years: a span of days (T0 given as
+// a Julian or modified Julian date) divided by 365.242198781.
+Converted periastronError(const std::string& text, const std::string& unit) {
+  if (text.empty()) return {};
+  const auto value = parseDecimal(text);
+  if (!value) return quoted("error of the periastron epoch", text, "is not a number");
+  if (unit == "d" || unit == "m") return quotient(*value, kTropicalYear);
+  return {toText(*value), {}};
+}
+
+// A number copied digit for digit (degrees, an eccentricity, a magnitude);
+// blank where the source gives none.
 Converted plain(const char* what, const std::string& text) {
+  if (text.empty()) return {};
   const auto value = parseDecimal(text);
   if (!value) return quoted(what, text, "is not a number");
   return {toText(*value), {}};
@@ -215,6 +264,8 @@ Conversion checked(TableRecord record) {
     if (schemaField.type == 'N' && !text.empty() && !text::parseReal(text).ok())
       return refused(Conversion::kUnreadable, std::string(schemaField.name) + " \"" + text + "\" is not a number");
   }
+  if (const std::string& year = record[field::LAST_OBS]; !year.empty() && !text::allDigits(year))
+    return refused(Conversion::kUnreadable, "LAST_OBS \"" + year + "\" is no year");
   if (std::string reason = outOfRange(record); !reason.empty())
     return refused(Conversion::kRefusedByVbephem, std::move(reason));
   if (std::string reason = notComputable(record); !reason.empty())
@@ -244,7 +295,7 @@ Conversion prepared(const catalogue::FieldTexts& source) {
 
 }  // namespace
 
-Conversion convertOrbit(const SourceOrbit& orbit) {
+Conversion convertOrbit(const SourceOrbit& orbit, QuotientDigits digits) {
   Conversion c = prepared(orbit.texts);
   if (c.outcome != Conversion::kWritten) return c;
   const catalogue::FieldTexts& source = orbit.texts;
@@ -254,13 +305,23 @@ Conversion convertOrbit(const SourceOrbit& orbit) {
   } numeric[] = {
       {field::ALPHA, coordinate(kRightAscension, source[field::ALPHA])},
       {field::DELTA, coordinate(kDeclination, source[field::DELTA])},
-      {field::PERIOD_Y, period(source[field::PERIOD_Y], source[field::P_UNIT])},
-      {field::PERIAS_T, periastron(source[field::PERIAS_T], source[field::T_UNIT])},
+      {field::PERIOD_Y, period("period", source[field::PERIOD_Y], source[field::P_UNIT], digits)},
+      {field::PERIAS_T, periastron(source[field::PERIAS_T], source[field::T_UNIT], digits)},
       {field::ECCEN, plain("eccentricity", source[field::ECCEN])},
-      {field::SEMIAX, axis(source[field::SEMIAX], source[field::A_UNIT])},
+      {field::SEMIAX, axis("semi-major axis", source[field::SEMIAX], source[field::A_UNIT])},
       {field::INCLIN, plain("inclination", source[field::INCLIN])},
       {field::NODE, plain("node", source[field::NODE])},
       {field::LNGPER, plain("longitude of periastron", source[field::LNGPER])},
+      // the errors in the units of their elements
+      {field::P_ERR, period("error of the period", source[field::P_ERR], source[field::P_UNIT])},
+      {field::T_ERR, periastronError(source[field::T_ERR], source[field::T_UNIT])},
+      {field::A_ERR, axis("error of the semi-major axis", source[field::A_ERR], source[field::A_UNIT])},
+      {field::E_ERR, plain("error of the eccentricity", source[field::E_ERR])},
+      {field::I_ERR, plain("error of the inclination", source[field::I_ERR])},
+      {field::NODE_ERR, plain("error of the node", source[field::NODE_ERR])},
+      {field::LNGPER_ERR, plain("error of the longitude of periastron", source[field::LNGPER_ERR])},
+      {field::V1, plain("magnitude V1", source[field::V1])},
+      {field::V2, plain("magnitude V2", source[field::V2])},
   };
   // every value that is not converted goes in as it stands
   for (const auto& [f, converted] : numeric) {

@@ -13,7 +13,7 @@ namespace vbcatalog {
 // under the field of the catalogue it goes into. A value that is not known
 // is empty (the catalogue writes a lone "." or nothing). ALPHA and DELTA are
 // in the source's form, P_UNIT, T_UNIT and A_UNIT the Sixth Orbit Catalog's
-// unit codes of PERIOD_Y, PERIAS_T and SEMIAX.
+// unit codes of PERIOD_Y, PERIAS_T and SEMIAX and of their errors.
 struct SourceOrbit {
   long lineNumber = 0;
   catalogue::FieldTexts texts;
@@ -32,11 +32,27 @@ struct Conversion {
   std::string reason;   // when not: which elements are missing, or what cannot be read
 };
 
-// Converts one orbit: periods to years, axes to arcseconds, periastron epochs
-// to Besselian years, coordinates to thousandths of a degree, the ADS number
+// How a period or an epoch of periastron that a division converts (from
+// days, hours or minutes; from a Julian or modified Julian date) is written.
+enum class QuotientDigits {
+  // 17 significant digits of the exact quotient, fewer only where the
+  // field's 20 characters cannot hold them: converted back, they give the
+  // source's text.
+  kSignificant,
+  // The source's decimals and two digits more below its last one, through
+  // extended precision: the digits tables made from CSV files have always
+  // had, so that such a table (the bundled sample among them) is made again
+  // byte for byte.
+  kSourceAndTwo,
+};
+
+// Converts one orbit: periods and their errors to years, axes and theirs to
+// arcseconds, periastron epochs to Besselian years and their errors to
+// years, coordinates to thousandths of a degree, the ADS number
 // right-aligned without leading zeros; every other value is copied through
-// as its source wrote it.
-Conversion convertOrbit(const SourceOrbit& orbit);
+// as its source wrote it. digits says how P and T0 are written where they
+// are divided; errors always keep 17 significant digits.
+Conversion convertOrbit(const SourceOrbit& orbit, QuotientDigits digits = QuotientDigits::kSignificant);
 
 // An orbit whose texts are in the table's units already (a catalogue table
 // of another program): copied as it stands, the ADS number right-aligned.
