@@ -318,16 +318,83 @@ TEST_F(Vborbit, FindInCsvAndJson) {
   const RunResult csv = run({"find", "HD 48915", "--format", "csv"});
   dir_.write("f.csv", csv.out);
   EXPECT_EQ(pythonCsv(dir_.path(), "f.csv"),
-            "record|wds|designation|ads|grade|period_y|semiaxis_arcsec|reference|names\n"
-            "1|06451-1643|AGC   1AB|5423|2|50.1284|7.4957|Bnd2017|alf CMa;9 CMa;Sirius;Canicula;Aschere\n"
-            "2|06451-1643|AGC   1AB|5423|1|49.94|7.50|Vdb1960|alf CMa;9 CMa;Sirius;Canicula;Aschere\n"
-            "3|06451-1643|AGC   1AB|5423|1|50.090|7.500|Hei1997a|alf CMa;9 CMa;Sirius;Canicula;Aschere\n");
+            "record|wds|designation|ads|grade|period_y|semiaxis_arcsec|reference|names|v1|v2\n"
+            "1|06451-1643|AGC   1AB|5423|2|50.1284|7.4957|Bnd2017|alf CMa;9 CMa;Sirius;Canicula;Aschere||\n"
+            "2|06451-1643|AGC   1AB|5423|1|49.94|7.50|Vdb1960|alf CMa;9 CMa;Sirius;Canicula;Aschere||\n"
+            "3|06451-1643|AGC   1AB|5423|1|50.090|7.500|Hei1997a|alf CMa;9 CMa;Sirius;Canicula;Aschere||\n");
   const RunResult json = run({"find", "STF 2272", "--format", "json"});
   dir_.write("f.json", json.out);
   const RunResult read = testsupport::runProgram(
       kPython, {"-c", "import json\nd=json.load(open('f.json'))\nprint([(o['record'], o['wds']) for o in d['orbits']])"},
       dir_.path());
   EXPECT_EQ(read.out, "[(4, '18055+0230')]\n") << read.err;
+}
+
+// What the catalogue says beside the elements: the magnitudes with their
+// flags in find's list, each element's error after it in the head, the last
+// observation, the note and the uncertain node, and in JSON. With --errors,
+// an element's error alone gives what the geometry says: the node's turns
+// every θ by its own σ and moves no ρ; the semi-axis' scales ρ by σa / a.
+TEST(VborbitCatalogueFacts, AreShownWithTheOrbit) {
+  TempDir dir;
+  buildCatalogue(dir,
+                 "WDS,ADS,NAME,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,EQUINOX,GRADE,REF,V1,"
+                 "V1_FLAGS,V2,V2_FLAGS,P_ERR,A_ERR,NODE_ERR,LAST_OBS,NODE_FLAG,NOTE_FLAG\n"
+                 "01000+1000,,TST 1,010000.00,+100000.0,80,2000,0.5,2,60,30,40,2000,2,Tst2026,4.2,\" v\",6.8,< ,"
+                 "0.5,0.02,0.1,2019,*,n\n"
+                 "02000+2000,,TST 2,020000.00,+200000.0,80,2000,0.5,2,60,30,40,2000,2,Tst2026,,,,,,,0.1,,,\n");
+  const RunResult found = runVborbit({"find", "TST"}, dir.path());
+  EXPECT_EQ(found.out,
+            "record  WDS         designation  ADS  grade  P (y)  a (\")  reference    V1    V2\n"
+            "     1  01000+1000  TST 1             2         80      2  Tst2026    4.2v  <6.8\n"
+            "     2  02000+2000  TST 2             2         80      2  Tst2026\n")
+      << found.err;
+  const RunResult csv = runVborbit({"find", "TST 1", "--format", "csv"}, dir.path());
+  EXPECT_EQ(lines(csv.out).at(1), "1,01000+1000,TST 1,,2,80,2,Tst2026,,4.2v,<6.8");
+
+  const RunResult head = runVborbit({"ephem", "TST 1", "--at", "2026", "--equinox", "orbit"}, dir.path());
+  EXPECT_NE(head.out.find("record 1 of ./dblstars.dbf   grade 2   reference Tst2026   last observed 2019   "
+                          "a note in the catalogue\nV1 4.2v   V2 <6.8\n"
+                          "P 80 \u00b1 0.5 y   T0 2000   e 0.5   a 2 \u00b1 0.02\"   i 60\u00b0   "
+                          "\u03a9 30 \u00b1 0.1\u00b0   \u03c9 40\u00b0   equinox 2000\n"
+                          "the quadrant of the node is not known for certain: theta may be 180\u00b0 off\n"),
+            std::string::npos)
+      << head.out;
+  dir.write("h.json", runVborbit({"ephem", "TST 1", "--at", "2026", "--format", "json"}, dir.path()).out);
+  const RunResult read = testsupport::runProgram(
+      kPython,
+      {"-c", "import json\ns=json.load(open('h.json'))['star']\n"
+             "print(s['v1'], s['v1_flags'], s['v2'], s['v2_flags'], s['element_errors'], s['last_observation'], "
+             "s['node_quadrant_uncertain'], s['catalogue_note'])"},
+      dir.path());
+  EXPECT_EQ(read.out,
+            "4.2  v 6.8 <  {'period_y': 0.5, 'periastron_epoch': None, 'eccentricity': None, 'semiaxis_arcsec': "
+            "0.02, 'inclination_deg': None, 'node_deg': 0.1, 'periastron_longitude_deg': None} 2019 True True\n")
+      << read.err;
+
+  // TST 2 has the node's error alone.
+  const RunResult node = runVborbit(
+      {"ephem", "TST 2", "--from", "2000", "--to", "2040", "--step", "10", "--errors", "--format", "csv"}, dir.path());
+  ASSERT_EQ(node.status, 0) << node.err;
+  EXPECT_EQ(lines(node.out).at(0), "epoch,rho_arcsec,theta_deg,sigma_rho_arcsec,sigma_theta_deg");
+  for (std::size_t k = 1; k < lines(node.out).size(); ++k) {
+    std::vector<std::string> cells;
+    std::istringstream row(lines(node.out)[k]);
+    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+    EXPECT_NEAR(std::stod(cells.at(3)), 0, 1e-15) << lines(node.out)[k];
+    EXPECT_NEAR(std::stod(cells.at(4)), 0.1, 1e-12) << lines(node.out)[k];
+  }
+  const RunResult withErrors = runVborbit({"ephem", "TST 2", "--at", "2026", "--errors"}, dir.path());
+  EXPECT_NE(withErrors.out.find("sigma_rho and sigma_theta from the published errors of \u03a9 (the other elements "
+                                "taken as exact), taken as independent: the catalogue gives no covariances\n"),
+            std::string::npos)
+      << withErrors.out;
+  EXPECT_EQ(runVborbit({"ephem", "POLE 1", "--errors"}, dir.path()).status, 1);  // not in this table
+  TempDir plain;
+  buildCatalogue(plain, kFixtureCsv);
+  const RunResult none = runVborbit({"ephem", "STF 2272", "--errors"}, plain.path());
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("gives no errors of its elements, which --errors needs"), std::string::npos) << none.err;
 }
 
 // An orbit of grade 8 or 9 is said to be no orbit of the visible pair.

@@ -101,16 +101,47 @@ const char* kindName(catalogue::OrbitKind kind) {
   return "unknown";
 }
 
-// The seven elements, and the equinox where one is given.
-std::string elementsLine(const core::OrbitalElements& el, const std::string& equinox) {
-  return pieces({{"P ", text::shortestText(el.period) + " y"},
-                 {"T0 ", text::shortestText(el.periastronTime)},
-                 {"e ", text::shortestText(el.eccentricity)},
-                 {"a ", text::shortestText(el.semiaxis) + "\""},
-                 {"i ", text::shortestText(el.inclination) + "°"},
-                 {"Ω ", text::shortestText(el.node) + "°"},
-                 {"ω ", text::shortestText(el.periastronLongitude) + "°"},
+// An element and its published error where there is one: "88.38 ± 0.02 y".
+std::string withError(double value, const std::optional<double>& error, const char* unit) {
+  return text::shortestText(value) + (error ? " ± " + text::shortestText(*error) : std::string()) + unit;
+}
+
+// The seven elements with their errors where given, and the equinox where
+// one is given.
+std::string elementsLine(const core::OrbitalElements& el, const std::string& equinox,
+                         const core::ElementUncertainties& u = {}) {
+  return pieces({{"P ", withError(el.period, u.period, " y")},
+                 {"T0 ", withError(el.periastronTime, u.periastronTime, "")},
+                 {"e ", withError(el.eccentricity, u.eccentricity, "")},
+                 {"a ", withError(el.semiaxis, u.semiaxis, "\"")},
+                 {"i ", withError(el.inclination, u.inclination, "°")},
+                 {"Ω ", withError(el.node, u.node, "°")},
+                 {"ω ", withError(el.periastronLongitude, u.periastronLongitude, "°")},
                  {"equinox ", equinox}});
+}
+
+// A magnitude with its flags in their places ("<6.8", "4.2v"); empty where
+// there is none.
+std::string magnitudeText(const std::optional<double>& v, const std::string& flags) {
+  if (!v) return {};
+  const auto flag = [&](std::size_t k) { return k < flags.size() && flags[k] != ' ' ? std::string(1, flags[k]) : ""; };
+  return flag(0) + text::shortestText(*v) + flag(1);
+}
+
+// What the catalogue says of a node whose quadrant it does not know.
+const char* const kNodeQuadrantNote =
+    "the quadrant of the node is not known for certain: theta may be 180\u00b0 off";
+
+Json numberOrNull(const std::optional<double>& x) { return x ? Json(*x) : Json(nullptr); }
+
+Json errorsJson(const core::ElementUncertainties& u) {
+  return {{"period_y", numberOrNull(u.period)},
+          {"periastron_epoch", numberOrNull(u.periastronTime)},
+          {"eccentricity", numberOrNull(u.eccentricity)},
+          {"semiaxis_arcsec", numberOrNull(u.semiaxis)},
+          {"inclination_deg", numberOrNull(u.inclination)},
+          {"node_deg", numberOrNull(u.node)},
+          {"periastron_longitude_deg", numberOrNull(u.periastronLongitude)}};
 }
 
 Json elementsJson(const core::OrbitalElements& el) {
@@ -139,6 +170,15 @@ Json starJson(const catalogue::Orbit& o) {
   star["ra_deg"] = o.ra;
   star["dec_deg"] = o.dec;
   star["elements"] = elementsJson(el);
+  star["element_errors"] = errorsJson(o.uncertainties);
+  star["v1"] = numberOrNull(o.primaryMagnitude);
+  star["v1_flags"] = textOrNull(o.primaryMagnitudeFlags);
+  star["v2"] = numberOrNull(o.secondaryMagnitude);
+  star["v2_flags"] = textOrNull(o.secondaryMagnitudeFlags);
+  star["last_observation"] = o.lastObservation ? Json(*o.lastObservation) : Json(nullptr);
+  star["node_quadrant_uncertain"] = o.nodeQuadrantUncertain;
+  star["node_note"] = o.nodeQuadrantUncertain ? Json(kNodeQuadrantNote) : Json(nullptr);
+  star["catalogue_note"] = o.hasNote;
   return star;
 }
 
@@ -160,10 +200,17 @@ void writeStarHead(std::ostream& out, const Source& s) {
   }
   out << pieces({{"record ", std::to_string(o.record) + " of " + s.catalogue},
                  {"grade ", o.grade},
-                 {"reference ", o.reference}})
+                 {"reference ", o.reference},
+                 {"last observed ", o.lastObservation ? std::to_string(*o.lastObservation) : std::string()},
+                 {"", o.hasNote ? "a note in the catalogue" : ""}})
       << '\n';
+  if (o.primaryMagnitude || o.secondaryMagnitude)
+    out << pieces({{"V1 ", magnitudeText(o.primaryMagnitude, o.primaryMagnitudeFlags)},
+                   {"V2 ", magnitudeText(o.secondaryMagnitude, o.secondaryMagnitudeFlags)}})
+        << '\n';
   if (const char* note = kindNote(catalogue::orbitKind(o.grade))) out << "grade " << o.grade << ": " << note << '\n';
-  out << elementsLine(el, equinoxText(o)) << '\n';
+  out << elementsLine(el, equinoxText(o), o.uncertainties) << '\n';
+  if (o.nodeQuadrantUncertain) out << kNodeQuadrantNote << '\n';
   // The table holds the coordinates in 1/1000 degree with up to two decimals.
   out << pieces({{"RA ", fixed(o.ra, kCoordinateDecimals) + "°"},
                  {"Dec ", fixed(o.dec, kCoordinateDecimals) + "°"},
@@ -286,10 +333,23 @@ std::string equinoxText(const catalogue::Orbit& o) {
 }
 
 void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits) {
+  // The magnitudes' columns only where some orbit has one, so that the
+  // list of a catalogue without them stays as it was.
+  const bool magnitudes = std::any_of(orbits.begin(), orbits.end(), [](const catalogue::Orbit& o) {
+    return o.primaryMagnitude || o.secondaryMagnitude;
+  });
   Table t{{true, false, false, true, false, true, true, false},
           {{"record", "WDS", "designation", "ADS", "grade", "P (y)", "a (\")", "reference"}}};
-  for (const auto& o : orbits)
+  if (magnitudes) {
+    t.right.insert(t.right.end(), {true, true});
+    t.rows[0].insert(t.rows[0].end(), {"V1", "V2"});
+  }
+  for (const auto& o : orbits) {
     t.rows.push_back({std::to_string(o.record), o.wds, o.name, o.ads, o.grade, o.texts.period, o.texts.semiaxis, o.reference});
+    if (magnitudes)
+      t.rows.back().insert(t.rows.back().end(), {magnitudeText(o.primaryMagnitude, o.primaryMagnitudeFlags),
+                                                 magnitudeText(o.secondaryMagnitude, o.secondaryMagnitudeFlags)});
+  }
   writeTable(out, t);
 }
 
@@ -300,13 +360,15 @@ void writeOrbits(std::ostream& out, Format format, const std::string& catalogue,
       writeOrbitList(out, orbits);
       break;
     case Format::kCsv:
-      out << "record,wds,designation,ads,grade,period_y,semiaxis_arcsec,reference,names\n";
+      out << "record,wds,designation,ads,grade,period_y,semiaxis_arcsec,reference,names,v1,v2\n";
       for (const auto& o : orbits) {
         std::string names;
         for (const std::string& n : o.names) names += (names.empty() ? "" : ";") + n;
         out << o.record << ',' << csvField(o.wds) << ',' << csvField(o.name) << ',' << csvField(o.ads) << ','
             << csvField(o.grade) << ',' << csvField(o.texts.period) << ',' << csvField(o.texts.semiaxis) << ','
-            << csvField(o.reference) << ',' << csvField(names) << '\n';
+            << csvField(o.reference) << ',' << csvField(names) << ','
+            << csvField(magnitudeText(o.primaryMagnitude, o.primaryMagnitudeFlags)) << ','
+            << csvField(magnitudeText(o.secondaryMagnitude, o.secondaryMagnitudeFlags)) << '\n';
       }
       break;
     case Format::kJson: {
@@ -395,13 +457,17 @@ void writeColumnNames(EphemerisStream& s, bool withErrors = false) {
 // What the errors of an ephemeris come from.
 std::string errorsNote(const core::ElementUncertainties& u) {
   std::string given;
+  bool all = true;
   const std::pair<const std::optional<double>&, const char*> elements[] = {
       {u.period, "P"}, {u.periastronTime, "T0"}, {u.eccentricity, "e"}, {u.semiaxis, "a"},
       {u.inclination, "i"}, {u.node, "\u03a9"}, {u.periastronLongitude, "\u03c9"}};
-  for (const auto& [error, name] : elements)
+  for (const auto& [error, name] : elements) {
     if (error) given += (given.empty() ? "" : ", ") + std::string(name);
+    all = all && error;
+  }
   return "sigma_rho and sigma_theta from the published errors of " + given +
-         " (the others taken as exact), taken as independent: the catalogue gives no covariances";
+         (all ? "" : " (the other elements taken as exact)") +
+         ", taken as independent: the catalogue gives no covariances";
 }
 
 }  // namespace
