@@ -236,8 +236,5 @@ long double toLongDouble(const DecimalText& value) {
   return std::strtold(toText(value).c_str(), nullptr);
 }
 
-int decimalsAfterDivision(int sourceDecimals, long double divisor) {
-  return sourceDecimals + static_cast<int>(std::ceil(std::log10(divisor))) + 2;
-}
 
 }  // namespace core

@@ -60,9 +60,4 @@ std::string fittedText(const DecimalText& value, std::size_t width);
 // The value in extended precision.
 long double toLongDouble(const DecimalText& value);
 
-// Decimals enough to carry a value whose source had sourceDecimals, after a
-// division by divisor (>= 1): the source's last digit becomes
-// 10^-sourceDecimals / divisor, and two digits are kept below that.
-int decimalsAfterDivision(int sourceDecimals, long double divisor);
-
 }  // namespace core

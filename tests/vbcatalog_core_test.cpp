@@ -112,25 +112,6 @@ TEST(DecimalText, ShiftsAndProductsAreExact) {
   }
 }
 
-TEST(DecimalText, DecimalsKeptAfterADivision) {
-  // A source digit of 10^-d divided by q stands at decimal d + ceil(log10 q);
-  // two more are kept.
-  struct Division {
-    int sourceDecimals;
-    long double divisor;
-    int decimals;
-  };
-  const Division divisions[] = {
-      {5, 365.242198781L, 10},         // days to years: 1e-5 d = 2.7e-8 y
-      {6, 365.242198781L * 24, 12},    // hours to years: 8765.8 h a year
-      {0, 365.242198781L * 1440, 8},   // minutes to years: 525949 min a year
-      {3, 1.0L, 5},
-      {2, 10.0L, 5},
-  };
-  for (const auto& c : divisions)
-    EXPECT_EQ(core::decimalsAfterDivision(c.sourceDecimals, c.divisor), c.decimals) << c.divisor;
-}
-
 TEST(DecimalText, SumsAreExact) {
   struct Case {
     const char *a, *b, *sum;
@@ -414,33 +395,6 @@ TEST(ConvertOrbit, UnitsEpochsCoordinatesAndNumbersAsTheTableStoresThem) {
     const vbcatalog::Conversion conversion = vbcatalog::convertOrbit(etaCas(c.changes));
     ASSERT_EQ(conversion.outcome, vbcatalog::Conversion::kWritten) << c.what << ": " << conversion.reason;
     EXPECT_EQ(conversion.record[c.field], c.text) << c.what;
-  }
-}
-
-// A CSV file's periods and epochs keep the digits its tables have always
-// had: the source's decimals, the digits the division moves them by, and
-// two more; its errors keep 17 significant digits as the orbits file's do.
-TEST(ConvertOrbit, ACsvFilesPeriodsAndEpochsKeepTheirDigits) {
-  struct Case {
-    Changes changes;
-    catalogue::Field field;
-    const char* text;
-  };
-  const Case cases[] = {
-      {{{field::PERIOD_Y, "3.26093"}, {field::P_UNIT, "d"}}, field::PERIOD_Y, "0.0089281305"},     // 5 + 3 + 2 decimals
-      {{{field::PERIOD_Y, "230.509181"}, {field::P_UNIT, "h"}}, field::PERIOD_Y, "0.026296384263"},  // 6 + 4 + 2
-      {{{field::PERIOD_Y, "90"}, {field::P_UNIT, "m"}}, field::PERIOD_Y, "0.00017112"},
-      {{{field::PERIAS_T, "51786.408"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "2000.66223071"},
-      {{{field::PERIAS_T, "46344"}, {field::T_UNIT, "d"}}, field::PERIAS_T, "1985.76141"},
-      {{{field::PERIAS_T, "53112.071"}, {field::T_UNIT, "m"}}, field::PERIAS_T, "2004.29314468"},
-      {{{field::P_ERR, "18.8466"}, {field::P_UNIT, "d"}}, field::P_ERR, "0.051600280753157062"},
-      {{{field::T_ERR, "10.1805"}, {field::T_UNIT, "d"}}, field::T_ERR, "0.027873285272012749"},
-  };
-  for (const auto& c : cases) {
-    const vbcatalog::Conversion conversion =
-        vbcatalog::convertOrbit(etaCas(c.changes), vbcatalog::QuotientDigits::kSourceAndTwo);
-    ASSERT_EQ(conversion.outcome, vbcatalog::Conversion::kWritten) << conversion.reason;
-    EXPECT_EQ(conversion.record[c.field], c.text) << c.field.name() << " " << c.changes[0].second;
   }
 }
 

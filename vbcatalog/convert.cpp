@@ -182,12 +182,9 @@ std::string readText(const Options& options, Tally& tally) {
   const Format format = options.format.empty() ? recogniseFormat(in.head())
                                  : options.format == "csv" ? Format::kCsv
                                                            : Format::kOrb6;
-  // The orbits file's periods and epochs keep every digit it gives; a CSV
-  // file's keep the digits its tables have always had.
-  const QuotientDigits digits = format == Format::kCsv ? QuotientDigits::kSourceAndTwo : QuotientDigits::kSignificant;
   const auto sink = [&](SourceLine&& line) {
     const std::string where = options.input + ":" + std::to_string(line.orbit.lineNumber) + ": ";
-    const Conversion c = line.error.empty() ? convertOrbit(line.orbit, digits) : Conversion{};
+    const Conversion c = line.error.empty() ? convertOrbit(line.orbit) : Conversion{};
     take(line, where, "line", c, tally);
   };
   const std::string error = format == Format::kCsv ? readCsv(in, sink) : readOrb6(in, sink);

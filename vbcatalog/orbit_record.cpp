@@ -64,8 +64,7 @@ Converted quotient(const DecimalText& numerator, const DecimalText& divisor) {
 
 // A period, or its error, in years from the source's unit; blank where the
 // source gives none (an error; an element is never blank here).
-Converted period(const std::string& what, const std::string& text, const std::string& unit,
-                 QuotientDigits digits = QuotientDigits::kSignificant) {
+Converted period(const std::string& what, const std::string& text, const std::string& unit) {
   if (text.empty()) return {};
   const auto value = parseDecimal(text);
   if (!value) return quoted(what, text, "is not a number");
@@ -77,10 +76,6 @@ Converted period(const std::string& what, const std::string& text, const std::st
   else if (unit == "h") unitsPerDay = kHoursPerDay;
   else if (unit == "m") unitsPerDay = kMinutesPerDay;
   else return quoted("period unit", unit, "is none of y d h m c k");
-  if (digits == QuotientDigits::kSourceAndTwo) {
-    const long double divisor = sky::kTropicalYearDays / (1.0L / unitsPerDay);
-    return {fixedTiesToEven(toLongDouble(*value) / divisor, core::decimalsAfterDivision(value->decimals, divisor)), {}};
-  }
   return quotient(*value, multiply(kTropicalYear, unitsPerDay));
 }
 
@@ -100,7 +95,7 @@ Converted axis(const std::string& what, const std::string& text, const std::stri
 // The epoch of periastron as a Besselian year: B = 1900 + (JD -
 // 2415020.31352) / 365.242198781, worked out as the one quotient (1900 *
 // 365.242198781 + JD - 2415020.31352) / 365.242198781.
-Converted periastron(const std::string& text, const std::string& unit, QuotientDigits digits) {
+Converted periastron(const std::string& text, const std::string& unit) {
   const auto value = parseDecimal(text);
   if (!value) return quoted("periastron epoch", text, "is not a number");
   if (unit.empty() || unit == "y") return {toText(*value), {}};
@@ -108,13 +103,6 @@ Converted periastron(const std::string& text, const std::string& unit, QuotientD
   if (unit == "d") offset = &kJulianDateOffset;
   else if (unit == "m") offset = &kModifiedJulianOffset;
   else return quoted("periastron epoch unit", unit, "is none of y d m");
-  if (digits == QuotientDigits::kSourceAndTwo) {
-    // The offset is taken off the constant first, so that the subtraction
-    // of two numbers near 2.4e6 loses nothing.
-    const long double days = toLongDouble(*value) - (sky::kB1900JulianDate - toLongDouble(*offset));
-    const long double year = kBesselianYearOrigin + days / sky::kTropicalYearDays;
-    return {fixedTiesToEven(year, core::decimalsAfterDivision(value->decimals, sky::kTropicalYearDays)), {}};
-  }
   const DecimalText julianDate = sum(*value, *offset);
   const DecimalText numerator =
       sum(multiply(kTropicalYear, kBesselianYearOrigin), sum(julianDate, core::negated(kB1900)));
@@ -295,7 +283,7 @@ Conversion prepared(const catalogue::FieldTexts& source) {
 
 }  // namespace
 
-Conversion convertOrbit(const SourceOrbit& orbit, QuotientDigits digits) {
+Conversion convertOrbit(const SourceOrbit& orbit) {
   Conversion c = prepared(orbit.texts);
   if (c.outcome != Conversion::kWritten) return c;
   const catalogue::FieldTexts& source = orbit.texts;
@@ -305,8 +293,8 @@ Conversion convertOrbit(const SourceOrbit& orbit, QuotientDigits digits) {
   } numeric[] = {
       {field::ALPHA, coordinate(kRightAscension, source[field::ALPHA])},
       {field::DELTA, coordinate(kDeclination, source[field::DELTA])},
-      {field::PERIOD_Y, period("period", source[field::PERIOD_Y], source[field::P_UNIT], digits)},
-      {field::PERIAS_T, periastron(source[field::PERIAS_T], source[field::T_UNIT], digits)},
+      {field::PERIOD_Y, period("period", source[field::PERIOD_Y], source[field::P_UNIT])},
+      {field::PERIAS_T, periastron(source[field::PERIAS_T], source[field::T_UNIT])},
       {field::ECCEN, plain("eccentricity", source[field::ECCEN])},
       {field::SEMIAX, axis("semi-major axis", source[field::SEMIAX], source[field::A_UNIT])},
       {field::INCLIN, plain("inclination", source[field::INCLIN])},

@@ -32,27 +32,16 @@ struct Conversion {
   std::string reason;   // when not: which elements are missing, or what cannot be read
 };
 
-// How a period or an epoch of periastron that a division converts (from
-// days, hours or minutes; from a Julian or modified Julian date) is written.
-enum class QuotientDigits {
-  // 17 significant digits of the exact quotient, fewer only where the
-  // field's 20 characters cannot hold them: converted back, they give the
-  // source's text.
-  kSignificant,
-  // The source's decimals and two digits more below its last one, through
-  // extended precision: the digits tables made from CSV files have always
-  // had, so that such a table (the bundled sample among them) is made again
-  // byte for byte.
-  kSourceAndTwo,
-};
-
 // Converts one orbit: periods and their errors to years, axes and theirs to
 // arcseconds, periastron epochs to Besselian years and their errors to
 // years, coordinates to thousandths of a degree, the ADS number
 // right-aligned without leading zeros; every other value is copied through
-// as its source wrote it. digits says how P and T0 are written where they
-// are divided; errors always keep 17 significant digits.
-Conversion convertOrbit(const SourceOrbit& orbit, QuotientDigits digits = QuotientDigits::kSignificant);
+// as its source wrote it. A value that a division converts (a period from
+// days, hours or minutes, an epoch from a Julian or modified Julian date,
+// an error of either) keeps 17 significant digits of the exact quotient,
+// fewer only where the field's 20 characters cannot hold them: converted
+// back, they give the source's text.
+Conversion convertOrbit(const SourceOrbit& orbit);
 
 // An orbit whose texts are in the table's units already (a catalogue table
 // of another program): copied as it stands, the ADS number right-aligned.
