@@ -25,6 +25,14 @@ std::string csvRow(const std::string& name, const std::string& p, const std::str
          ",45.0,90,180.25,Tst2026\n";
 }
 
+// The Python of Debian's python3-dbfread, an independent reader of tables,
+// and whether it is installed.
+const char* const kDbfreadPython = "/usr/bin/python3";
+bool hasDbfread(const TempDir& dir) {
+  return std::filesystem::exists(kDbfreadPython) &&
+         testsupport::runProgram(kDbfreadPython, {"-c", "import dbfread"}, dir.path()).status == 0;
+}
+
 TEST(VbcatalogConversion, EachUnitCodeGivesYearsArcsecondsAndBesselianYears) {
   struct Case {
     const char* name;
@@ -355,11 +363,9 @@ TEST(VbcatalogCommandLine, HelpUsageErrorsAndTheFormatOption) {
 // observation, the uncertain node and the note. Fields no orbit fills are
 // left out.
 TEST(VbcatalogOrb6, KeepsMagnitudesErrorsAndFlags) {
-  const char* python = "/usr/bin/python3";
+  const char* python = kDbfreadPython;
   TempDir dir;
-  if (!std::filesystem::exists(python) ||
-      testsupport::runProgram(python, {"-c", "import dbfread"}, dir.path()).status != 0)
-    GTEST_SKIP() << "python3-dbfread is not installed";
+  if (!hasDbfread(dir)) GTEST_SKIP() << "python3-dbfread is not installed";
   std::string text;
   // In days, with errors spilling into columns 94 and 176, as the
   // catalogue's widest ones do; a in mas; every flag.
@@ -413,11 +419,9 @@ TEST(VbcatalogOrb6, KeepsMagnitudesErrorsAndFlags) {
 // The table as Debian's python3-dbfread reads it, field by field, against
 // the texts the table stores and the values of the source.
 TEST(VbcatalogRoundTrip, DbfreadReadsWhatWasWritten) {
-  const char* python = "/usr/bin/python3";
+  const char* python = kDbfreadPython;
   TempDir dir;
-  if (!std::filesystem::exists(python) ||
-      testsupport::runProgram(python, {"-c", "import dbfread"}, dir.path()).status != 0)
-    GTEST_SKIP() << "python3-dbfread is not installed";
+  if (!hasDbfread(dir)) GTEST_SKIP() << "python3-dbfread is not installed";
   std::filesystem::copy_file(std::filesystem::path(VBEPHEM_SOURCE_DIR) / "data/sample-orbits.csv",
                              dir.path() / "sample.csv");
   const auto run = runVbcatalog({"sample.csv"}, dir.path());
