@@ -2,6 +2,7 @@
 
 #include <erfa.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/extended_real.h"
@@ -54,35 +55,46 @@ bool precessionHolds(double ra, double dec, double from, double to) {
   return poleDistance(ra, dec, from) > kPoleDistanceLimit && poleDistance(ra, dec, to) > kPoleDistanceLimit;
 }
 
-double precessedPositionAngle(double theta, double ra, double dec, double from, double to) {
-  if (from == to) return theta;
-  Matrix pFrom, back, pTo, turn;
+PositionAngleTurn::PositionAngleTurn(double ra, double dec, double from) : from_(from) {
+  double pFrom[3][3];
   precessionMatrix(from, pFrom);
-  precessionMatrix(to, pTo);
-  eraTr(pFrom, back);
-  eraRxr(pTo, back, turn);  // from the equator of from to that of to
-
-  // The star and the point one radian along theta in the tangent plane at
-  // it (north and east at the star in the frame of from): pap reads the
-  // angle of their difference, which the rotation keeps tangent.
-  Vector u;
-  starAt(ra, dec, from, u);
+  eraTr(pFrom, back_);
+  // The star in the frame of from, and north and east at it there.
+  starAt(ra, dec, from, star_);
   double alpha = 0, delta = 0;
-  eraC2s(u, &alpha, &delta);
+  eraC2s(star_, &alpha, &delta);
   const Real sa = std::sin(Real{alpha}), ca = std::cos(Real{alpha});
   const Real sd = std::sin(Real{delta}), cd = std::cos(Real{delta});
   const Real north[3] = {-sd * ca, -sd * sa, cd}, east[3] = {-sa, ca, 0};
+  for (int k = 0; k < 3; ++k) north_[k] = north[k], east_[k] = east[k];
+}
+
+double PositionAngleTurn::to(double theta, double to) const {
+  if (from_ == to) return theta;
+  Matrix pTo, back, turn;
+  precessionMatrix(to, pTo);
+  std::copy(&back_[0][0], &back_[0][0] + 9, &back[0][0]);  // ERFA takes no const
+  eraRxr(pTo, back, turn);  // from the equator of from to that of to
+
+  // The star and the point one radian along theta in the tangent plane at
+  // it: pap reads the angle of their difference, which the rotation keeps
+  // tangent.
   const Real t = theta * kRadiansPerDegree;
   const Real st = std::sin(t), ct = std::cos(t);
   Vector displaced;
-  for (int k = 0; k < 3; ++k) displaced[k] = static_cast<double>(u[k] + north[k] * ct + east[k] * st);
-  Vector a, b;
-  eraRxp(turn, u, a);
+  for (int k = 0; k < 3; ++k) displaced[k] = static_cast<double>(star_[k] + north_[k] * ct + east_[k] * st);
+  Vector a, b, star = {star_[0], star_[1], star_[2]};
+  eraRxp(turn, star, a);
   eraRxp(turn, displaced, b);
   Real turned = eraPap(a, b) / kRadiansPerDegree;  // from −180° to 180°
   if (turned < 0) turned += 360;
   const double result = static_cast<double>(turned);
   return result == 360 ? 0 : result;
+}
+
+double precessedPositionAngle(double theta, double ra, double dec, double from, double to) {
+  if (from == to) return theta;
+  return PositionAngleTurn(ra, dec, from).to(theta, to);
 }
 
 }  // namespace sky

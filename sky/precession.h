@@ -42,4 +42,20 @@ bool precessionHolds(double ra, double dec, double from, double to);
 // [0°, 360°).
 double precessedPositionAngle(double theta, double ra, double dec, double from, double to);
 
+// precessedPositionAngle for one star and equinox from and many epochs: what
+// depends on from alone (the star's direction in its frame, north and east
+// there, the rotation out of it) worked out once. to gives the very value
+// precessedPositionAngle gives.
+class PositionAngleTurn {
+ public:
+  PositionAngleTurn(double ra, double dec, double from);
+  double to(double theta, double to) const;
+
+ private:
+  double from_;
+  double back_[3][3];  // from the frame of from to the ICRS
+  double star_[3];
+  long double north_[3], east_[3];
+};
+
 }  // namespace sky

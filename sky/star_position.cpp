@@ -15,8 +15,8 @@ core::EphemerisPoint positionAt(const StarEphemeris& star, double t) {
 void positionsAt(const StarEphemeris& star, std::span<const double> epochs, std::span<core::EphemerisPoint> points) {
   core::orbitPositions(star.orbit, epochs, points);
   if (star.equinox != Equinox::kDate) return;
-  for (core::EphemerisPoint& p : points)
-    p.theta = precessedPositionAngle(p.theta, star.ra, star.dec, star.orbitEquinox, p.t);
+  const PositionAngleTurn turn(star.ra, star.dec, star.orbitEquinox);
+  for (core::EphemerisPoint& p : points) p.theta = turn.to(p.theta, p.t);
 }
 
 bool isFinitePlace(const core::EphemerisPoint& p) { return std::isfinite(p.rho) && std::isfinite(p.theta); }
