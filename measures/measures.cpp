@@ -1,6 +1,7 @@
 #include "measures/measures.h"
 
 #include <optional>
+#include <tuple>
 
 #include "text/csv_row.h"
 #include "text/number_reading.h"
@@ -15,6 +16,10 @@ namespace {
 constexpr const char* kEpoch = "epoch";
 constexpr const char* kTheta = "theta";
 constexpr const char* kRho = "rho";
+constexpr const char* kSigmaTheta = "sigma_theta";
+constexpr const char* kSigmaRho = "sigma_rho";
+constexpr const char* kWeight = "weight";
+constexpr const char* kUse = "use";
 
 bool passedOver(const std::string& line) {
   const auto first = line.find_first_not_of(" \t");
@@ -24,19 +29,58 @@ bool passedOver(const std::string& line) {
 // What a file of measures is not, where a line is too long for one.
 constexpr const char* kNotMeasures = "no file of measures";
 
-// Where the three columns stand, or why the header does not name them.
+// Where the three columns stand, and those of the optional ones the header
+// names, or why the header does not name the three or names one twice.
 std::string findColumns(Columns& columns) {
+  const auto find = [&](const char* name, std::string& error) {
+    std::optional<std::size_t> at;
+    for (std::size_t i = 0; i < columns.names.size(); ++i)
+      if (text::capitals(columns.names[i]) == text::capitals(name)) {
+        if (at && error.empty()) error = std::string("the header names the ") + name + " column twice";
+        at = i;
+      }
+    return at;
+  };
+  std::string error;
   const struct {
     const char* name;
     std::size_t* index;
   } needed[] = {{kEpoch, &columns.epoch}, {kTheta, &columns.theta}, {kRho, &columns.rho}};
   for (const auto& n : needed) {
-    int seen = 0;
-    for (std::size_t i = 0; i < columns.names.size(); ++i)
-      if (text::capitals(columns.names[i]) == text::capitals(n.name)) *n.index = i, ++seen;
-    if (seen == 0)
-      return std::string("the header names no ") + n.name + " column (it must name epoch, theta and rho)";
-    if (seen > 1) return std::string("the header names the ") + n.name + " column twice";
+    const auto at = find(n.name, error);
+    if (!error.empty()) return error;
+    if (!at) return std::string("the header names no ") + n.name + " column (it must name epoch, theta and rho)";
+    *n.index = *at;
+  }
+  columns.sigmaTheta = find(kSigmaTheta, error);
+  columns.sigmaRho = find(kSigmaRho, error);
+  columns.weight = find(kWeight, error);
+  columns.use = find(kUse, error);
+  return error;
+}
+
+// An optional column's number: none where blank, else above 0.
+std::string readPositive(const Measure& m, const std::optional<std::size_t>& column, const char* name,
+                         std::optional<double>& value) {
+  if (!column) return {};
+  const std::string& t = m.fields[*column];
+  if (text::trimmed(t, " ").empty()) return {};
+  const auto x = text::parseReal(t);
+  if (!x.ok() || !(x.value > 0)) return std::string(name) + " \"" + t + "\" is no number above 0";
+  value = x.value;
+  return {};
+}
+
+// The optional columns of a row.
+std::string readOptional(const Columns& columns, Measure& m) {
+  for (const auto& [column, name, value] :
+       {std::tuple{columns.sigmaTheta, kSigmaTheta, &m.sigmaTheta}, std::tuple{columns.sigmaRho, kSigmaRho, &m.sigmaRho},
+        std::tuple{columns.weight, kWeight, &m.weight}})
+    if (std::string why = readPositive(m, column, name, *value); !why.empty()) return why;
+  if (columns.use) {
+    const std::string t(text::trimmed(m.fields[*columns.use], " "));
+    if (t == "0") m.used = false;
+    else if (!t.empty() && t != "1") return "use \"" + t + "\" is neither 0 (leave the row out) nor 1";
   }
   return {};
 }
@@ -63,7 +107,7 @@ std::string readRow(const std::string& line, const Columns& columns, Measure& m)
   const auto rho = text::parseReal(rhoText);
   if (!rho.ok() || rho.value < 0) return "rho \"" + rhoText + "\" is no separation (a number, 0 or more)";
   m.epoch = t.year, m.theta = theta.value, m.rho = rho.value;
-  return {};
+  return readOptional(columns, m);
 }
 
 }  // namespace

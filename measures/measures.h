@@ -1,6 +1,8 @@
 // A file of one's own measures of a pair: CSV with a header row that names
 // at least the columns epoch, theta and rho (in any letter case, in any
-// order, among any others), then one measure a row. Lines that begin with #
+// order, among any others), and may name sigma_theta (degrees), sigma_rho
+// (arcseconds), weight and use (0 leaves the row out, 1 keeps it), each
+// blank where not given; then one measure a row. Lines that begin with #
 // and blank lines are passed over. The file is read a row at a time, in
 // memory bounded by the longest line it may have (text::kLineLimit).
 #pragma once
@@ -8,6 +10,7 @@
 #include <cstddef>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,10 @@ struct Measure {
   double epoch = 0;                 // Besselian year (sky::parseEpoch), never "now"
   double theta = 0;                 // position angle, degrees, from 0 to 360
   double rho = 0;                   // separation, arcseconds, not negative
+  // The errors of θ (degrees) and ρ (arcseconds) and the weight the row
+  // gives, each above 0; none where not given.
+  std::optional<double> sigmaTheta, sigmaRho, weight;
+  bool used = true;  // false where use is 0: the row is left out
 };
 
 // A row that holds no measure that can be used, and why.
@@ -33,6 +40,7 @@ struct BadRow {
 struct Columns {
   std::vector<std::string> names;  // the header's names as written
   std::size_t epoch = 0, theta = 0, rho = 0;  // where the three stand among them
+  std::optional<std::size_t> sigmaTheta, sigmaRho, weight, use;  // where named
 };
 
 // Reads a file of measures a row at a time.

@@ -1,5 +1,6 @@
 #include "measures/residuals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/solver.h"
@@ -56,7 +57,7 @@ Summary summarise(const std::vector<Residual>& all) {
 
 MeasureResidual residualOf(const sky::StarEphemeris& star, const Measure& m) {
   const core::EphemerisPoint c = sky::positionAt(star, m.epoch);
-  return {m, c, observedMinusComputed(m.theta, m.rho, c.theta, c.rho)};
+  return {m, c, observedMinusComputed(m.theta, m.rho, c.theta, c.rho), {}};
 }
 
 std::optional<ResidualProblem::Why> problemOf(const sky::StarEphemeris& star, const Measure& m,
@@ -66,14 +67,53 @@ std::optional<ResidualProblem::Why> problemOf(const sky::StarEphemeris& star, co
   return std::nullopt;
 }
 
-ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file) {
+bool probableFlip(const MeasureResidual& r) {
+  const Measure& m = r.measure;
+  const long double flipped = wrapAngle(r.residual.theta - 180.0);
+  const long double angleLimit = m.sigmaTheta ? 3.0L * *m.sigmaTheta : kFlipAngle;
+  const long double separationLimit = m.sigmaRho ? 3.0L * *m.sigmaRho : kFlipSeparation * r.computed.rho;
+  return std::fabs(r.residual.theta) > 90 && std::fabs(flipped) <= angleLimit &&
+         std::fabs(static_cast<long double>(r.residual.rho)) <= separationLimit;
+}
+
+void Flagging::add(const MeasureResidual& r) {
+  if (!r.measure.used || probableFlip(r)) return;
+  ++count_;
+  squares_[0] += static_cast<long double>(r.residual.theta) * r.residual.theta;
+  squares_[1] += static_cast<long double>(r.residual.rho) * r.residual.rho;
+}
+
+Flags Flagging::flagsOf(const MeasureResidual& r) const {
+  Flags f;
+  if (!r.measure.used) {
+    f.unused = true;
+    return f;
+  }
+  if (probableFlip(r)) {
+    f.flip = true;
+    return f;
+  }
+  // The RMS of the others: this measure's square taken out of the sums.
+  const auto exceeds = [&](double residual, const std::optional<double>& sigma, int k) {
+    const long double own = static_cast<long double>(residual) * residual;
+    long double error = 0;
+    if (sigma) error = *sigma;
+    else if (count_ > 1) error = std::sqrt(std::max(0.0L, squares_[k] - own) / static_cast<long double>(count_ - 1));
+    else return false;
+    return std::fabs(static_cast<long double>(residual)) > clip_ * error;
+  };
+  f.outlier = exceeds(r.residual.theta, r.measure.sigmaTheta, 0) || exceeds(r.residual.rho, r.measure.sigmaRho, 1);
+  return f;
+}
+
+ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file, double clip) {
   ResidualReport r;
   for (const Measure& m : file.measures)
     if (!sky::precessionHolds(star, m.epoch)) {
       r.problem = ResidualProblem{ResidualProblem::kPrecessionFails, m.line, m.epoch};
       return r;
     }
-  RunningSummary summary;
+  Flagging flagging(clip);
   for (const Measure& m : file.measures) {
     MeasureResidual row = residualOf(star, m);
     if (!sky::isFinitePlace(row.computed)) {
@@ -81,10 +121,18 @@ ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& fi
       r.problem = ResidualProblem{ResidualProblem::kPlaceNotFinite, m.line, m.epoch};
       return r;
     }
-    summary.add(row.residual);
+    flagging.add(row);
     r.rows.push_back(std::move(row));
   }
+  RunningSummary summary, unflagged;
+  for (MeasureResidual& row : r.rows) {
+    row.flags = flagging.flagsOf(row);
+    if (row.flags.unused) continue;
+    summary.add(row.residual);
+    if (!row.flags.any()) unflagged.add(row.residual);
+  }
   r.summary = summary.summary();
+  r.unflagged = unflagged.summary();
   return r;
 }
 

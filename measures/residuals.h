@@ -53,11 +53,50 @@ class RunningSummary {
   long double sums_[3] = {}, squares_[3] = {};  // of θ, ρ and the distance
 };
 
+// What is said of a measure beside its O − C. A flagged measure is left
+// out of the summary without flagged measures.
+struct Flags {
+  bool unused = false;   // its row's use is 0: left out of every summary
+  bool flip = false;     // a probable quadrant flip (probableFlip)
+  bool outlier = false;  // its O − C exceeds the clip (Flagging)
+  bool any() const { return unused || flip || outlier; }
+};
+
 // One measure against the orbit.
 struct MeasureResidual {
   const Measure& measure;
   core::EphemerisPoint computed;
   Residual residual;
+  Flags flags;  // none until Flagging gives them
+};
+
+// Whether a measure is a probable quadrant flip: its θ lies about 180° from
+// the computed one (θo + 180° within 3 σθ of θc, or within
+// kFlipAngle where it gives no σθ) while its ρ fits (within 3 σρ, or within
+// kFlipSeparation of ρc).
+constexpr double kFlipAngle = 10;         // degrees
+constexpr double kFlipSeparation = 0.1;   // of ρc
+bool probableFlip(const MeasureResidual& r);
+
+// The clip of outliers: an O − C of more than kDefaultClip times the
+// measure's error is an outlier.
+constexpr double kDefaultClip = 5;
+
+// The flags of measures, in two passes over them: add every measure's
+// residual, then flagsOf each. A measure is an outlier where |O − C| in θ or
+// in ρ exceeds clip times its error: its σ where it gives one, else the RMS
+// of the others' O − C (the used measures that are no probable flips,
+// without this one; none when it is the only one).
+class Flagging {
+ public:
+  explicit Flagging(double clip = kDefaultClip) : clip_(clip) {}
+  void add(const MeasureResidual& r);
+  Flags flagsOf(const MeasureResidual& r) const;
+
+ private:
+  double clip_;
+  std::size_t count_ = 0;
+  long double squares_[2] = {};  // of θ and of ρ
 };
 
 // Why the residuals cannot be given: the first measure that cannot have
@@ -80,15 +119,16 @@ std::optional<ResidualProblem::Why> problemOf(const sky::StarEphemeris& star, co
                                               const core::EphemerisPoint& computed);
 
 struct ResidualReport {
-  std::vector<MeasureResidual> rows;  // one a measure, in the file's order
-  Summary summary;
-  std::optional<ResidualProblem> problem;  // rows and summary are then empty
+  std::vector<MeasureResidual> rows;  // one a measure, in the file's order, with its flags
+  Summary summary;                    // of the used measures
+  Summary unflagged;                  // of the used measures that are neither flips nor outliers
+  std::optional<ResidualProblem> problem;  // rows and summaries are then empty
 };
 
 // Every measure of file against the star, its position angles taken for the
-// star's equinox, and their summary. The rows refer to file's measures, so
+// star's equinox, their flags (clip as Flagging takes it) and summaries. The rows refer to file's measures, so
 // the file must outlive the report.
-ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file);
-ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile&& file) = delete;
+ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile& file, double clip = kDefaultClip);
+ResidualReport residualsOf(const sky::StarEphemeris& star, const MeasureFile&& file, double clip = kDefaultClip) = delete;
 
 }  // namespace measures

@@ -1134,12 +1134,62 @@ TEST_F(VborbitResid, MeasuresFromTheOrbitItselfLeaveNothing) {
   const auto rows = residualRows("own.csv");
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], (std::vector<std::string>{"Epoch", "Theta", "Rho", "Note", "theta_calc", "rho_calc",
-                                               "o_c_theta", "o_c_rho", "o_c_distance"}));
+                                               "o_c_theta", "o_c_rho", "o_c_distance", "flag"}));
   for (std::size_t k = 1; k < rows.size(); ++k) {
-    ASSERT_EQ(rows[k].size(), 9u);
+    ASSERT_EQ(rows[k].size(), 9u);  // the empty flag last: Python's row, split on |, ends before it
     EXPECT_EQ(rows[k][3], "mine, ok");
     for (std::size_t c = 6; c < 9; ++c) EXPECT_NEAR(std::stod(rows[k][c]), 0, 1e-9) << k << " " << c;
   }
+}
+
+// Flags: at the orbit's own places, θ off by ±0.1° and ρ by ±0.01" in
+// turn; the fourth measure's θ turned by 180° (a quadrant flip), the
+// seventh's ρ ten times too large (an outlier against the RMS of the
+// others), the second's 0.1° ten times its own sigma_theta of 0.01° (an
+// outlier by its own error), the eighth left out by use 0. Without the
+// flagged ones, five measures with an RMS of exactly 0.1° and 0.01".
+TEST_F(VborbitResid, FlipsOutliersAndUnusedRowsAreFlagged) {
+  const auto p = places({"2000", "2002", "2004", "2006", "2008", "2010", "2012", "2014", "2016"});
+  std::string csv = "epoch,theta,rho,sigma_theta,sigma_rho,weight,use\n";
+  for (std::size_t k = 0; k < p.size(); ++k) {
+    const double sign = k % 2 == 0 ? 1 : -1;
+    double theta = p[k][2] + 0.1 * sign, rho = p[k][1] + 0.01 * sign;
+    if (k == 3) theta = std::fmod(theta + 180, 360);
+    if (k == 6) rho *= 10;
+    csv += text(p[k][0]) + "," + text(theta) + "," + text(rho) + "," + (k == 1 ? "0.01" : "") + ",," +
+           (k == 5 ? "2" : "") + "," + (k == 7 ? "0" : "1") + "\n";
+  }
+  dir_.write("flags.csv", csv);
+  const auto rows = residualRows("flags.csv");
+  ASSERT_EQ(rows.size(), 10u);
+  const std::vector<std::string> flags = {"", "outlier", "", "flip", "", "", "outlier", "unused", ""};
+  for (std::size_t k = 0; k < flags.size(); ++k)
+    EXPECT_EQ(rows[k + 1].size() > 12 ? rows[k + 1][12] : "", flags[k]) << k;  // after 7 columns and 5 computed
+  const RunResult json = run({"resid", "stf2272", "flags.csv", "--format", "json"});
+  dir_.write("flags.json", json.out);
+  const RunResult read = testsupport::runProgram(
+      kPython,
+      {"-c", "import json\nd=json.load(open('flags.json'))\nu=d['summary_unflagged']\n"
+             "print(d['summary']['count'], u['count'], round(u['o_c_theta']['rms'], 9), round(u['o_c_rho']['rms'], 9), "
+             "[m['flag'] for m in d['measures']])"},
+      dir_.path());
+  EXPECT_EQ(read.out, "8 5 0.1 0.01 [None, 'outlier', None, 'flip', None, None, 'outlier', 'unused', None]\n")
+      << read.err << json.out;
+  // A larger clip keeps the second measure (10 sigma) but not the tenfold ρ.
+  const RunResult clipped = run({"resid", "stf2272", "flags.csv", "--clip", "20"});
+  EXPECT_NE(clipped.out.find("without the flagged measures (probable quadrant flips, outliers beyond 20 times"),
+            std::string::npos)
+      << clipped.out;
+  EXPECT_NE(clipped.out.find("\n6 measures\n"), std::string::npos) << clipped.out;
+  // Values the new columns cannot hold are bad rows, said and skipped.
+  dir_.write("bad.csv", "epoch,theta,rho,sigma_theta,use\n2000,10,1,-1,1\n2001,10,1,,2\n2002,10,1,0.5,1\n");
+  const RunResult bad = run({"resid", "stf2272", "bad.csv"});
+  EXPECT_EQ(bad.status, 0) << bad.err;
+  EXPECT_NE(bad.err.find("bad.csv:2: sigma_theta \"-1\" is no number above 0; row skipped"), std::string::npos)
+      << bad.err;
+  EXPECT_NE(bad.err.find("bad.csv:3: use \"2\" is neither 0 (leave the row out) nor 1; row skipped"),
+            std::string::npos)
+      << bad.err;
 }
 
 TEST_F(VborbitResid, ShiftedMeasuresGiveTheirShift) {

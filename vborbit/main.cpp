@@ -133,6 +133,11 @@ void addResid(CLI::App& app, Subcommands& s, bool whole) {
                   "CSV file with a header naming epoch, theta (deg) and rho (arcsec); other columns are passed "
                   "through, # lines are ignored")
       ->type_name("");
+  res->add_option("--clip", s.residuals.clip,
+                  "flag as an outlier a measure whose O-C exceeds K times its error (its sigma_theta or sigma_rho, "
+                  "else the RMS of the others); default 5")
+      ->check(CLI::PositiveNumber)
+      ->type_name("K");
   res->footer(std::string(kStarHelp) + kEpochHelp);
   res->callback([&s] {
     // With --record in place of STAR, the one operand is MEASURES.

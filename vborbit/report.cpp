@@ -255,7 +255,15 @@ const char* const kEphemerisColumns[] = {"epoch", "rho_arcsec", "theta_deg"};
 const char* const kErrorColumns[] = {"sigma_rho_arcsec", "sigma_theta_deg"};
 const char* const kResidualColumns[] = {"theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance"};
 constexpr std::array<const char*, kResidualTextColumns> kResidualTextHead = {
-    "epoch", "theta", "rho", "theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance"};
+    "epoch", "theta", "rho", "theta_calc", "rho_calc", "o_c_theta", "o_c_rho", "o_c_distance", "flag"};
+
+// A measure's flag in words; empty where it has none.
+const char* flagName(const measures::Flags& f) {
+  if (f.unused) return "unused";
+  if (f.flip) return "flip";
+  if (f.outlier) return "outlier";
+  return "";
+}
 
 // The cells of a measure's row in the text form: its epoch, θ and ρ as
 // written, then the computed place and O − C.
@@ -269,14 +277,18 @@ std::array<std::string, kResidualTextColumns> residualCells(const measures::Colu
           fixed(m.computed.rho, kRhoDecimals),
           fixed(m.residual.theta, kThetaResidualDecimals),
           fixed(m.residual.rho, kRhoDecimals),
-          fixed(m.residual.distance, kRhoDecimals)};
+          fixed(m.residual.distance, kRhoDecimals),
+          flagName(m.flags)};
 }
 
-// Cells right-aligned in their columns two blanks apart, trailing blanks cut.
+// Cells right-aligned in their columns two blanks apart, trailing blanks
+// cut; the last (the flag) left-aligned, and only where shown.
 void writeRightAligned(std::ostream& out, const std::array<std::string, kResidualTextColumns>& cells,
-                       const std::array<std::size_t, kResidualTextColumns>& widths) {
+                       const std::array<std::size_t, kResidualTextColumns>& widths, bool flagged) {
   std::string line;
-  for (std::size_t k = 0; k < cells.size(); ++k) line += (k > 0 ? "  " : "") + padded(cells[k], widths[k], true);
+  const std::size_t shown = flagged ? cells.size() : cells.size() - 1;
+  for (std::size_t k = 0; k < shown; ++k)
+    line += (k > 0 ? "  " : "") + padded(cells[k], widths[k], k + 1 < cells.size());
   line.erase(line.find_last_not_of(' ') + 1);
   out << line << '\n';
 }
@@ -611,14 +623,14 @@ void beginResiduals(ResidualStream& s) {
       writeStarHead(s.out, s.source);
       std::array<std::string, kResidualTextColumns> head;
       for (std::size_t k = 0; k < head.size(); ++k) head[k] = kResidualTextHead[k];
-      writeRightAligned(s.out, head, s.widths);
+      writeRightAligned(s.out, head, s.widths, s.flagged);
       break;
     }
     case Format::kCsv: {
       std::string header;
       for (const std::string& c : s.columns.names) header += csvField(c) + ',';
       for (const char* c : kResidualColumns) header += std::string(c) + ',';
-      header.pop_back();
+      header += "flag";
       s.out << header << '\n';
       break;
     }
@@ -639,13 +651,13 @@ void beginResiduals(ResidualStream& s) {
 void residualRow(ResidualStream& s, const measures::MeasureResidual& m) {
   switch (s.format) {
     case Format::kText:
-      writeRightAligned(s.out, residualCells(s.columns, m), s.widths);
+      writeRightAligned(s.out, residualCells(s.columns, m), s.widths, s.flagged);
       break;
     case Format::kCsv:
       for (const std::string& f : m.measure.fields) s.out << csvField(f) << ',';
       s.out << text::shortestText(m.computed.theta) << ',' << text::shortestText(m.computed.rho) << ','
             << text::shortestText(m.residual.theta) << ',' << text::shortestText(m.residual.rho) << ','
-            << text::shortestText(m.residual.distance) << '\n';
+            << text::shortestText(m.residual.distance) << ',' << flagName(m.flags) << '\n';
       break;
     case Format::kJson: {
       // The row's fields in the order of "columns" (which may name a column twice).
@@ -657,7 +669,8 @@ void residualRow(ResidualStream& s, const measures::MeasureResidual& m) {
                                     {kResidualColumns[1], m.computed.rho},
                                     {kResidualColumns[2], m.residual.theta},
                                     {kResidualColumns[3], m.residual.rho},
-                                    {kResidualColumns[4], m.residual.distance}});
+                                    {kResidualColumns[4], m.residual.distance},
+                                    {"flag", *flagName(m.flags) ? Json(flagName(m.flags)) : Json(nullptr)}});
       break;
     }
   }
@@ -677,15 +690,22 @@ void badRowEntry(ResidualStream& s, const measures::BadRow& b) {
   s.first = false;
 }
 
-void endResiduals(ResidualStream& s, const measures::Summary& summary) {
+void endResiduals(ResidualStream& s, const measures::Summary& summary, const measures::Summary& unflagged) {
   switch (s.format) {
     case Format::kText:
       writeSummaryText(s.out, summary);
+      if (s.flagged) {
+        s.out << "\nwithout the flagged measures (probable quadrant flips, outliers beyond " << text::shortestText(s.clip)
+              << " times their error):";
+        writeSummaryText(s.out, unflagged);
+      }
       break;
     case Format::kCsv:
       break;
     case Format::kJson:
-      s.out << "],\"summary\":" << dumped(summaryJson(summary)) << "}\n";
+      s.out << "],\"summary\":" << dumped(summaryJson(summary))
+            << ",\"summary_unflagged\":" << dumped(summaryJson(unflagged)) << ",\"clip\":" << dumped(Json(s.clip))
+            << "}\n";
       break;
   }
 }

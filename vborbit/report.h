@@ -103,10 +103,11 @@ void endStarsTable(StarsStream& s);
 // The residuals of a file of measures (measuresFile), written a measure at
 // a time: beginResiduals, residualRow for every measure, then, where
 // listsBadRows says the format lists them, beginBadRows and badRowEntry for
-// every bad row, then endResiduals with the summary. The text form's
+// every bad row, then endResiduals with the summaries (of every used measure
+// and of those without flags). The text form's
 // columns are as wide as their widest cell: widenResidualColumns, given
 // every row before the first is written, finds their widths.
-constexpr std::size_t kResidualTextColumns = 8;
+constexpr std::size_t kResidualTextColumns = 9;  // the last, the flag, shown where some measure has one
 using ResidualWidths = std::array<std::size_t, kResidualTextColumns>;
 ResidualWidths residualWidths();  // those of the column names
 void widenResidualColumns(ResidualWidths& widths, const measures::Columns& columns, const measures::MeasureResidual& m);
@@ -118,6 +119,8 @@ struct ResidualStream {
   const std::string& measuresFile;
   const measures::Columns& columns;
   ResidualWidths widths;
+  bool flagged = false;  // some measure has a flag: the text form shows the flag column
+  double clip = measures::kDefaultClip;
   bool first = true;
 };
 void beginResiduals(ResidualStream& s);
@@ -125,7 +128,7 @@ void residualRow(ResidualStream& s, const measures::MeasureResidual& m);
 bool listsBadRows(const ResidualStream& s);
 void beginBadRows(ResidualStream& s);
 void badRowEntry(ResidualStream& s, const measures::BadRow& b);
-void endResiduals(ResidualStream& s, const measures::Summary& summary);
+void endResiduals(ResidualStream& s, const measures::Summary& summary, const measures::Summary& unflagged);
 
 // The lines above a picture of the orbit: the star, then its grade,
 // reference, period, semi-axis and eccentricity.

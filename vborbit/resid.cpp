@@ -1,8 +1,9 @@
 // vborbit resid STAR MEASURES: O − C of one's own measures, read, computed
 // and written a measure at a time, so that memory stays bounded however
 // many there are: the file is read once for its rows that hold no measure,
-// once for the residuals' problems, summary and column widths, and once
-// for the rows written (and, in JSON, once more for the bad rows).
+// once for the residuals' problems and what the flags are judged by, once
+// for the summaries and column widths, and once for the rows written (and,
+// in JSON, once more for the bad rows).
 #include <fstream>
 #include <iostream>
 
@@ -40,16 +41,17 @@ std::optional<std::size_t> countMeasures(MeasuresFile& file, const std::string& 
 
 // What the residuals come to before any is written.
 struct Survey {
-  measures::Summary summary;
+  measures::Summary summary, unflagged;
   ResidualWidths widths = residualWidths();
+  bool flagged = false;
   std::optional<measures::ResidualProblem> problem;
 };
 
-Survey survey(MeasuresFile& file, const sky::StarEphemeris& star, bool widths) {
+// The residuals' problems, and the flags' sums.
+std::optional<measures::ResidualProblem> judge(MeasuresFile& file, const sky::StarEphemeris& star,
+                                               measures::Flagging& flagging) {
   measures::MeasureReader reader(file.fromTheStart());
-  measures::RunningSummary summary;
-  Survey s;
-  std::optional<measures::ResidualProblem> notFinite;
+  std::optional<measures::ResidualProblem> precession, notFinite;
   measures::Measure m;
   measures::BadRow bad;
   for (measures::MeasureReader::Row row; (row = reader.next(m, bad)) != measures::MeasureReader::kEnd;) {
@@ -58,24 +60,51 @@ Survey survey(MeasuresFile& file, const sky::StarEphemeris& star, bool widths) {
     // The first measure the precession fails at is named before the first
     // place that is no finite number.
     if (const auto why = measures::problemOf(star, m, r.computed)) {
-      if (*why == measures::ResidualProblem::kPrecessionFails && !s.problem) s.problem = {*why, m.line, m.epoch};
+      if (*why == measures::ResidualProblem::kPrecessionFails && !precession) precession = {*why, m.line, m.epoch};
       if (*why == measures::ResidualProblem::kPlaceNotFinite && !notFinite) notFinite = {*why, m.line, m.epoch};
       continue;
     }
-    summary.add(r.residual);
-    if (widths) widenResidualColumns(s.widths, reader.columns(), r);
+    flagging.add(r);
   }
-  if (!s.problem) s.problem = notFinite;
-  s.summary = summary.summary();
-  return s;
+  return precession ? precession : notFinite;
 }
 
-void writeRows(MeasuresFile& file, const sky::StarEphemeris& star, ResidualStream& s) {
+// Each measure with its residual and flags.
+template <typename Take>
+void eachResidual(MeasuresFile& file, const sky::StarEphemeris& star, const measures::Flagging& flagging, Take take) {
   measures::MeasureReader reader(file.fromTheStart());
   measures::Measure m;
   measures::BadRow bad;
-  for (measures::MeasureReader::Row row; (row = reader.next(m, bad)) != measures::MeasureReader::kEnd && s.out;)
-    if (row == measures::MeasureReader::kMeasure) residualRow(s, measures::residualOf(star, m));
+  for (measures::MeasureReader::Row row; (row = reader.next(m, bad)) != measures::MeasureReader::kEnd;) {
+    if (row != measures::MeasureReader::kMeasure) continue;
+    measures::MeasureResidual r = measures::residualOf(star, m);
+    r.flags = flagging.flagsOf(r);
+    if (!take(reader.columns(), r)) return;
+  }
+}
+
+Survey survey(MeasuresFile& file, const sky::StarEphemeris& star, const measures::Flagging& flagging, bool widths) {
+  measures::RunningSummary summary, unflagged;
+  Survey s;
+  eachResidual(file, star, flagging, [&](const measures::Columns& columns, const measures::MeasureResidual& r) {
+    s.flagged = s.flagged || r.flags.any();
+    if (widths) widenResidualColumns(s.widths, columns, r);
+    if (r.flags.unused) return true;
+    summary.add(r.residual);
+    if (!r.flags.any()) unflagged.add(r.residual);
+    return true;
+  });
+  s.summary = summary.summary();
+  s.unflagged = unflagged.summary();
+  return s;
+}
+
+void writeRows(MeasuresFile& file, const sky::StarEphemeris& star, const measures::Flagging& flagging,
+               ResidualStream& s) {
+  eachResidual(file, star, flagging, [&](const measures::Columns&, const measures::MeasureResidual& r) {
+    residualRow(s, r);
+    return static_cast<bool>(s.out);
+  });
 }
 
 void writeBadRows(MeasuresFile& file, ResidualStream& s) {
@@ -104,19 +133,20 @@ int runResid(const Common& c, const Resid& r) {
   const Ready ready = readyStar(*catalogue, c);
   if (!ready.orbit) return ready.status;
   const Format format = formatOf(c.format);
-  const Survey s = survey(*file, ready.star, format == Format::kText);
-  if (s.problem) return fail(residualProblem(r.measures, *s.problem, ready.star));
+  measures::Flagging flagging(r.clip);
+  if (const auto problem = judge(*file, ready.star, flagging)) return fail(residualProblem(r.measures, *problem, ready.star));
+  const Survey s = survey(*file, ready.star, flagging, format == Format::kText);
 
   const Source source{*ready.orbit, catalogue->path(), ready.star.equinox};
   const measures::Columns columns = measures::MeasureReader(file->fromTheStart()).columns();
-  ResidualStream out{std::cout, format, source, r.measures, columns, s.widths};
+  ResidualStream out{std::cout, format, source, r.measures, columns, s.widths, s.flagged, r.clip};
   beginResiduals(out);
-  writeRows(*file, ready.star, out);
+  writeRows(*file, ready.star, flagging, out);
   if (listsBadRows(out)) {
     beginBadRows(out);
     writeBadRows(*file, out);
   }
-  endResiduals(out, s.summary);
+  endResiduals(out, s.summary, s.unflagged);
   return finish();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "measures/residuals.h"
 #include "plot/picture.h"
 
 namespace vborbit {
@@ -40,6 +41,7 @@ struct Ephem {
 
 struct Resid {
   std::string measures;
+  double clip = measures::kDefaultClip;  // --clip K
 };
 
 struct Plot {
