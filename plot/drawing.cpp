@@ -28,6 +28,7 @@ constexpr Colour kFrameLine{0.55, 0.55, 0.55};
 constexpr Colour kGridText{0.35, 0.35, 0.35};
 constexpr Colour kNodeLine{0.35, 0.5, 0.66};
 constexpr Colour kMeasure{0.12, 0.37, 0.75};
+constexpr Colour kFlaggedMeasure{0.85, 0.45, 0.05};  // orange: a flip, an outlier, a row left out
 constexpr Colour kMark{0.82, 0.1, 0.1};
 
 // Sizes in units of a picture of the default size.
@@ -125,6 +126,17 @@ void drawPoints(cairo_t* cr, const Picture& p) {
   cairo_set_line_width(cr, kThinLine * u);
   for (const Segment& m : p.measures) strokeSegment(cr, m);
   for (const Segment& m : p.measures) fillDot(cr, m.from, kMeasureRadius * u);
+  // Flagged measures: a dashed O − C line and a ring.
+  setColour(cr, kFlaggedMeasure);
+  const double dash[] = {3 * u, 2 * u};
+  cairo_set_dash(cr, dash, 2, 0);
+  for (const Segment& m : p.flaggedMeasures) strokeSegment(cr, m);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  for (const Segment& m : p.flaggedMeasures) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, m.from.x, m.from.y, kMeasureRadius * u, 0, 2 * std::numbers::pi);
+    cairo_stroke(cr);
+  }
   setColour(cr, kMark);
   for (const MarkedPlace& m : p.marks) fillDot(cr, m.at, kMarkRadius * u);
   setColour(cr, kInk);

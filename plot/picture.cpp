@@ -153,7 +153,7 @@ std::vector<SkyOffset> framedPlaces(const std::vector<SkyOffset>& curve, const s
   std::vector<SkyOffset> places = curve;
   places.insert(places.end(), marks.begin(), marks.end());
   for (const MeasurePlace& m : measures) {
-    places.push_back(m.observed);
+    if (!m.flagged) places.push_back(m.observed);
     places.push_back(m.computed);
   }
   return places;
@@ -201,7 +201,7 @@ Picture layOut(const PlotRequest& request) {
                             Label::kMiddle, kTextFont * u, true}});
   }
   for (const MeasurePlace& m : request.measures)
-    p.measures.push_back({toPicture(p.frame, m.observed), toPicture(p.frame, m.computed)});
+    (m.flagged ? p.flaggedMeasures : p.measures).push_back({toPicture(p.frame, m.observed), toPicture(p.frame, m.computed)});
   for (Label& l : p.tickLabels) keepInside(l, p.frame.box);
   for (MarkedPlace& m : p.marks) keepInside(m.label, p.frame.box);
   keepInside(p.periastron.label, p.frame.box);

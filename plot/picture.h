@@ -20,6 +20,7 @@ constexpr int kMarkDecimals = 2;    // a marked epoch's decimals, about 4 days
 // companion at its epoch.
 struct MeasurePlace {
   SkyOffset observed, computed;
+  bool flagged = false;  // a probable flip, an outlier or a row left out: drawn apart, not framed
 };
 
 struct PlotRequest {
@@ -68,6 +69,7 @@ struct Picture {
   std::vector<Label> tickLabels;    // the years of the ticks that have room for one
   std::vector<MarkedPlace> marks;   // the companion at the marked epochs
   std::vector<Segment> measures;    // from each observed place to its computed one (O − C)
+  std::vector<Segment> flaggedMeasures;  // the same for the flagged measures, drawn in a style of their own
   std::vector<Segment> gridLines;
   std::vector<Label> gridLabels;
   Segment north, east;              // the compass arrows, from their common foot to their heads
@@ -75,7 +77,8 @@ struct Picture {
 };
 
 // The picture of the request. The frame holds the orbit, the primary, the
-// marked places and every measure, observed and computed.
+// marked places and every measure that is not flagged, observed and
+// computed; a flagged measure outside it is cut off at its edge.
 Picture layOut(const PlotRequest& request);
 
 // The text of an epoch as a tick or mark shows it: decimals as given.

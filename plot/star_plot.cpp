@@ -66,9 +66,14 @@ StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options) {
       out.measuresProblem = report.problem;
       return out;
     }
-    for (const measures::Measure& m : options.measures->measures)
-      r.measures.push_back({observedPlace(m, star.ephemeris, equinox), skyOffset(core::orbitPosition(r.orbit, m.epoch))});
+    for (const measures::MeasureResidual& row : report.rows) {
+      const measures::Measure& m = row.measure;
+      r.measures.push_back({observedPlace(m, star.ephemeris, equinox), skyOffset(core::orbitPosition(r.orbit, m.epoch)),
+                            row.flags.any()});
+      if (row.flags.any()) ++out.flagged;
+    }
     out.residuals = report.summary;
+    out.unflagged = report.unflagged;
   }
   return out;
 }

@@ -41,6 +41,8 @@ struct StarPlot {
   // The O − C of the measures drawn, for the equinox they are given for, as
   // vborbit resid gives it; none without measures.
   std::optional<measures::Summary> residuals;
+  measures::Summary unflagged;   // the same without the flagged measures
+  std::size_t flagged = 0;       // how many measures are flagged
   // Why the star cannot be drawn, looked for in this order: the range is
   // backwards; the orbit cannot be prepared (catalogue::prepareStar's
   // error); the place at a marked epoch is no finite number; a measure has

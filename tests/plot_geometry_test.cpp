@@ -276,4 +276,26 @@ TEST(PlotLayout, EveryOrientationFitsTheFrame) {
   }
 }
 
+// A flagged measure (a flip, an outlier, a row left out) is drawn apart and
+// does not scale the frame: ten times as far as the orbit, the frame is the
+// one of the orbit and the unflagged measure alone; unflagged, it widens it.
+TEST(PlotLayout, FlaggedMeasuresDoNotScaleTheFrame) {
+  plot::PlotRequest r;
+  const core::OrbitalElements el{10, 2000, 0.3, 1, 45, 30, 40};
+  r.orbit = core::prepareOrbit(el);
+  r.from = 2000, r.to = 2010;
+  r.marks = {2003};
+  const plot::SkyOffset near = plot::skyOffset(core::orbitPosition(r.orbit, 2004));
+  r.measures = {{near, near, false}};
+  const plot::Picture clean = plot::layOut(r);
+  const plot::MeasurePlace far{plot::skyOffset(10, 200), near, true};
+  r.measures.push_back(far);
+  const plot::Picture flagged = plot::layOut(r);
+  EXPECT_EQ(flagged.frame.pixelsPerArcsecond, clean.frame.pixelsPerArcsecond);
+  EXPECT_EQ(flagged.measures.size(), 1u);
+  EXPECT_EQ(flagged.flaggedMeasures.size(), 1u);
+  r.measures.back().flagged = false;
+  EXPECT_LT(plot::layOut(r).frame.pixelsPerArcsecond, clean.frame.pixelsPerArcsecond / 3);
+}
+
 }  // namespace

@@ -63,9 +63,6 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
       {"missing folder", {"ADS5423", "-o", "missing/sirius.svg"}, 2,
        "vborbit: cannot create a temporary file in missing: No such file or directory\n"},
       {"a folder in the way", {"ADS5423", "-o", "taken.svg"}, 2, "vborbit: cannot rename the new file to taken.svg: "},
-      {"bad rows", {"ADS5423", "--measures", "bad.csv"}, 2,
-       "bad.csv:3: theta \"abc\" is no number\nbad.csv:5: rho \"-1\" is no separation (a number, 0 or more)\n"
-       "vborbit: bad.csv has 2 bad row(s); nothing drawn\n"},
       {"no measures file", {"ADS5423", "--measures", "none.csv"}, 2, "vborbit: none.csv cannot be read\n"},
       {"no measure in the file", {"ADS5423", "--measures", "header.csv"}, 2,
        "vborbit: no measure could be read from header.csv\n"},
@@ -85,6 +82,20 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << c.name;
     EXPECT_EQ(filesIn(dir.path()), before) << c.name << ": no file left behind";
   }
+}
+
+// Rows that hold no measure are said and skipped, as resid does, and the
+// rest drawn.
+TEST(VborbitPlot, BadRowsAreSkippedAndTheRestDrawn) {
+  const testsupport::TempDir dir;
+  dir.write("bad.csv", "epoch,theta,rho\n2001,100,3\n2002,abc,3\n\n2003,100,-1\n");
+  const testsupport::RunResult r = runPlot({"ADS5423", "--measures", "bad.csv", "-o", "p.svg"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "p.svg\n");
+  EXPECT_EQ(r.err,
+            "bad.csv:3: theta \"abc\" is no number; row skipped\n"
+            "bad.csv:5: rho \"-1\" is no separation (a number, 0 or more); row skipped\n");
+  EXPECT_TRUE(fs::exists(dir.path() / "p.svg"));
 }
 
 // The drawing library is vborbit's alone: vbephem needs nothing at run time

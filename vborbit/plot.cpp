@@ -67,8 +67,8 @@ namespace {
 // memory and its file stay bounded.
 constexpr std::size_t kMostPlottedMeasures = 100000;
 
-// The measures to draw, read whole: nothing after saying what is wrong, and
-// a file with rows that hold no measure is refused, each row named.
+// The measures to draw, read whole: nothing after saying what is wrong;
+// each row that holds no measure is said and skipped, as resid does.
 std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
   auto source = MeasuresFile::open(path);
   if (!source) return std::nullopt;
@@ -80,11 +80,8 @@ std::optional<measures::MeasureFile> plotMeasures(const std::string& path) {
     fail(path + ": " + file.error);
     return std::nullopt;
   }
-  for (const measures::BadRow& b : file.badRows) std::cerr << path << ':' << b.line << ": " << b.reason << '\n';
-  if (!file.badRows.empty()) {
-    fail(path + " has " + std::to_string(file.badRows.size()) + " bad row(s); nothing drawn");
-    return std::nullopt;
-  }
+  for (const measures::BadRow& b : file.badRows)
+    std::cerr << path << ':' << b.line << ": " << b.reason << "; row skipped\n";
   if (file.measures.empty()) {
     fail(noMeasureIn(path));
     return std::nullopt;
@@ -135,7 +132,8 @@ int runPlot(const Common& c, const Plot& p) {
   if (star.markNotFinite) return fail(notFiniteAt(*star.markNotFinite));
   if (star.measuresProblem) return fail(residualProblem(*p.measures, *star.measuresProblem, star.star));
   star.request.title = pictureTitle(orbit);
-  star.request.caption = pictureCaption(orbit, star, p.measures.value_or(""), options.measuresEquinox);
+  star.request.caption = pictureCaption(orbit, star, p.measures.value_or(""), options.measuresEquinox,
+                                        file ? file->badRows.size() : 0);
   // The star as classify reads it, without the blanks around it.
   const std::string named = c.record ? "record " + std::to_string(*c.record) : std::string(text::trimmed(c.star));
   const std::string path = p.output.value_or(plot::defaultFileName(named));

@@ -720,13 +720,35 @@ std::string joined(const std::vector<std::string>& parts, const std::string& bet
   return s;
 }
 
-std::string measuresCaption(const measures::Summary& s, const std::string& measuresFile, sky::Equinox equinox) {
+// The O − C RMS of a summary, as the caption gives it.
+std::string rmsText(const measures::Summary& s) {
+  return "\u03b8 " + text::formatFixed(s.theta->rms, 0, 2) + "\u00b0, \u03c1 " + text::formatFixed(s.rho->rms, 0, 3) +
+         "\u2033, distance " + text::formatFixed(s.distance->rms, 0, 3) + "\u2033";
+}
+
+// The measures' lines of the caption: how many, the file, the equinox and
+// the RMS of O − C, then, where there are, the flagged measures (drawn as
+// orange rings, and the RMS without them) and the rows skipped.
+std::vector<std::string> measuresCaption(const plot::StarPlot& star, const std::string& measuresFile,
+                                         sky::Equinox equinox, std::size_t badRows) {
+  const measures::Summary& s = *star.residuals;
   const std::string count = std::to_string(s.count) + (s.count == 1 ? " measure" : " measures");
   const std::string named = equinox == sky::Equinox::kDate ? "equinox of date" : "orbit's equinox";
-  if (!s.theta || !s.rho || !s.distance) return count + " in " + measuresFile;
-  return count + " in " + measuresFile + " (" + named + "), O\u2212C RMS: \u03b8 " +
-         text::formatFixed(s.theta->rms, 0, 2) + "\u00b0, \u03c1 " + text::formatFixed(s.rho->rms, 0, 3) +
-         "\u2033, distance " + text::formatFixed(s.distance->rms, 0, 3) + "\u2033";
+  std::vector<std::string> lines;
+  if (!s.theta || !s.rho || !s.distance)
+    lines.push_back(count + " in " + measuresFile);
+  else
+    lines.push_back(count + " in " + measuresFile + " (" + named + "), O\u2212C RMS: " + rmsText(s));
+  std::string more;
+  if (star.flagged > 0) {
+    more = std::to_string(star.flagged) + " flagged (flips, outliers, left out; rings), without them RMS " +
+           (star.unflagged.theta ? rmsText(star.unflagged) : std::string("none"));
+  }
+  if (badRows > 0)
+    more += (more.empty() ? "" : "; ") + std::to_string(badRows) + (badRows == 1 ? " bad row" : " bad rows") +
+            " skipped";
+  if (!more.empty()) lines.push_back(more);
+  return lines;
 }
 
 }  // namespace
@@ -741,13 +763,15 @@ std::vector<std::string> pictureTitle(const catalogue::Orbit& o) {
 }
 
 std::vector<std::string> pictureCaption(const catalogue::Orbit& orbit, const plot::StarPlot& star,
-                                        const std::string& measuresFile, sky::Equinox measuresEquinox) {
+                                        const std::string& measuresFile, sky::Equinox measuresEquinox,
+                                        std::size_t badRows) {
   std::vector<std::string> marks;
   for (const double t : star.request.marks) marks.push_back(plot::epochText(t, plot::kMarkDecimals));
   std::vector<std::string> caption{"ticks " + plot::epochText(star.range.from, kRangeDecimals) + " to " +
                                    plot::epochText(star.range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
                                    "; elements for the equinox " + equinoxText(orbit)};
-  if (star.residuals) caption.push_back(measuresCaption(*star.residuals, measuresFile, measuresEquinox));
+  if (star.residuals)
+    for (std::string& line : measuresCaption(star, measuresFile, measuresEquinox, badRows)) caption.push_back(line);
   return caption;
 }
 

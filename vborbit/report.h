@@ -136,8 +136,11 @@ std::vector<std::string> pictureTitle(const catalogue::Orbit& orbit);
 
 // The lines below it: the ticks' range, the marked epochs and the equinox
 // of the elements; with measures (of measuresFile, their position angles for
-// the equinox of date or of the orbit), their count and the RMS of O − C.
+// the equinox of date or of the orbit), their count and the RMS of O − C,
+// and how many are flagged (with the RMS without them) and how many of the
+// file's rows were bad and skipped.
 std::vector<std::string> pictureCaption(const catalogue::Orbit& orbit, const plot::StarPlot& star,
-                                        const std::string& measuresFile, sky::Equinox measuresEquinox);
+                                        const std::string& measuresFile, sky::Equinox measuresEquinox,
+                                        std::size_t badRows);
 
 }  // namespace vborbit
