@@ -36,9 +36,11 @@ int main(int argc, char** argv) {
              {"epoch,theta,rho\n2020.5,10,1.5\n2021,350.2,1.4\n",
               "# my measures\nEpoch;Theta;Rho\n2020-03-20,10,1\n",
               "\xEF\xBB\xBFobserver,epoch,theta,rho,note\nme,2020.5,0,0,\"a, b\"\nme,2021,360,-1,x\n",
-              "epoch,theta,rho\n2026-03-20T22:30,1e17,1\n\n2020,x,1\n"});
+              "epoch,theta,rho\n2026-03-20T22:30,1e17,1\n\n2020,x,1\n",
+              "epoch,theta,rho,sigma_theta,sigma_rho,weight,use\n2020.5,10,1.5,0.5,0.01,2,1\n2021,190,1.4,,,,0\n"
+              "2022,10,1,-1,0,x,2\n"});
   writeSeeds(dir / "epoch", {"2026.5", "2026-03-20", "2026-03-20T22:30:15.5Z", "2026-03-20 22:30", "now",
-                             "-100000", "1e5", "20260320"});
+                             "-100000", "1e5", "20260320", "2016-12-31T23:59:60", "2015-12-31T23:59:60.5"});
   writeSeeds(dir / "query", {"ADS 5423", "06451-1643AB", "STF 2272", "stf2272AB", "HD 48915", "HIP 32349",
                              "gam Vir", "Gamma Virginis", "\xCE\xB3 Vir", "alpha Cen AB", "\xCE\xA3 2272",
                              "O\xCE\xA3 77", "70 Oph", "Porrima"});
