@@ -197,8 +197,14 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   }
   o.elements = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
   if (o.problem.empty()) o.problem = core::elementsProblemText(o.elements);
-  o.uncertainties = {number(f::P_ERR), number(f::T_ERR),    number(f::E_ERR),     number(f::A_ERR),
-                     number(f::I_ERR), number(f::NODE_ERR), number(f::LNGPER_ERR)};
+  // An error is a size: one that is not above 0 (a fault of the record) is
+  // no error at all.
+  const auto error = [&](Field field) {
+    const auto x = number(field);
+    return x && *x > 0 && std::isfinite(*x) ? x : std::nullopt;
+  };
+  o.uncertainties = {error(f::P_ERR), error(f::T_ERR),    error(f::E_ERR),     error(f::A_ERR),
+                     error(f::I_ERR), error(f::NODE_ERR), error(f::LNGPER_ERR)};
   o.primaryMagnitude = number(f::V1);
   o.secondaryMagnitude = number(f::V2);
   o.primaryMagnitudeFlags = flags(f::V1_FLAGS);
@@ -206,8 +212,9 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
   // A year: a whole number an int holds.
   if (const auto year = number(f::LAST_OBS); year && *year == std::trunc(*year) && std::fabs(*year) <= 1e9)
     o.lastObservation = static_cast<int>(*year);
-  o.nodeQuadrantUncertain = !value(f::NODE_FLAG).empty();
-  o.hasNote = !value(f::NOTE_FLAG).empty();
+  // The orbits file's own marks: "*" for the node, "n" for a note.
+  o.nodeQuadrantUncertain = value(f::NODE_FLAG) == "*";
+  o.hasNote = value(f::NOTE_FLAG) == "n" || value(f::NOTE_FLAG) == "N";
   return o;
 }
 

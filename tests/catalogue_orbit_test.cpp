@@ -60,7 +60,7 @@ TEST(CatalogueOrbit, ErrorsMagnitudesAndFlagsAsTheTableHoldsThem) {
   DbfRecord first = kElements, second = kElements;
   const DbfRecord firstMore = {"3.6934395984426303", "0.2", "0.003", "0.00044", "2.47", "6.8", "12.5",
                                "4.91", " v", "-1.46", "< ", "1992", "*", "n"};
-  const DbfRecord secondMore = {"", "x", "", "", "", "", "", "", "", ".", "", "1991.5", "", ""};
+  const DbfRecord secondMore = {"", "x", "-0.1", "0", "", "", "", "", "", ".", "", "1991.5", "?", "x"};
   first.insert(first.end(), firstMore.begin(), firstMore.end());
   second.insert(second.end(), secondMore.begin(), secondMore.end());
   testsupport::TempDir dir;
@@ -83,16 +83,19 @@ TEST(CatalogueOrbit, ErrorsMagnitudesAndFlagsAsTheTableHoldsThem) {
   EXPECT_TRUE(a->nodeQuadrantUncertain);
   EXPECT_TRUE(a->hasNote);
 
-  // What is blank or no number gives none; a year must be whole.
+  // What is blank or no number gives none, and so does an error not above
+  // 0; a year must be whole; only the file's own marks are flags.
   const auto b = c.orbitAt(2);
   ASSERT_TRUE(b.has_value());
   EXPECT_FALSE(b->uncertainties.period.has_value());
   EXPECT_FALSE(b->uncertainties.periastronTime.has_value());  // "x"
+  EXPECT_FALSE(b->uncertainties.eccentricity.has_value());    // -0.1
+  EXPECT_FALSE(b->uncertainties.semiaxis.has_value());        // 0
   EXPECT_FALSE(b->secondaryMagnitude.has_value());            // "."
   EXPECT_EQ(b->primaryMagnitudeFlags, "");
   EXPECT_FALSE(b->lastObservation.has_value());               // 1991.5
-  EXPECT_FALSE(b->nodeQuadrantUncertain);
-  EXPECT_FALSE(b->hasNote);
+  EXPECT_FALSE(b->nodeQuadrantUncertain);  // "?"
+  EXPECT_FALSE(b->hasNote);                // "x"
 }
 
 }  // namespace
