@@ -16,7 +16,7 @@ using core::Real;
 SkyOffset observedPlace(const measures::Measure& m, const sky::StarEphemeris& star, sky::Equinox equinox) {
   double theta = m.theta;
   if (equinox == sky::Equinox::kDate)
-    theta = sky::precessedPositionAngle(theta, star.ra, star.dec, m.epoch, star.orbitEquinox);
+    theta = sky::precessedPositionAngle(theta, star.ra, star.dec, m.epoch, sky::equinoxEpoch(star.orbitEquinox));
   return skyOffset(m.rho, theta);
 }
 

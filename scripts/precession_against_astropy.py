@@ -2,7 +2,7 @@
 """Holds vborbit's position angles for the equinox of date against astropy's
 rigorous precession, for every orbit of a catalogue table at a few epochs:
 each orbit's theta for its own equinox (vborbit --equinox orbit) is placed
-at the star in astropy's FK5 of that equinox (the star's ICRS place turned
+at the star in astropy's FK5 of that equinox (J2000.0 for 2000) (the star's ICRS place turned
 to the mean equator of J2000 by ERFA's IAU 2006 frame bias, which vborbit
 uses), turned with the star to the FK5 of the epoch (astropy precesses FK5
 by IAU 2006) and read again with position_angle; the largest difference to
@@ -52,10 +52,14 @@ def main():
                 continue
             v = erfa.s2c(np.radians([g[3] for g in group]), np.radians([g[4] for g in group]))
             a, d = erfa.c2s(np.einsum("ij,nj->ni", bias, v))
-            frame = lambda year: FK5(equinox=Time(year, format="byear", scale="tt"))
-            star = SkyCoord(a * u.rad, d * u.rad, frame=FK5(equinox=Time("J2000", scale="tt"))).transform_to(frame(equinox))
+            # An EQUINOX from 1984 on is a Julian year (2000: J2000.0), before a
+            # Besselian one (B1950.0); the epochs are Besselian years.
+            at = FK5(equinox=Time(f"J{equinox}", scale="tt") if equinox >= 1984
+                     else Time(equinox, format="byear", scale="tt"))
+            to = FK5(equinox=Time(e, format="byear", scale="tt"))
+            star = SkyCoord(a * u.rad, d * u.rad, frame=FK5(equinox=Time("J2000", scale="tt"))).transform_to(at)
             mate = star.directional_offset_by(np.array([g[5] for g in group]) * u.deg, 1 * u.arcsec)
-            theta = star.transform_to(frame(e)).position_angle(mate.transform_to(frame(e))).deg % 360
+            theta = star.transform_to(to).position_angle(mate.transform_to(to)).deg % 360
             for g, t in zip(group, theta):
                 gap = abs((g[6] - t + 180) % 360 - 180)
                 if gap > worst:

@@ -43,6 +43,13 @@ void starAt(double ra, double dec, double t, Vector v) {
 
 }  // namespace
 
+double equinoxEpoch(double equinoxYear) {
+  if (equinoxYear < kFirstJulianEquinox) return equinoxYear;
+  double djm0 = 0, djm = 0;
+  eraEpj2jd(equinoxYear, &djm0, &djm);
+  return eraEpb(djm0, djm);
+}
+
 double poleDistance(double ra, double dec, double t) {
   Vector v;
   starAt(ra, dec, t, v);

@@ -21,6 +21,13 @@ constexpr double kIau2006From = 1000, kIau2006To = 3000;
 // several degrees.
 constexpr double kPoleDistanceLimit = 1.0 / 3600;
 
+// The Besselian year of the equinox an orbit's EQUINOX names: from 1984,
+// when the IAU's Julian epochs came into use, a Julian year (2000 is
+// J2000.0, B2000.0012775); before, the Besselian year itself (1950 is
+// B1950.0, 1900 B1900.0).
+constexpr double kFirstJulianEquinox = 1984;
+double equinoxEpoch(double equinoxYear);
+
 // The distance in degrees of the star at J2000 right ascension ra and
 // declination dec (degrees) from the nearer celestial pole of the mean
 // equator of epoch t (a Besselian year).

@@ -8,21 +8,21 @@ namespace sky {
 
 core::EphemerisPoint positionAt(const StarEphemeris& star, double t) {
   core::EphemerisPoint p = core::orbitPosition(star.orbit, t);
-  if (star.equinox == Equinox::kDate) p.theta = precessedPositionAngle(p.theta, star.ra, star.dec, star.orbitEquinox, t);
+  if (star.equinox == Equinox::kDate) p.theta = precessedPositionAngle(p.theta, star.ra, star.dec, equinoxEpoch(star.orbitEquinox), t);
   return p;
 }
 
 void positionsAt(const StarEphemeris& star, std::span<const double> epochs, std::span<core::EphemerisPoint> points) {
   core::orbitPositions(star.orbit, epochs, points);
   if (star.equinox != Equinox::kDate) return;
-  const PositionAngleTurn turn(star.ra, star.dec, star.orbitEquinox);
+  const PositionAngleTurn turn(star.ra, star.dec, equinoxEpoch(star.orbitEquinox));
   for (core::EphemerisPoint& p : points) p.theta = turn.to(p.theta, p.t);
 }
 
 bool isFinitePlace(const core::EphemerisPoint& p) { return std::isfinite(p.rho) && std::isfinite(p.theta); }
 
 bool precessionHolds(const StarEphemeris& star, double t) {
-  return star.equinox != Equinox::kDate || precessionHolds(star.ra, star.dec, star.orbitEquinox, t);
+  return star.equinox != Equinox::kDate || precessionHolds(star.ra, star.dec, equinoxEpoch(star.orbitEquinox), t);
 }
 
 namespace {
@@ -48,7 +48,7 @@ std::optional<double> nearPoleBetween(const StarEphemeris& star, const EpochSequ
 
 std::optional<double> precessionFailsAt(const StarEphemeris& star, const Epochs& epochs) {
   if (star.equinox != Equinox::kDate || epochs.count() == 0) return std::nullopt;
-  if (poleDistance(star.ra, star.dec, star.orbitEquinox) <= kPoleDistanceLimit) return epochs[0];
+  if (poleDistance(star.ra, star.dec, equinoxEpoch(star.orbitEquinox)) <= kPoleDistanceLimit) return epochs[0];
   if (!epochs.at.empty()) {
     for (const double t : epochs.at)
       if (!precessionHolds(star, t)) return t;

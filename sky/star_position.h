@@ -21,7 +21,7 @@ struct StarEphemeris {
   core::PreparedOrbit orbit;
   Equinox equinox = Equinox::kOrbit;
   double ra = 0, dec = 0;      // degrees
-  double orbitEquinox = 2000;  // the year the elements refer to
+  double orbitEquinox = 2000;  // the year the elements refer to, as EQUINOX names it (sky::equinoxEpoch)
 };
 
 // ρ and θ at epoch t.

@@ -108,12 +108,12 @@ TEST(ResidualsOfAFile, EachMeasureAgainstItsComputedPlace) {
   EXPECT_NEAR(r.summary.theta->mean, 0, 1e-9);
   EXPECT_NEAR(r.summary.theta->rms, std::sqrt(2.0 / 3), 1e-9);
 
-  // For the equinox of date the computed θ is turned from 2000 to each
-  // measure's epoch: at 2002.5 on the equator at α = 90°, astropy's FK5
-  // gives 90.0139176268.
+  // For the equinox of date the computed θ is turned from the equinox
+  // J2000.0 to each measure's epoch: at B2002.5 on the equator at α = 90°,
+  // astropy's FK5 gives 90.0139105148.
   const measures::ResidualReport dated = measures::residualsOf(faceOnCircle(sky::Equinox::kDate), file);
   ASSERT_FALSE(dated.problem);
-  EXPECT_NEAR(dated.rows[0].computed.theta, 90.0139176268, 1e-6);
+  EXPECT_NEAR(dated.rows[0].computed.theta, 90.0139105148, 1e-6);
 }
 
 TEST(ResidualsOfAFile, TheFirstMeasureWithoutAResidualIsNamed) {

@@ -372,6 +372,22 @@ TEST(VborbitCatalogueFacts, AreShownWithTheOrbit) {
             "0.02, 'inclination_deg': None, 'node_deg': 0.1, 'periastron_longitude_deg': None} 2019 True True\n")
       << read.err;
 
+  // Where the first-order σθ passes 180° (an error of 20° in i, edge-on,
+  // at conjunction) θ is undetermined, said in every form.
+  dir.write("wide.csv", "WDS,ADS,NAME,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,EQUINOX,GRADE,REF,"
+                        "I_ERR\n03000+0000,,TST 3,030000.00,+000000.0,100,2000,0,1,90,0,0,2000,5,Tst2026,20\n");
+  ASSERT_EQ(catalogtest::runVbcatalog({"--format", "csv", "wide.csv", "wide.dbf"}, dir.path()).status, 0);
+  const std::vector<std::string> wide = {"ephem", "TST 3", "--catalogue", "wide.dbf", "--at", "2025", "--errors",
+                                         "--equinox", "orbit", "--format"};
+  auto wideIn = [&](const char* format) {
+    std::vector<std::string> args = wide;
+    args.push_back(format);
+    return runVborbit(args, dir.path()).out;
+  };
+  EXPECT_NE(wideIn("text").find("      undetermined\n"), std::string::npos) << wideIn("text");
+  EXPECT_EQ(lines(wideIn("csv")).at(1).back(), ',') << wideIn("csv");
+  EXPECT_NE(wideIn("json").find("\"sigma_theta_deg\":null"), std::string::npos) << wideIn("json");
+
   // TST 2 has the node's error alone.
   const RunResult node = runVborbit(
       {"ephem", "TST 2", "--from", "2000", "--to", "2040", "--step", "10", "--errors", "--format", "csv"}, dir.path());
@@ -386,7 +402,8 @@ TEST(VborbitCatalogueFacts, AreShownWithTheOrbit) {
   }
   const RunResult withErrors = runVborbit({"ephem", "TST 2", "--at", "2026", "--errors"}, dir.path());
   EXPECT_NE(withErrors.out.find("sigma_rho and sigma_theta from the published errors of \u03a9 (the other elements "
-                                "taken as exact), taken as independent: the catalogue gives no covariances\n"),
+                                "taken as exact), taken as independent (the catalogue gives no covariances) and "
+                                "propagated to first order; a sigma_theta beyond 180\u00b0 is undetermined\n"),
             std::string::npos)
       << withErrors.out;
   EXPECT_EQ(runVborbit({"ephem", "POLE 1", "--errors"}, dir.path()).status, 1);  // not in this table
@@ -430,16 +447,17 @@ TEST_F(Vborbit, OrbitsOfSeveralPairsAreListedAndRefused) {
 
 // θ for the equinox of date less θ for the orbit's equinox, against
 // astropy: the star's ICRS place turned to the mean equator of J2000 by the
-// IAU 2006 frame bias, then from astropy's FK5 of the orbit's equinox to
-// that of 2030, θ read again there (a rotation turns every θ alike).
+// IAU 2006 frame bias, then from astropy's FK5 of the orbit's equinox
+// (J2000.0 for 2000, B1950.0 for 1950) to that of B2030.0, θ read again
+// there (a rotation turns every θ alike).
 TEST_F(Vborbit, EquinoxOfDateAddsThePrecessionOfThePositionAngle) {
   const struct {
     const char* star;
     double shift;  // at 2030.0
   } cases[] = {
-      {"POLE 1", 1.915191383023},   // α 90°, δ 85°, blank equinox (2000); first order: 1.9173
+      {"POLE 1", 1.915109781933},   // α 90°, δ 85°, blank equinox (J2000.0); first order: 1.9173
       {"EQU 1", 0.445378514051},    // α 90°, δ 0°, equinox 1950
-      {"EQU 2", -0.167000424792},   // α 270°, δ 0°
+      {"EQU 2", -0.166993308078},   // α 270°, δ 0°, equinox J2000.0
   };
   for (const auto& c : cases) {
     std::map<std::string, double> theta;
@@ -459,8 +477,8 @@ TEST_F(Vborbit, EquinoxOfDateAddsThePrecessionOfThePositionAngle) {
 
 // Only the pole itself is refused for the equinox of date: POLE 3 lies at
 // +90° (some mas from the pole of J2000, its frame bias), so every run
-// that turns its θ is refused; δ 89.99° is turned by 15.556° in half a
-// year (astropy, as above), and a thousand centuries from the equinox are
+// that turns its θ is refused; δ 89.99° is turned by 15.516° from J2000.0
+// to B2000.5 (astropy, as above), and a thousand centuries from the equinox are
 // turned by the long-term precession. For the orbit's equinox nothing is
 // turned, and there an EQUINOX that is no year does not matter.
 TEST_F(Vborbit, EquinoxOfDateIsRefusedOnlyAtThePole) {
@@ -497,7 +515,7 @@ TEST_F(Vborbit, EquinoxOfDateIsRefusedOnlyAtThePole) {
   const RunResult turned = run({"ephem", "POLE 2", "--at", "2000.5", "--format", "csv"});
   const RunResult unturned = run({"ephem", "POLE 2", "--at", "2000.5", "--format", "csv", "--equinox", "orbit"});
   const auto thetaOf = [](const std::string& out) { return std::stod(out.substr(out.rfind(',') + 1)); };
-  EXPECT_NEAR(thetaOf(turned.out) - thetaOf(unturned.out), 15.556469211470, 1e-6);
+  EXPECT_NEAR(thetaOf(turned.out) - thetaOf(unturned.out), 15.515728072794, 1e-6);
 }
 
 TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
@@ -570,6 +588,10 @@ TEST_F(Vborbit, LeapSecondsEpochsAndTinySeparationsAreWrittenAsRead) {
   EXPECT_NE(json.out.find("{\"epoch\":-100000.0,"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("{\"epoch\":0.00001,"), std::string::npos) << json.out;
   EXPECT_NE(text.out.find("-100000.000    0.000540"), std::string::npos) << text.out;
+  // Edge-on at conjunction ρ is 0 to the last digits: nine decimals, and a
+  // blank still parts the columns.
+  const RunResult edgeOn = run({"ephem", "--elements", "100,2000,0,1,90,0,0", "--at", "2025"});
+  EXPECT_NE(edgeOn.out.find("  2025.000 0.000000000      270.0\n"), std::string::npos) << edgeOn.out;
   const RunResult stars = run({"ephem", "stf2272", "ADS 5423", "--at", "0.00001", "--format", "json"});
   EXPECT_NE(stars.out.find("\"epoch\":0.00001,"), std::string::npos) << stars.out;
 }

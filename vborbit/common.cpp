@@ -129,10 +129,11 @@ std::string notFiniteAt(double t) {
 }
 
 std::string precessionFailsAt(const sky::StarEphemeris& star, double t) {
-  const bool atEquinox = sky::poleDistance(star.ra, star.dec, star.orbitEquinox) <= sky::kPoleDistanceLimit;
-  const double when = atEquinox ? star.orbitEquinox : t;
+  const double equinox = sky::equinoxEpoch(star.orbitEquinox);
+  const bool atEquinox = sky::poleDistance(star.ra, star.dec, equinox) <= sky::kPoleDistanceLimit;
+  const double when = atEquinox ? equinox : t;
   return "the position angle cannot be precessed so near the pole, where it has no north: at " +
-         std::string(atEquinox ? "the orbit's equinox " : "epoch ") + text::shortestText(when) +
+         std::string(atEquinox ? "the orbit's equinox " : "epoch ") + text::shortestText(atEquinox ? star.orbitEquinox : t) +
          " the star lies " + text::shortestText(sky::poleDistance(star.ra, star.dec, when) * 3600) +
          "\" from the celestial pole (within 1\" is refused); give --equinox orbit";
 }

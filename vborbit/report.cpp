@@ -103,7 +103,7 @@ const char* kindName(catalogue::OrbitKind kind) {
 
 // An element and its published error where there is one: "88.38 ± 0.02 y".
 std::string withError(double value, const std::optional<double>& error, const char* unit) {
-  return text::shortestText(value) + (error ? " ± " + text::shortestText(*error) : std::string()) + unit;
+  return text::shortestText(value) + (error ? " ± " + text::shortestFixedText(*error) : std::string()) + unit;
 }
 
 // The seven elements with their errors where given, and the equinox where
@@ -243,9 +243,10 @@ int significantDecimals(double x, int least, int digits, int most) {
 
 // ρ's decimals in an ephemeris's text form: three, and more below 0.1" so
 // that at least three significant digits show (0.0540, 0.000540), up to
-// ten (a ten-thousandth of a milliarcsecond). Its σ the same; σθ two
-// significant digits, at least two decimals.
-constexpr int kMostRhoDecimals = 10;
+// nine (a microarcsecond's thousandth), which still leaves a blank before
+// the 12-character column's text. Its σ the same; σθ two significant
+// digits, at least two decimals.
+constexpr int kMostRhoDecimals = 9;
 int rhoDecimals(double rho) { return significantDecimals(rho, kRhoDecimals, 3, kMostRhoDecimals); }
 int thetaErrorDecimals(double sigma) { return significantDecimals(sigma, 2, 2, kMostRhoDecimals); }
 constexpr int kThetaWidth = 11;
@@ -479,7 +480,8 @@ std::string errorsNote(const core::ElementUncertainties& u) {
   }
   return "sigma_rho and sigma_theta from the published errors of " + given +
          (all ? "" : " (the other elements taken as exact)") +
-         ", taken as independent: the catalogue gives no covariances";
+         ", taken as independent (the catalogue gives no covariances) and propagated to first order; a sigma_theta "
+         "beyond 180\u00b0 is undetermined";
 }
 
 }  // namespace
@@ -579,17 +581,27 @@ std::size_t pointLines(char* out, Format format, std::span<const core::Ephemeris
   return static_cast<std::size_t>(at - out);
 }
 
+// Where the first-order σθ passes 180° (near the primary, or for an orbit
+// poorly known) θ is undetermined: the text form says so, CSV leaves the
+// field empty and JSON gives null.
+constexpr double kMostThetaError = 180;
+constexpr const char* kUndeterminedTheta = "undetermined";
+bool thetaKnown(const core::PositionErrors& e) { return e.theta <= kMostThetaError; }
+
 void errorPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const core::PositionErrors& errors, bool first) {
   switch (s.format) {
     case Format::kText:
       s.out << text::formatFixed(p.t, kEpochWidth, kEpochDecimals) << text::formatFixed(p.rho, kRhoWidth, rhoDecimals(p.rho))
             << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals)
             << text::formatFixed(errors.rho, kSigmaWidth, rhoDecimals(errors.rho))
-            << text::formatFixed(errors.theta, kSigmaWidth, thetaErrorDecimals(errors.theta)) << '\n';
+            << (thetaKnown(errors) ? text::formatFixed(errors.theta, kSigmaWidth, thetaErrorDecimals(errors.theta))
+                                   : padded(kUndeterminedTheta, kSigmaWidth, true))
+            << '\n';
       break;
     case Format::kCsv:
       s.out << text::shortestFixedText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta)
-            << ',' << text::shortestText(errors.rho) << ',' << text::shortestText(errors.theta) << '\n';
+            << ',' << text::shortestText(errors.rho) << ','
+            << (thetaKnown(errors) ? text::shortestText(errors.theta) : std::string()) << '\n';
       break;
     case Format::kJson:
       s.out << (first ? "\n" : ",\n")
@@ -597,7 +609,7 @@ void errorPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const cor
                                Json{{kEphemerisColumns[1], p.rho},
                                     {kEphemerisColumns[2], p.theta},
                                     {kErrorColumns[0], errors.rho},
-                                    {kErrorColumns[1], errors.theta}});
+                                    {kErrorColumns[1], thetaKnown(errors) ? Json(errors.theta) : Json(nullptr)}});
       break;
   }
 }
