@@ -247,7 +247,10 @@ FitOutcome finish(const Points& p, const Refined& best) {
   o.chiSquare = static_cast<double>(chi);
   o.reducedChiSquare = static_cast<double>(reduced);
   o.errorsScaled = p.scaled;
-  const Eigen::Matrix<Real, 7, 7> covariance = lu.inverse() * (p.scaled ? reduced : Real{1});
+  // The inverse made symmetric again where its rounding left it not quite.
+  const Eigen::Matrix<Real, 7, 7> inverse = lu.inverse();
+  const Eigen::Matrix<Real, 7, 7> covariance =
+      (inverse + inverse.transpose()) / 2 * (p.scaled ? reduced : Real{1});
   for (std::size_t j = 0; j < kElementCount; ++j) {
     if (!(covariance(j, j) > 0) || !std::isfinite(covariance(j, j)))
       return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};

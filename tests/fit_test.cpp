@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "core/solver.h"
+#include "tests/support/thiele_innes.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ class Noise {
 };
 
 // count measures at random epochs over revolutions periods of the orbit,
-// θ and ρ each with Gaussian noise of the σ the rows give.
+// placed by the tests' own solver (tests/support/thiele_innes.h), θ and ρ
+// each with Gaussian noise of the σ the rows give.
 std::vector<measures::Measure> measuresOf(const core::OrbitalElements& truth, int count, long double revolutions,
                                           double sigmaTheta, double sigmaRho, Noise& noise) {
   std::vector<measures::Measure> ms;
@@ -43,7 +44,9 @@ std::vector<measures::Measure> measuresOf(const core::OrbitalElements& truth, in
     measures::Measure m;
     m.line = k + 2;
     m.epoch = static_cast<double>(first + noise.uniform() * revolutions * truth.period);
-    const core::EphemerisPoint p = core::orbitPosition(truth, m.epoch);
+    const double el[7] = {truth.period,      truth.periastronTime, truth.eccentricity,       truth.semiaxis,
+                          truth.inclination, truth.node,           truth.periastronLongitude};
+    const testsupport::SkyPosition p = testsupport::thieleInnesPosition(el, m.epoch);
     long double theta = p.theta + sigmaTheta * noise.normal();
     theta = std::fmod(theta, 360.0L);
     if (theta < 0) theta += 360;
