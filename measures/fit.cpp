@@ -332,8 +332,11 @@ FitOutcome fitOrbit(const std::vector<Measure>& measures, const std::optional<Pe
 
   std::vector<double> gridPeriods;
   for (Real P = range.shortest; P <= range.longest * (1 + 1e-12L);
-       P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep)))
+       P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
+    if (gridPeriods.size() == kMostGridPeriods)
+      return {std::nullopt, FitFailure{FitFailure::kSearchTooWide, points.size(), 0}};
     gridPeriods.push_back(static_cast<double>(P));
+  }
   const int lastPeriodIndex = static_cast<int>(gridPeriods.size()) - 1;
   // The periods are shared out among the workers, each keeping its nodes;
   // all are then put in one order, whatever the workers' number.

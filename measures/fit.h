@@ -34,6 +34,11 @@ constexpr double kHighestEccentricity = 0.99;
 // a revolution seen).
 constexpr double kShortestSearchedSpan = 1.0 / 3, kLongestSearchedSpan = 4;
 
+// The most periods the grid takes (the default range takes about 70); a
+// range that asks for more is refused, so that a fit's time and memory stay
+// bounded.
+constexpr std::size_t kMostGridPeriods = 2000;
+
 struct PeriodRange {
   double shortest = 0, longest = 0;  // years
 };
@@ -65,6 +70,7 @@ struct FitFailure {
   enum Why {
     kTooFewMeasures,    // fewer than kFewestMeasures used measures (count)
     kBadPeriodRange,    // the range is no finite 0 < shortest < longest, or below core::kShortestPeriod
+    kSearchTooWide,     // the range asks for more than kMostGridPeriods periods of the grid
     kNoSpan,            // every measure has the same epoch
     kEccentricity,      // the fit drove e to kHighestEccentricity or beyond (eccentricity)
     kUndetermined,      // the elements are not fixed by the measures: no finite fit or covariance

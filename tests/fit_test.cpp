@@ -201,6 +201,7 @@ TEST(FitOrbit, RefusesWhatFixesNoOrbit) {
       {"shortest period above the longest", ms, measures::PeriodRange{30, 10}, W::kBadPeriodRange},
       {"negative period", ms, measures::PeriodRange{-5, 10}, W::kBadPeriodRange},
       {"infinite period", ms, measures::PeriodRange{5, INFINITY}, W::kBadPeriodRange},
+      {"periods from an hour to a million years", ms, measures::PeriodRange{1e-4, 1e6}, W::kSearchTooWide},
   };
   for (const Case& c : cases) {
     const measures::FitOutcome out = measures::fitOrbit(c.measures, c.periods);

@@ -115,6 +115,7 @@ TEST(VborbitFit, RefusesWhatFixesNoOrbitWithStatusTwo) {
       {{"seven.csv"}, "vborbit: seven.csv: 7 measures to fit; seven elements need at least 8\n"},
       {{"m.csv", "--period", "30:10"}, "vborbit: --period 30:10: the periods must be finite, with 0 < MIN < MAX"},
       {{"m.csv", "--period", "ten"}, "vborbit: --period takes MIN:MAX"},
+      {{"m.csv", "--period", "0.001:1000"}, "vborbit: --period 0.001:1000 asks for more than 2000 periods"},
       {{"missing.csv"}, "missing.csv"},
       {{}, "vborbit: no MEASURES file given\n"},
   };

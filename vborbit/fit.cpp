@@ -49,6 +49,9 @@ std::string refusal(const std::string& path, const measures::FitFailure& f, cons
     case measures::FitFailure::kBadPeriodRange:
       return "--period " + period.value_or("") + ": the periods must be finite, with 0 < MIN < MAX and MIN at least " +
              text::shortestText(core::kShortestPeriod) + " y";
+    case measures::FitFailure::kSearchTooWide:
+      return "--period " + period.value_or("") + " asks for more than " + std::to_string(measures::kMostGridPeriods) +
+             " periods of the grid for measures over this span: narrow it";
     case measures::FitFailure::kEccentricity:
       return path + ": the fit drives the eccentricity to " + text::formatFixed(f.eccentricity, 0, 4) + ", " +
              text::shortestText(measures::kHighestEccentricity) +

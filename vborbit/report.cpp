@@ -827,9 +827,12 @@ void writeFitText(std::ostream& out, const FitReport& r) {
     out << name << "= " << text::formatFixed(elementOf(o.elements, k), 0, decimals) << " \u00b1 "
         << text::formatFixed(o.errors[k], 0, decimals) << kFittedElements[k].unit << '\n';
   }
-  out << "\n\u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, 2) << "   N = " << o.count
-      << "   \u03bd = 2N \u2212 7 = " << o.freedom << "   \u03c7\u00b2/\u03bd = "
-      << text::formatFixed(o.reducedChiSquare, 0, 3) << '\n'
+  // χ² to three significant digits at least: without σ it is a sum of
+  // squares in arcseconds², which may be small.
+  out << "\n\u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, significantDecimals(o.chiSquare, 2, 3, kMostErrorDecimals))
+      << "   N = " << o.count << "   \u03bd = 2N \u2212 7 = " << o.freedom << "   \u03c7\u00b2/\u03bd = "
+      << text::formatFixed(o.reducedChiSquare, 0, significantDecimals(o.reducedChiSquare, 3, 3, kMostErrorDecimals))
+      << '\n'
       << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
       << text::formatFixed(o.rmsRho, 0, 4) << "\u2033\n"
       << errorsText(o) << '\n'
