@@ -5,8 +5,11 @@
 // the residuals taken in the plane of the sky; the covariance of the
 // elements, their errors and correlations.
 //
-// The model places are the solver's own (core::orbitPosition); the
-// Jacobian is analytic (core::planeDerivatives). Elements, in this order
+// The grid with the linear Thiele-Innes solution at each node is the way of
+// Hartkopf, McAlister and Franz (1989); Eigen's
+// Levenberg-Marquardt is a port of MINPACK's lmder (Moré, 1978). The model
+// places are the solver's own (core::orbitPosition); the Jacobian is
+// analytic (core::planeDerivatives). Every sum is carried in long double. Elements, in this order
 // wherever they are numbered: P (years), T0 (Besselian year), e, a
 // (arcseconds), i, Ω, ω (degrees).
 #pragma once
