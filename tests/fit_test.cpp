@@ -122,23 +122,23 @@ TEST(FitOrbit, FindsKnownElementsWithoutAStartWithinFourOfItsSigmas) {
 }
 
 TEST(FitOrbit, WithoutSigmasScalesTheErrorsByTheReducedChiSquare) {
-  // The same measures, once with their σ and once with none: the weights
-  // are equal in x and y either way (σθ ρ = σρ at ρ near 1"), so the two
-  // errors agree within the ratio the scaling leaves.
+  // Rows whose σ is the same length along and across the radius (σθ = σρ/ρ)
+  // weigh every residual alike, as rows without σ do: the two fits have one
+  // minimum, and the errors without σ are those with σ times √(χ²/ν) of
+  // the fit with σ.
   Noise noise(7);
   const core::OrbitalElements truth{12, 2001.0, 0.4, 1.0, 45, 30, 60};
   auto ms = measuresOf(truth, 40, 2, 1.0, 0.0175, noise);
+  for (auto& m : ms) m.sigmaTheta = static_cast<double>(0.0175L / m.rho * 180 / kPi);
   const measures::FitOutcome given = measures::refineOrbit(ms, truth);
   for (auto& m : ms) m.sigmaTheta.reset(), m.sigmaRho.reset();
   const measures::FitOutcome none = measures::refineOrbit(ms, truth);
   ASSERT_TRUE(given.orbit && none.orbit);
   EXPECT_FALSE(given.orbit->errorsScaled);
   EXPECT_TRUE(none.orbit->errorsScaled);
-  for (int k = 0; k < 7; ++k) {
-    const double ratio = none.orbit->errors[k] / given.orbit->errors[k];
-    EXPECT_GT(ratio, 0.6) << kNames[k];
-    EXPECT_LT(ratio, 1.6) << kNames[k];
-  }
+  const double scale = std::sqrt(given.orbit->reducedChiSquare);
+  for (int k = 0; k < 7; ++k)
+    EXPECT_NEAR(none.orbit->errors[k] / given.orbit->errors[k], scale, 1e-6 * scale) << kNames[k];
   // Correlations are the covariance's, symmetric with ones on the diagonal.
   for (int j = 0; j < 7; ++j) {
     EXPECT_NEAR(none.orbit->correlation[j][j], 1, 1e-12);
