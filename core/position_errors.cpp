@@ -25,7 +25,7 @@ bool hasUncertainties(const ElementUncertainties& u) {
          u.periastronLongitude;
 }
 
-PositionErrors positionErrors(const OrbitalElements& el, const ElementUncertainties& u, double t) {
+PlaneDerivatives planeDerivatives(const OrbitalElements& el, double t) {
   const Real P = el.period, T0 = el.periastronTime, e = el.eccentricity, a = el.semiaxis;
   const Real i = el.inclination * kRadian, node = el.node * kRadian, w = el.periastronLongitude * kRadian;
   // Kepler's equation as the solver solves it (degrees), then in radians.
@@ -56,22 +56,35 @@ PositionErrors positionErrors(const OrbitalElements& el, const ElementUncertaint
   const Plane dnode{-at.y, at.x};
   const Plane dw{a * (-sw * cn - cw * sn * ci) * X + a * (-cw * cn + sw * sn * ci) * Y,
                  a * (-sw * sn + cw * cn * ci) * X + a * (-cw * sn - sw * cn * ci) * Y};
+  PlaneDerivatives d;
+  d.x = at.x;
+  d.y = at.y;
+  const Plane* const each[7] = {&dP, &dT0, &de, &da, &di, &dnode, &dw};
+  const Real unit[7] = {1, 1, 1, 1, kRadian, kRadian, kRadian};  // the angles per degree
+  for (int k = 0; k < 7; ++k) {
+    d.dx[k] = each[k]->x * unit[k];
+    d.dy[k] = each[k]->y * unit[k];
+  }
+  return d;
+}
 
-  const Real rho2 = at.x * at.x + at.y * at.y, rho = std::sqrt(rho2);
+PositionErrors positionErrors(const OrbitalElements& el, const ElementUncertainties& u, double t) {
+  const PlaneDerivatives d = planeDerivatives(el, t);
+  const Real rho2 = d.x * d.x + d.y * d.y, rho = std::sqrt(rho2);
   Real varRho = 0, varTheta = 0;  // θ in radians
-  const auto add = [&](const std::optional<double>& sigma, const Plane& d, Real unit) {
+  const auto add = [&](const std::optional<double>& sigma, int k) {
     if (!sigma || rho2 == 0) return;
-    const Real s = Real{*sigma} * unit;
-    varRho += squared((at.x * d.x + at.y * d.y) / rho * s);
-    varTheta += squared((at.x * d.y - at.y * d.x) / rho2 * s);
+    const Real s = Real{*sigma};
+    varRho += squared((d.x * d.dx[k] + d.y * d.dy[k]) / rho * s);
+    varTheta += squared((d.x * d.dy[k] - d.y * d.dx[k]) / rho2 * s);
   };
-  add(u.period, dP, 1);
-  add(u.periastronTime, dT0, 1);
-  add(u.eccentricity, de, 1);
-  add(u.semiaxis, da, 1);
-  add(u.inclination, di, kRadian);
-  add(u.node, dnode, kRadian);
-  add(u.periastronLongitude, dw, kRadian);
+  add(u.period, 0);
+  add(u.periastronTime, 1);
+  add(u.eccentricity, 2);
+  add(u.semiaxis, 3);
+  add(u.inclination, 4);
+  add(u.node, 5);
+  add(u.periastronLongitude, 6);
   return {static_cast<double>(std::sqrt(varRho)), static_cast<double>(std::sqrt(varTheta) / kRadian)};
 }
 

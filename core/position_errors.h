@@ -3,9 +3,23 @@
 // position's derivatives.
 #pragma once
 
+#include <array>
+
 #include "core/orbit.h"
 
 namespace core {
+
+// The companion's place in the plane of the sky at epoch t, x = ρ cos θ
+// (north) and y = ρ sin θ (east), arcseconds, by the Thiele-Innes form
+// x = A X + F Y, y = B X + G Y (X = cos E − e, Y = √(1−e²) sin E, E from
+// eccentricAnomaly), with its derivatives with respect to the elements in
+// their order P, T0, e, a, i, Ω, ω: per year, per year, per unit of e, per
+// arcsecond and per degree. Expects elements the solver takes.
+struct PlaneDerivatives {
+  long double x = 0, y = 0;
+  std::array<long double, 7> dx{}, dy{};
+};
+PlaneDerivatives planeDerivatives(const OrbitalElements& elements, double t);
 
 // σρ (arcseconds) and σθ (degrees).
 struct PositionErrors {

@@ -11,12 +11,13 @@ mkdir -p "$work"
 fail() { echo "optional_libraries: $*" >&2; exit 1; }
 says() { grep -qF -- "$2" "$1" || fail "configure did not say: $2"; }
 
-# cairo missing (pkg-config finds nothing): everything, vborbit without its
-# pictures.
+# cairo and Eigen missing (pkg-config finds nothing): everything, vborbit
+# without its pictures and its fit.
 PKG_CONFIG_LIBDIR= cmake -S "$source" -B "$work/a" -DCMAKE_CXX_COMPILER="$compiler" \
-  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_Eigen3=ON \
   >"$work/a.log" 2>&1 || { cat "$work/a.log"; fail "configure stopped"; }
 says "$work/a.log" "cairo not found: vborbit draws no pictures (Debian: libcairo2-dev and pkg-config)"
+says "$work/a.log" "Eigen not found: vborbit fits no orbits (Debian: libeigen3-dev)"
 says "$work/a.log" "The tests left out: they need CLI11, nlohmann-json, ERFA and cairo as well"
 cmake --build "$work/a" -j4 >"$work/a-build.log" 2>&1 || { tail -40 "$work/a-build.log"; fail "the build failed"; }
 (cd "$work/a" && ./vbephem ADS5423 2020 2021 1) | grep -q "5423" || fail "vbephem did not find Sirius in the sample"
@@ -26,6 +27,10 @@ status=0
 (cd "$work/a" && ./vborbit plot ADS5423 2>"$work/a-plot.err") || status=$?
 [ "$status" = 2 ] && grep -qF "vborbit-plot, which draws vborbit's pictures, is not beside vborbit" "$work/a-plot.err" ||
   fail "vborbit plot without cairo: $status"
+status=0
+(cd "$work/a" && ./vborbit fit "$source/data/sirius-measures.csv" 2>"$work/a-fit.err") || status=$?
+[ "$status" = 2 ] && grep -qF "built without Eigen (Debian: libeigen3-dev)" "$work/a-fit.err" ||
+  fail "vborbit fit without Eigen: $status"
 
 # ERFA missing: vbephem, vbcatalog and the sample, no vborbit.
 cmake -S "$source" -B "$work/c" -DCMAKE_CXX_COMPILER="$compiler" \

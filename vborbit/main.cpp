@@ -81,10 +81,11 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
 // What the subcommands read from the command line, and the run the one
 // asked for makes.
 struct Subcommands {
-  Common find, ephem, resid, plot;
+  Common find, ephem, resid, plot, fit;
   Ephem ephemeris;
   Resid residuals;
   Plot picture;
+  Fit fitting;
   std::function<int()> run;
 };
 
@@ -146,6 +147,26 @@ void addResid(CLI::App& app, Subcommands& s, bool whole) {
   });
 }
 
+void addFit(CLI::App& app, Subcommands& s, bool whole) {
+  CLI::App* fit = app.add_subcommand("fit", "the seven elements of an orbit fitted to one's own measures, with their errors");
+  if (!whole) return;
+  fit->add_option("MEASURES", s.fitting.measures,
+                  "CSV file with a header naming epoch, theta (deg) and rho (arcsec), perhaps sigma_theta, sigma_rho, "
+                  "weight and use")
+      ->type_name("");
+  fit->add_option("--period", s.fitting.period,
+                  "the shortest and longest periods to search, in years; default a third of the measures' span to "
+                  "four times it")
+      ->type_name("MIN:MAX");
+  addFormat(fit, s.fit, "text (the elements, the fit and the correlations), csv or json (with the covariance); "
+                        "default text");
+  fit->footer(
+      "No starting orbit is needed: a grid of periods, eccentricities and times of periastron, the Thiele-Innes "
+      "constants solved at each node, then Levenberg-Marquardt on all seven elements. Exit status: 0 done, 2 bad "
+      "input or measures that fix no orbit.\n");
+  fit->callback([&s] { s.run = [&s] { return runFit(s.fit, s.fitting); }; });
+}
+
 void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   CLI::App* pl = app.add_subcommand("plot", "a picture of the apparent orbit of STAR, as SVG, PNG or PDF");
   if (!whole) return;
@@ -198,14 +219,14 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
 
-  // The subcommand asked for alone, whole; all four by their names when
+  // The subcommand asked for alone, whole; all five by their names when
   // none is asked for (for the help of vborbit and its message).
   Subcommands s;
   const std::string_view asked = argc > 1 ? argv[1] : "";
   const struct {
     std::string_view name;
     void (*add)(CLI::App&, Subcommands&, bool);
-  } subcommands[] = {{"find", addFind}, {"ephem", addEphem}, {"resid", addResid}, {"plot", addPlot}};
+  } subcommands[] = {{"find", addFind}, {"ephem", addEphem}, {"resid", addResid}, {"plot", addPlot}, {"fit", addFit}};
   const bool known = std::any_of(std::begin(subcommands), std::end(subcommands),
                                  [&](const auto& sub) { return sub.name == asked; });
   for (const auto& sub : subcommands)

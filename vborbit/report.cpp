@@ -787,4 +787,138 @@ std::vector<std::string> pictureCaption(const catalogue::Orbit& orbit, const plo
   return caption;
 }
 
+namespace {
+
+// The elements of a fit: their names in each form, and their units.
+struct FittedElement {
+  const char* text;  // the text form's name
+  const char* key;   // CSV and JSON
+  const char* unit;  // the text form's unit
+  const char* csvUnit;
+};
+constexpr FittedElement kFittedElements[measures::kElementCount] = {
+    {"P", "period", " y", "y"},
+    {"T0", "periastron_time", "", "year"},
+    {"e", "eccentricity", "", ""},
+    {"a", "semiaxis", "\u2033", "arcsec"},
+    {"i", "inclination", "\u00b0", "deg"},
+    {"\u03a9", "node", "\u00b0", "deg"},
+    {"\u03c9", "periastron_longitude", "\u00b0", "deg"},
+};
+constexpr int kMostErrorDecimals = 12;
+
+double elementOf(const core::OrbitalElements& e, std::size_t k) {
+  const double values[] = {e.period, e.periastronTime, e.eccentricity, e.semiaxis, e.inclination, e.node,
+                           e.periastronLongitude};
+  return values[k];
+}
+
+const char* const kNodeAmbiguity =
+    "\u03a9 is given from 0 to 180\u00b0: the measures alone cannot tell the ascending node from the descending "
+    "one, and \u03a9 + 180\u00b0 with \u03c9 + 180\u00b0 fits them as well";
+
+std::string errorsText(const measures::FittedOrbit& o) {
+  return o.errorsScaled ? "errors from the weights, scaled by \u03c7\u00b2/\u03bd (not every measure gives "
+                          "sigma_theta and sigma_rho)"
+                        : "errors from the measures' sigma_theta and sigma_rho";
+}
+
+void writeFitText(std::ostream& out, const FitReport& r) {
+  const measures::FittedOrbit& o = r.orbit;
+  out << "orbit fitted to " << r.measuresFile << ": " << o.count << " measures";
+  if (r.leftOut > 0) out << " (" << r.leftOut << " left out by their use column)";
+  out << ", over " << text::formatFixed(o.span, 0, 2) << " y";
+  if (o.searched)
+    out << "; periods searched " << text::formatFixed(o.searched->shortest, 0, 2) << " to "
+        << text::formatFixed(o.searched->longest, 0, 2) << " y";
+  out << "\n\n";
+  for (std::size_t k = 0; k < measures::kElementCount; ++k) {
+    const int decimals = significantDecimals(o.errors[k], 0, 2, kMostErrorDecimals);
+    std::string name = kFittedElements[k].text;
+    name += std::string(3 - displayWidth(name), ' ');
+    out << name << "= " << text::formatFixed(elementOf(o.elements, k), 0, decimals) << " \u00b1 "
+        << text::formatFixed(o.errors[k], 0, decimals) << kFittedElements[k].unit << '\n';
+  }
+  // χ² to three significant digits at least: without σ it is a sum of
+  // squares in arcseconds², which may be small.
+  out << "\n\u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, significantDecimals(o.chiSquare, 2, 3, kMostErrorDecimals))
+      << "   N = " << o.count << "   \u03bd = 2N \u2212 7 = " << o.freedom << "   \u03c7\u00b2/\u03bd = "
+      << text::formatFixed(o.reducedChiSquare, 0, significantDecimals(o.reducedChiSquare, 3, 3, kMostErrorDecimals))
+      << '\n'
+      << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
+      << text::formatFixed(o.rmsRho, 0, 4) << "\u2033\n"
+      << errorsText(o) << '\n'
+      << kNodeAmbiguity << "\n\ncorrelations:\n   ";
+  for (const FittedElement& e : kFittedElements) out << std::string(7 - displayWidth(e.text), ' ') << e.text;
+  out << '\n';
+  for (std::size_t j = 0; j < measures::kElementCount; ++j) {
+    std::string name = kFittedElements[j].text;
+    out << name << std::string(3 - displayWidth(name), ' ');
+    for (std::size_t k = 0; k < measures::kElementCount; ++k) out << text::formatFixed(o.correlation[j][k], 7, 3);
+    out << '\n';
+  }
+}
+
+void writeFitCsv(std::ostream& out, const FitReport& r) {
+  const measures::FittedOrbit& o = r.orbit;
+  out << "quantity,value,error,unit\n";
+  for (std::size_t k = 0; k < measures::kElementCount; ++k)
+    out << kFittedElements[k].key << ',' << text::shortestText(elementOf(o.elements, k)) << ','
+        << text::shortestText(o.errors[k]) << ',' << kFittedElements[k].csvUnit << '\n';
+  out << "chi2," << text::shortestText(o.chiSquare) << ",,\n"
+      << "count," << o.count << ",,\n"
+      << "freedom," << o.freedom << ",,\n"
+      << "reduced_chi2," << text::shortestText(o.reducedChiSquare) << ",,\n"
+      << "rms_theta," << text::shortestText(o.rmsTheta) << ",,deg\n"
+      << "rms_rho," << text::shortestText(o.rmsRho) << ",,arcsec\n";
+}
+
+void writeFitJson(std::ostream& out, const FitReport& r) {
+  const measures::FittedOrbit& o = r.orbit;
+  Json j;
+  j["measures"] = r.measuresFile;
+  j["count"] = o.count;
+  j["left_out"] = r.leftOut;
+  j["span_y"] = o.span;
+  if (o.searched) j["periods_searched_y"] = Json::array({o.searched->shortest, o.searched->longest});
+  Json elements = Json::object();
+  Json order = Json::array();
+  for (std::size_t k = 0; k < measures::kElementCount; ++k) {
+    elements[kFittedElements[k].key] = {{"value", elementOf(o.elements, k)}, {"error", o.errors[k]}};
+    order.push_back(kFittedElements[k].key);
+  }
+  j["elements"] = elements;
+  j["chi2"] = o.chiSquare;
+  j["freedom"] = o.freedom;
+  j["reduced_chi2"] = o.reducedChiSquare;
+  j["errors_scaled"] = o.errorsScaled;
+  j["rms"] = {{"theta_deg", o.rmsTheta}, {"rho_arcsec", o.rmsRho}};
+  j["node_ambiguity"] = kNodeAmbiguity;
+  j["period_beyond_span"] = o.periodBeyondSpan;
+  j["order"] = order;
+  Json covariance = Json::array(), correlation = Json::array();
+  for (std::size_t a = 0; a < measures::kElementCount; ++a) {
+    Json cov = Json::array(), cor = Json::array();
+    for (std::size_t b = 0; b < measures::kElementCount; ++b) {
+      cov.push_back(o.covariance[a][b]);
+      cor.push_back(o.correlation[a][b]);
+    }
+    covariance.push_back(cov);
+    correlation.push_back(cor);
+  }
+  j["covariance"] = covariance;
+  j["correlation"] = correlation;
+  out << dumped(j) << '\n';
+}
+
+}  // namespace
+
+void writeFit(std::ostream& out, Format format, const FitReport& report) {
+  switch (format) {
+    case Format::kText: writeFitText(out, report); break;
+    case Format::kCsv: writeFitCsv(out, report); break;
+    case Format::kJson: writeFitJson(out, report); break;
+  }
+}
+
 }  // namespace vborbit

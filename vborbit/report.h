@@ -18,6 +18,7 @@
 #include "catalogue/catalogue.h"
 #include "core/orbit.h"
 #include "core/position_errors.h"
+#include "measures/fit.h"
 #include "measures/measures.h"
 #include "measures/residuals.h"
 #include "plot/star_plot.h"
@@ -129,6 +130,19 @@ bool listsBadRows(const ResidualStream& s);
 void beginBadRows(ResidualStream& s);
 void badRowEntry(ResidualStream& s, const measures::BadRow& b);
 void endResiduals(ResidualStream& s, const measures::Summary& summary, const measures::Summary& unflagged);
+
+// An orbit fitted to the measures of measuresFile: the seven elements with
+// their errors, χ², N, ν = 2N − 7, χ²/ν and the RMS of O − C in θ and ρ, how
+// the errors were found and the ambiguity of the node; the text form with
+// the correlations, CSV a row a quantity (quantity, value, error, unit),
+// JSON with the covariance and the correlations too. The text form gives
+// each element to two significant digits of its error.
+struct FitReport {
+  const std::string& measuresFile;
+  const measures::FittedOrbit& orbit;
+  std::size_t leftOut = 0;  // rows whose use is 0
+};
+void writeFit(std::ostream& out, Format format, const FitReport& report);
 
 // The lines above a picture of the orbit: the star, then its grade,
 // reference, period, semi-axis and eccentricity.

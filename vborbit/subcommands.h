@@ -44,6 +44,11 @@ struct Resid {
   double clip = measures::kDefaultClip;  // --clip K
 };
 
+struct Fit {
+  std::string measures;
+  std::optional<std::string> period;  // --period MIN:MAX, years
+};
+
 struct Plot {
   std::optional<std::string> output, measures, from, to;
   std::vector<std::string> marks;
@@ -55,6 +60,7 @@ int runFind(const Common& c);
 int runEphem(const Common& c, const Ephem& e);
 int runResid(const Common& c, const Resid& r);
 int runPlot(const Common& c, const Plot& p);
+int runFit(const Common& c, const Fit& f);
 
 // Whether this program draws its pictures itself (vborbit-plot); vborbit
 // hands its plot subcommand over to vborbit-plot with handPlotOver, which

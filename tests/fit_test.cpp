@@ -1,0 +1,236 @@
+// The fit of an orbit, on measures made here from known elements with
+// Gaussian errors of known σ: it finds the elements without a starting
+// orbit, its errors cover the truth as often as 1σ should, and it refuses
+// what fixes no orbit.
+#include "measures/fit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <random>
+#include <string>
+
+#include "tests/support/thiele_innes.h"
+
+namespace {
+
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
+// Normal deviates by Box and Muller from the standard's mt19937_64, so that
+// every library draws the same measures.
+class Noise {
+ public:
+  explicit Noise(std::uint64_t seed) : engine_(seed) {}
+  long double uniform() { return (static_cast<long double>(engine_() >> 11) + 0.5L) / 9007199254740992.0L; }
+  long double normal() {
+    const long double u = uniform(), v = uniform();
+    return std::sqrt(-2 * std::log(u)) * std::cos(2 * kPi * v);
+  }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// count measures at random epochs over revolutions periods of the orbit,
+// placed by the tests' own solver (tests/support/thiele_innes.h), θ and ρ
+// each with Gaussian noise of the σ the rows give.
+std::vector<measures::Measure> measuresOf(const core::OrbitalElements& truth, int count, long double revolutions,
+                                          double sigmaTheta, double sigmaRho, Noise& noise) {
+  std::vector<measures::Measure> ms;
+  const long double first = 1990.0L;
+  for (int k = 0; k < count; ++k) {
+    measures::Measure m;
+    m.line = k + 2;
+    m.epoch = static_cast<double>(first + noise.uniform() * revolutions * truth.period);
+    const double el[7] = {truth.period,      truth.periastronTime, truth.eccentricity,       truth.semiaxis,
+                          truth.inclination, truth.node,           truth.periastronLongitude};
+    const testsupport::SkyPosition p = testsupport::thieleInnesPosition(el, m.epoch);
+    long double theta = p.theta + sigmaTheta * noise.normal();
+    theta = std::fmod(theta, 360.0L);
+    if (theta < 0) theta += 360;
+    m.theta = static_cast<double>(theta);
+    m.rho = static_cast<double>(std::fabs(p.rho + sigmaRho * noise.normal()));
+    m.sigmaTheta = sigmaTheta;
+    m.sigmaRho = sigmaRho;
+    ms.push_back(m);
+  }
+  return ms;
+}
+
+// The fitted element minus the true one, angles and T0 brought to the
+// nearest turn and revolution.
+long double difference(const core::OrbitalElements& fit, const core::OrbitalElements& truth, int k) {
+  const auto angle = [](long double d) { return d - 360 * std::round(d / 360); };
+  switch (k) {
+    case 0: return static_cast<long double>(fit.period) - truth.period;
+    case 1: {
+      const long double d = static_cast<long double>(fit.periastronTime) - truth.periastronTime;
+      return d - truth.period * std::round(d / truth.period);
+    }
+    case 2: return static_cast<long double>(fit.eccentricity) - truth.eccentricity;
+    case 3: return static_cast<long double>(fit.semiaxis) - truth.semiaxis;
+    case 4: return static_cast<long double>(fit.inclination) - truth.inclination;
+    case 5: return angle(static_cast<long double>(fit.node) - truth.node);
+    default: return angle(static_cast<long double>(fit.periastronLongitude) - truth.periastronLongitude);
+  }
+}
+
+const char* const kNames[] = {"P", "T0", "e", "a", "i", "node", "omega"};
+
+struct OrbitCase {
+  const char* name;
+  core::OrbitalElements truth;  // Ω below 180°, as the fit gives it
+  int count;
+  long double revolutions;
+  double sigmaTheta, sigmaRho;
+};
+
+const OrbitCase kOrbits[] = {
+    {"circular, nearly face-on", {10, 1993.2, 0, 1.0, 20, 40, 0}, 40, 2.5, 0.8, 0.015},
+    {"moderate, inclined", {25, 2004.7, 0.3, 0.8, 60, 120, 250}, 50, 1.5, 1.0, 0.02},
+    {"one revolution, edge-on and beyond", {60, 2010.0, 0.5, 2.0, 100, 10, 80}, 30, 1.1, 0.5, 0.03},
+    {"short, retrograde", {5, 1991.1, 0.7, 0.4, 140, 170, 300}, 60, 3.0, 1.5, 0.01},
+    {"very eccentric, nearly face-on retrograde", {40, 2020.5, 0.9, 3.0, 160, 75, 120}, 45, 1.8, 0.6, 0.03},
+};
+
+TEST(FitOrbit, FindsKnownElementsWithoutAStartWithinFourOfItsSigmas) {
+  Noise noise(20260101);
+  for (const OrbitCase& c : kOrbits) {
+    const auto ms = measuresOf(c.truth, c.count, c.revolutions, c.sigmaTheta, c.sigmaRho, noise);
+    const measures::FitOutcome out = measures::fitOrbit(ms);
+    ASSERT_TRUE(out.orbit) << c.name << ": failure " << out.failure->why;
+    const measures::FittedOrbit& o = *out.orbit;
+    EXPECT_FALSE(o.errorsScaled) << c.name;
+    EXPECT_EQ(o.count, static_cast<std::size_t>(c.count)) << c.name;
+    EXPECT_EQ(o.freedom, static_cast<std::size_t>(2 * c.count - 7)) << c.name;
+    // χ²/ν of 2N − 7 ≥ 53 degrees of freedom lies within 0.5 to 1.6 but
+    // once in many thousand.
+    EXPECT_GT(o.reducedChiSquare, 0.5) << c.name;
+    EXPECT_LT(o.reducedChiSquare, 1.6) << c.name;
+    for (int k = 0; k < 7; ++k)
+      EXPECT_LE(std::fabs(difference(o.elements, c.truth, k)), 4 * o.errors[k])
+          << c.name << ": " << kNames[k] << " fitted " << (&o.elements.period)[k] << " ± " << o.errors[k]
+          << ", true " << (&c.truth.period)[k];
+    EXPECT_GE(o.elements.node, 0) << c.name;
+    EXPECT_LT(o.elements.node, 180) << c.name;
+    EXPECT_FALSE(o.periodBeyondSpan) << c.name;
+    // The RMS of O − C is that of the noise: its σ within a third.
+    EXPECT_NEAR(o.rmsRho, c.sigmaRho, c.sigmaRho / 3) << c.name;
+  }
+}
+
+TEST(FitOrbit, WithoutSigmasScalesTheErrorsByTheReducedChiSquare) {
+  // Rows whose σ is the same length along and across the radius (σθ = σρ/ρ)
+  // weigh every residual alike, as rows without σ do: the two fits have one
+  // minimum, and the errors without σ are those with σ times √(χ²/ν) of
+  // the fit with σ.
+  Noise noise(7);
+  const core::OrbitalElements truth{12, 2001.0, 0.4, 1.0, 45, 30, 60};
+  auto ms = measuresOf(truth, 40, 2, 1.0, 0.0175, noise);
+  for (auto& m : ms) m.sigmaTheta = static_cast<double>(0.0175L / m.rho * 180 / kPi);
+  const measures::FitOutcome given = measures::refineOrbit(ms, truth);
+  for (auto& m : ms) m.sigmaTheta.reset(), m.sigmaRho.reset();
+  const measures::FitOutcome none = measures::refineOrbit(ms, truth);
+  ASSERT_TRUE(given.orbit && none.orbit);
+  EXPECT_FALSE(given.orbit->errorsScaled);
+  EXPECT_TRUE(none.orbit->errorsScaled);
+  const double scale = std::sqrt(given.orbit->reducedChiSquare);
+  for (int k = 0; k < 7; ++k)
+    EXPECT_NEAR(none.orbit->errors[k] / given.orbit->errors[k], scale, 1e-6 * scale) << kNames[k];
+  // Correlations are the covariance's, symmetric with ones on the diagonal.
+  for (int j = 0; j < 7; ++j) {
+    EXPECT_NEAR(none.orbit->correlation[j][j], 1, 1e-12);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(none.orbit->correlation[j][k], none.orbit->correlation[k][j]);
+  }
+}
+
+TEST(FitOrbit, OneSigmaIntervalsCoverTheTruthAboutTwoThirdsOfTheTime) {
+  // Sets of measures of random orbits, fitted without a start; of the
+  // 7 × kSets intervals about 68 % should hold the true element (with 420
+  // intervals, not independent, 58 % to 78 % leaves a wide margin).
+  constexpr int kSets = 60;
+  Noise noise(1234567);
+  int covered = 0, intervals = 0;
+  for (int s = 0; s < kSets; ++s) {
+    core::OrbitalElements truth;
+    truth.period = static_cast<double>(5 + 45 * noise.uniform());
+    truth.periastronTime = static_cast<double>(1990 + truth.period * noise.uniform());
+    truth.eccentricity = static_cast<double>(0.05 + 0.8 * noise.uniform());
+    truth.semiaxis = static_cast<double>(0.3 + 2 * noise.uniform());
+    truth.inclination = static_cast<double>(25 + 130 * noise.uniform());
+    truth.node = static_cast<double>(180 * noise.uniform());
+    truth.periastronLongitude = static_cast<double>(360 * noise.uniform());
+    const int count = 30 + static_cast<int>(30 * noise.uniform());
+    const auto ms = measuresOf(truth, count, 1.2 + 1.5 * noise.uniform(), 1.0, 0.01 * truth.semiaxis, noise);
+    const measures::FitOutcome out = measures::fitOrbit(ms);
+    ASSERT_TRUE(out.orbit) << "set " << s;
+    for (int k = 0; k < 7; ++k) {
+      ++intervals;
+      if (std::fabs(difference(out.orbit->elements, truth, k)) <= out.orbit->errors[k]) ++covered;
+    }
+  }
+  const double fraction = static_cast<double>(covered) / intervals;
+  std::cout << "1-sigma coverage: " << covered << " of " << intervals << " = " << fraction << '\n';
+  RecordProperty("coverage", std::to_string(fraction));
+  EXPECT_GT(fraction, 0.58);
+  EXPECT_LT(fraction, 0.78);
+}
+
+TEST(FitOrbit, RefusesWhatFixesNoOrbit) {
+  Noise noise(99);
+  const core::OrbitalElements orbit{20, 2000, 0.4, 1, 50, 60, 70};
+  const auto ms = measuresOf(orbit, 20, 1.5, 1, 0.02, noise);
+  using W = measures::FitFailure;
+  struct Case {
+    const char* name;
+    std::vector<measures::Measure> measures;
+    std::optional<measures::PeriodRange> periods;
+    W::Why why;
+  };
+  auto seven = std::vector<measures::Measure>(ms.begin(), ms.begin() + 7);
+  auto nineTwoUnused = std::vector<measures::Measure>(ms.begin(), ms.begin() + 9);
+  nineTwoUnused[0].used = nineTwoUnused[4].used = false;
+  auto oneEpoch = ms;
+  for (auto& m : oneEpoch) m.epoch = 2003.5;
+  const Case cases[] = {
+      {"seven measures", seven, std::nullopt, W::kTooFewMeasures},
+      {"nine rows, two of them unused", nineTwoUnused, std::nullopt, W::kTooFewMeasures},
+      {"every measure at one epoch", oneEpoch, std::nullopt, W::kNoSpan},
+      {"shortest period above the longest", ms, measures::PeriodRange{30, 10}, W::kBadPeriodRange},
+      {"negative period", ms, measures::PeriodRange{-5, 10}, W::kBadPeriodRange},
+      {"infinite period", ms, measures::PeriodRange{5, INFINITY}, W::kBadPeriodRange},
+      {"periods from an hour to a million years", ms, measures::PeriodRange{1e-4, 1e6}, W::kSearchTooWide},
+  };
+  for (const Case& c : cases) {
+    const measures::FitOutcome out = measures::fitOrbit(c.measures, c.periods);
+    ASSERT_TRUE(out.failure) << c.name;
+    EXPECT_FALSE(out.orbit) << c.name;
+    EXPECT_EQ(out.failure->why, c.why) << c.name;
+  }
+  // Seven used of nine: the count said is that of the used measures.
+  EXPECT_EQ(measures::fitOrbit(nineTwoUnused).failure->count, 7u);
+}
+
+TEST(FitOrbit, RefusesAnEccentricityDrivenToOne) {
+  Noise noise(5);
+  const core::OrbitalElements orbit{30, 2000, 0.997, 2, 50, 60, 70};
+  const auto ms = measuresOf(orbit, 40, 1.5, 0.5, 0.01, noise);
+  const measures::FitOutcome out = measures::fitOrbit(ms);
+  ASSERT_TRUE(out.failure);
+  EXPECT_EQ(out.failure->why, measures::FitFailure::kEccentricity);
+  EXPECT_GE(out.failure->eccentricity, measures::kHighestEccentricity);
+}
+
+TEST(FitOrbit, SaysWhenLessThanOneRevolutionWasSeen) {
+  Noise noise(11);
+  const core::OrbitalElements orbit{50, 2000, 0.3, 1.5, 50, 60, 70};
+  const auto ms = measuresOf(orbit, 40, 0.6, 0.3, 0.005, noise);
+  const measures::FitOutcome out = measures::fitOrbit(ms);
+  ASSERT_TRUE(out.orbit);
+  EXPECT_TRUE(out.orbit->periodBeyondSpan);
+  EXPECT_LT(out.orbit->span, out.orbit->elements.period);
+}
+
+}  // namespace
