@@ -17,11 +17,25 @@ using Json = nlohmann::ordered_json;
 // Bytes of a catalogue text that are not UTF-8 become U+FFFD in JSON.
 std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// An epoch as a JSON number: as the library writes it, but never in
-// exponent form, which the library gives below 1e-4 ("1e-05").
+// A JSON number as the JSON library writes a double (its own shortest
+// digits, "2026.0" for a whole number, "1e-05"): the library's conversion,
+// so that a number written here reads as the library would have written it.
+constexpr std::size_t kJsonNumberRoom = 64;
+char* jsonNumber(char* at, double x) { return nlohmann::detail::to_chars(at, at + kJsonNumberRoom, x); }
+
+// An epoch as the library writes a number, but never in exponent form,
+// which the library gives below 1e-4 ("1e-05"); at has room for
+// text::kShortestFixedRoom bytes.
+static_assert(text::kShortestFixedRoom >= kJsonNumberRoom);
+char* jsonEpoch(char* at, double t) {
+  char* end = jsonNumber(at, t);
+  if (std::find(at, end, 'e') == end) return end;
+  return at + text::shortestFixedTextInto(at, t);
+}
+
 std::string epochJson(double t) {
-  const std::string number = dumped(Json(t));
-  return number.find('e') == std::string::npos ? number : text::shortestFixedText(t);
+  char number[text::kShortestFixedRoom];
+  return std::string(number, jsonEpoch(number, t));
 }
 
 // The object of before's fields, "epoch" and after's, as the library writes
@@ -527,21 +541,7 @@ void beginElementsEphemeris(EphemerisStream& s, const core::OrbitalElements& ele
 
 namespace {
 
-// A JSON number as the JSON library writes a double (its own shortest
-// digits, "2026.0" for a whole number, "1e-05"): the library's conversion,
-// so that a point written here reads as the library would have written it.
-constexpr std::size_t kJsonNumberRoom = 64;
-char* jsonNumber(char* at, double x) { return nlohmann::detail::to_chars(at, at + kJsonNumberRoom, x); }
-
 char* put(char* at, std::string_view bytes) { return std::copy(bytes.begin(), bytes.end(), at); }
-
-// An epoch as the library writes a number, but never in exponent form,
-// which the library gives below 1e-4 ("1e-05").
-char* jsonEpoch(char* at, double t) {
-  char* end = jsonNumber(at, t);
-  if (std::find(at, end, 'e') == end) return end;
-  return at + text::shortestFixedTextInto(at, t);
-}
 
 char* pointLine(char* at, Format format, const core::EphemerisPoint& p, bool first) {
   switch (format) {
