@@ -1,5 +1,6 @@
 #include "core/position_errors.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/extended_real.h"
@@ -68,15 +69,51 @@ PlaneDerivatives planeDerivatives(const OrbitalElements& el, double t) {
   return d;
 }
 
-PositionErrors positionErrors(const OrbitalElements& el, const ElementUncertainties& u, double t) {
-  const PlaneDerivatives d = planeDerivatives(el, t);
+namespace {
+
+// The gradients of ρ (arcseconds) and θ (radians) in the elements, from
+// those of x and y: dρ = (x dx + y dy)/ρ, dθ = (x dy − y dx)/ρ². None at
+// the primary, where θ has none.
+struct Gradients {
+  std::array<Real, 7> rho{}, theta{};
+  bool defined = false;
+};
+Gradients gradients(const PlaneDerivatives& d) {
+  Gradients g;
   const Real rho2 = d.x * d.x + d.y * d.y, rho = std::sqrt(rho2);
+  if (rho2 == 0) return g;
+  for (int k = 0; k < 7; ++k) {
+    g.rho[k] = (d.x * d.dx[k] + d.y * d.dy[k]) / rho;
+    g.theta[k] = (d.x * d.dy[k] - d.y * d.dx[k]) / rho2;
+  }
+  g.defined = true;
+  return g;
+}
+
+}  // namespace
+
+PositionErrors correlatedPositionErrors(const OrbitalElements& el, const ElementCovariance& c, double t) {
+  const Gradients g = gradients(planeDerivatives(el, t));
+  if (!g.defined) return {};
+  Real varRho = 0, varTheta = 0;
+  for (int j = 0; j < 7; ++j)
+    for (int k = 0; k < 7; ++k) {
+      varRho += g.rho[j] * Real{c[j][k]} * g.rho[k];
+      varTheta += g.theta[j] * Real{c[j][k]} * g.theta[k];
+    }
+  // A covariance rounded to doubles may leave a variance a hair below 0.
+  return {static_cast<double>(std::sqrt(std::max(varRho, Real{0}))),
+          static_cast<double>(std::sqrt(std::max(varTheta, Real{0})) / kRadian)};
+}
+
+PositionErrors positionErrors(const OrbitalElements& el, const ElementUncertainties& u, double t) {
+  const Gradients g = gradients(planeDerivatives(el, t));
   Real varRho = 0, varTheta = 0;  // θ in radians
   const auto add = [&](const std::optional<double>& sigma, int k) {
-    if (!sigma || rho2 == 0) return;
+    if (!sigma || !g.defined) return;
     const Real s = Real{*sigma};
-    varRho += squared((d.x * d.dx[k] + d.y * d.dy[k]) / rho * s);
-    varTheta += squared((d.x * d.dy[k] - d.y * d.dx[k]) / rho2 * s);
+    varRho += squared(g.rho[k] * s);
+    varTheta += squared(g.theta[k] * s);
   };
   add(u.period, 0);
   add(u.periastronTime, 1);

@@ -33,6 +33,16 @@ struct PositionErrors {
 // without an uncertainty counts as exact. Expects elements the solver takes.
 PositionErrors positionErrors(const OrbitalElements& elements, const ElementUncertainties& errors, double t);
 
+// The covariance of the seven elements in the order of PlaneDerivatives,
+// each in its element's unit (year, year, 1, arcsecond, degree), as a fit
+// gives it.
+using ElementCovariance = std::array<std::array<double, 7>, 7>;
+
+// The uncertainties of ρ and θ at epoch t from the full covariance of the
+// elements, their correlations included: σ² = g C gᵀ, g the gradient of ρ
+// (or of θ) in the elements. Expects elements the solver takes.
+PositionErrors correlatedPositionErrors(const OrbitalElements& elements, const ElementCovariance& covariance, double t);
+
 // Whether any element has an uncertainty.
 bool hasUncertainties(const ElementUncertainties& errors);
 

@@ -112,6 +112,87 @@ TEST(PositionErrors, AllElementsTogetherAgreeWithSampling) {
   }
 }
 
+// The full covariance of a fit, correlations included: the spread of the
+// solver's positions from elements drawn from the correlated normal
+// distribution (by the covariance's Cholesky factor) matches σ = √(g C gᵀ);
+// and the correlations matter here, so that a propagation that took only
+// the diagonal would fail.
+TEST(PositionErrors, ACorrelatedCovarianceAgreesWithSampling) {
+  // A fit of an orbit like Sirius's to 14 measures (vborbit fit of the
+  // example measures), the covariance scaled by 1/100 to stay in the first
+  // order's range.
+  const OrbitalElements el{49.679244646158146, 1994.5258055275701, 0.5898214064842716, 7.4996680427339095,
+                           135.77925378374962, 46.31423709802951,  149.29788459580388};
+  core::ElementCovariance c = {{
+      {1.0318809774730766, 0.023636807950537374, -0.007801317970141829, -0.04511906526508751, 1.4732670413806528,
+       0.632416119688043, 2.6572238304828764},
+      {0.023636807950537374, 0.002501625845975528, -9.715695262033361e-05, -0.001237663434855142,
+       0.043664790660330494, 0.000195442466135139, 0.05303913591533678},
+      {-0.007801317970141829, -9.715695262033361e-05, 8.013361096504047e-05, 0.0003990926593747888,
+       -0.011382109061313398, -0.008612281378092121, -0.024682250654978928},
+      {-0.04511906526508751, -0.001237663434855142, 0.0003990926593747888, 0.002750592872940496,
+       -0.07189382459387104, -0.043241757070000233, -0.13826989145137925},
+      {1.4732670413806528, 0.043664790660330494, -0.011382109061313398, -0.07189382459387104, 2.286450274323408,
+       0.9133186932985057, 3.9119314730859984},
+      {0.632416119688043, 0.000195442466135139, -0.008612281378092121, -0.043241757070000233, 0.9133186932985057,
+       1.2884098942780005, 2.666836813999572},
+      {2.6572238304828764, 0.05303913591533678, -0.024682250654978928, -0.13826989145137925, 3.9119314730859984,
+       2.666836813999572, 8.122366487580617},
+  }};
+  for (auto& row : c)
+    for (double& x : row) x /= 100;
+  // The lower Cholesky factor L, C = L Lᵀ.
+  double L[7][7] = {};
+  for (int j = 0; j < 7; ++j)
+    for (int k = 0; k <= j; ++k) {
+      double sum = c[j][k];
+      for (int m = 0; m < k; ++m) sum -= L[j][m] * L[k][m];
+      L[j][k] = j == k ? std::sqrt(sum) : sum / L[k][k];
+    }
+  ElementUncertainties diagonal;
+  double OrbitalElements::*const members[7] = {
+      &OrbitalElements::period, &OrbitalElements::periastronTime, &OrbitalElements::eccentricity,
+      &OrbitalElements::semiaxis, &OrbitalElements::inclination, &OrbitalElements::node,
+      &OrbitalElements::periastronLongitude};
+  std::optional<double> ElementUncertainties::*const errors[7] = {
+      &ElementUncertainties::period, &ElementUncertainties::periastronTime, &ElementUncertainties::eccentricity,
+      &ElementUncertainties::semiaxis, &ElementUncertainties::inclination, &ElementUncertainties::node,
+      &ElementUncertainties::periastronLongitude};
+  for (int k = 0; k < 7; ++k) diagonal.*errors[k] = std::sqrt(c[k][k]);
+  for (const double t : {2005.0, 2026.25, 2040.0}) {
+    const core::PositionErrors expected = core::correlatedPositionErrors(el, c, t);
+    const core::EphemerisPoint centre = core::orbitPosition(el, t);
+    std::mt19937_64 random(11);
+    std::normal_distribution<double> normal(0, 1);
+    constexpr int kSamples = 40000;
+    double sumRho = 0, sumRho2 = 0, sumTheta = 0, sumTheta2 = 0;
+    for (int n = 0; n < kSamples; ++n) {
+      double z[7];
+      for (double& x : z) x = normal(random);
+      OrbitalElements d = el;
+      for (int j = 0; j < 7; ++j)
+        for (int k = 0; k <= j; ++k) d.*members[j] += L[j][k] * z[k];
+      const core::EphemerisPoint p = core::orbitPosition(d, t);
+      const double dTheta = angleStep(p.theta, centre.theta);
+      sumRho += p.rho, sumRho2 += p.rho * p.rho, sumTheta += dTheta, sumTheta2 += dTheta * dTheta;
+    }
+    const double rhoSpread = std::sqrt(sumRho2 / kSamples - std::pow(sumRho / kSamples, 2));
+    const double thetaSpread = std::sqrt(sumTheta2 / kSamples - std::pow(sumTheta / kSamples, 2));
+    EXPECT_NEAR(expected.rho, rhoSpread, 0.03 * rhoSpread) << t;
+    EXPECT_NEAR(expected.theta, thetaSpread, 0.03 * thetaSpread) << t;
+    const core::PositionErrors independent = core::positionErrors(el, diagonal, t);
+    EXPECT_GT(std::fabs(independent.rho - expected.rho) + std::fabs(independent.theta - expected.theta) * 0.1,
+              0.2 * (expected.rho + 0.1 * expected.theta))
+        << t << ": the correlations should matter here";
+  }
+  // A diagonal covariance is the independent errors.
+  core::ElementCovariance d{};
+  for (int k = 0; k < 7; ++k) d[k][k] = c[k][k];
+  const core::PositionErrors a = core::correlatedPositionErrors(el, d, 2026.25), b = core::positionErrors(el, diagonal, 2026.25);
+  EXPECT_NEAR(a.rho, b.rho, 1e-15 * b.rho);
+  EXPECT_NEAR(a.theta, b.theta, 1e-15 * b.theta);
+}
+
 TEST(PositionErrors, NoErrorsGiveNone) {
   const OrbitalElements el{50.09, 1994.543, 0.5923, 7.5, 136.53, 44.57, 147.27};
   const core::PositionErrors none = core::positionErrors(el, {}, 2026);

@@ -13,6 +13,7 @@
 #include "text/plain_text.h"
 #include "vborbit/common.h"
 #include "vborbit/ephemeris_lines.h"
+#include "vborbit/fit_file.h"
 
 namespace vborbit {
 namespace {
@@ -72,12 +73,14 @@ int writePoints(EphemerisStream& s, const sky::StarEphemeris& star, const sky::E
   return finish();
 }
 
-// The ephemeris with σρ and σθ at every epoch, an epoch at a time.
-int writePointsWithErrors(EphemerisStream& s, const sky::StarEphemeris& star, const catalogue::Orbit& orbit,
-                          const sky::Epochs& epochs) {
+// The ephemeris with σρ and σθ at every epoch, an epoch at a time, those
+// of epoch t from errorsAt(t).
+template <class ErrorsAt>
+int writePointsWithErrors(EphemerisStream& s, const sky::StarEphemeris& star, const sky::Epochs& epochs,
+                          ErrorsAt errorsAt) {
   for (std::uint64_t k = 0; k < epochs.count() && std::cout; ++k) {
     const core::EphemerisPoint p = sky::positionAt(star, epochs[k]);
-    const core::PositionErrors errors = core::positionErrors(orbit.elements, orbit.uncertainties, p.t);
+    const core::PositionErrors errors = errorsAt(p.t);
     if (!sky::isFinitePlace(p) || !std::isfinite(errors.rho) || !std::isfinite(errors.theta)) {
       std::cout.flush();
       return fail(notFiniteAt(p.t));
@@ -101,7 +104,12 @@ int oneStar(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
                 ") gives no errors of its elements, which --errors needs");
   EphemerisStream s{std::cout, formatOf(c.format)};
   beginEphemeris(s, {*ready.orbit, catalogue->path(), ready.star.equinox, e.errors});
-  if (e.errors) return writePointsWithErrors(s, ready.star, *ready.orbit, epochs);
+  if (e.errors) {
+    const catalogue::Orbit& orbit = *ready.orbit;
+    return writePointsWithErrors(s, ready.star, epochs, [&orbit](double t) {
+      return core::positionErrors(orbit.elements, orbit.uncertainties, t);
+    });
+  }
   return writePoints(s, ready.star, epochs);
 }
 
@@ -143,6 +151,24 @@ int elementsEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs
   EphemerisStream s{std::cout, formatOf(c.format)};
   beginElementsEphemeris(s, *elements);
   return writePoints(s, star, epochs);
+}
+
+// The ephemeris of an orbit fitted to measures, from the fit's JSON; the
+// position angles are for the equinox of the measures, which is all the fit
+// says, and with --errors σρ and σθ come from the fit's covariance.
+int fittedEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
+  if (!e.stars.empty() || e.starsFile || c.record || e.elements)
+    return fail("--orbit takes the place of STAR, --stars, --record and --elements: give one of them");
+  if (c.equinox == "date")
+    return fail("--equinox date needs the star's place in the sky, which a fitted orbit does not give");
+  const std::optional<FittedOrbitFile> fit = readFitFile(*e.orbitFile);
+  if (!fit) return kExitError;
+  const sky::StarEphemeris star{core::prepareOrbit(fit->elements), sky::Equinox::kOrbit};
+  EphemerisStream s{std::cout, formatOf(c.format)};
+  beginFittedEphemeris(s, {fit->path, fit->measures, fit->elements, fit->errors, e.errors});
+  if (!e.errors) return writePoints(s, star, epochs);
+  return writePointsWithErrors(s, star, epochs,
+                               [&fit](double t) { return core::correlatedPositionErrors(fit->elements, fit->covariance, t); });
 }
 
 // The stars asked for: those of the command line, then those of --stars
@@ -224,6 +250,7 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
 int runEphem(const Common& c, const Ephem& e) {
   const auto epochs = ephemerisEpochs(e);
   if (!epochs) return kExitError;
+  if (e.orbitFile) return fittedEphemeris(c, e, *epochs);
   if (e.elements && e.errors) return fail("--errors needs the published errors of a catalogue's orbit, which --elements does not give");
   if (e.elements) return elementsEphemeris(c, e, *epochs);
   const auto asked = askedStars(e);

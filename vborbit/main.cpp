@@ -115,13 +115,17 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
                   "commas, in place of STAR: no catalogue is read; position angles for the elements' equinox "
                   "(--equinox orbit)")
       ->type_name("P,T0,e,a,i,NODE,OMEGA");
+  eph->add_option("--orbit", ephem.orbitFile,
+                  "the orbit fitted in FILE (the JSON of vborbit fit --format json) in place of STAR; position "
+                  "angles for the equinox of the measures; with --errors, the errors from the fit's covariance")
+      ->type_name("FILE");
   eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
   eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
   eph->add_flag("--errors", ephem.errors,
                 "sigma_rho and sigma_theta at every epoch, from the catalogue's published errors of the elements "
-                "(taken as independent); one star");
+                "(taken as independent) or the covariance of --orbit; one star");
   eph->footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
   eph->callback([&s] { s.run = [&s] { return runEphem(s.ephem, s.ephemeris); }; });
 }

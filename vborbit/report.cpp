@@ -921,4 +921,55 @@ void writeFit(std::ostream& out, Format format, const FitReport& report) {
   }
 }
 
+namespace {
+
+const char* const kCovarianceNote =
+    "sigma_rho and sigma_theta from the fit's covariance of the seven elements, their correlations included, "
+    "propagated to first order; a sigma_theta beyond 180\u00b0 is undetermined";
+
+// The elements of a fit on one line, each to two significant digits of its
+// error, as the fit's text form gives them.
+std::string fittedElementsLine(const core::OrbitalElements& el, const core::ElementUncertainties& u) {
+  const std::optional<double> errors[] = {u.period, u.periastronTime, u.eccentricity, u.semiaxis,
+                                          u.inclination, u.node, u.periastronLongitude};
+  std::string line;
+  for (std::size_t k = 0; k < measures::kElementCount; ++k) {
+    const double error = errors[k].value_or(0);
+    const int decimals = significantDecimals(error, 0, 2, kMostErrorDecimals);
+    line += (k == 0 ? "" : "   ") + std::string(kFittedElements[k].text) + ' ' +
+            text::formatFixed(elementOf(el, k), 0, decimals) + " \u00b1 " + text::formatFixed(error, 0, decimals) +
+            kFittedElements[k].unit;
+  }
+  return line;
+}
+
+}  // namespace
+
+void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source) {
+  switch (s.format) {
+    case Format::kText:
+      s.out << "the orbit fitted in " << source.fitFile
+            << (source.measuresFile.empty() ? "" : " to " + source.measuresFile) << '\n'
+            << fittedElementsLine(source.elements, source.errors)
+            << "\nposition angles for the equinox of the measures\n\n";
+      if (source.withErrors) s.out << kCovarianceNote << "\n\n";
+      writeColumnNames(s, source.withErrors);
+      break;
+    case Format::kCsv:
+      writeColumnNames(s, source.withErrors);
+      break;
+    case Format::kJson: {
+      Json head = {{"orbit_file", source.fitFile},
+                   {"measures", textOrNull(source.measuresFile)},
+                   {"elements", elementsJson(source.elements)},
+                   {"element_errors", errorsJson(source.errors)},
+                   {"position_angles", "orbit"}};
+      if (source.withErrors) head["errors"] = kCovarianceNote;
+      const std::string h = dumped(head);
+      s.out << h.substr(0, h.size() - 1) << ",\"points\":[";
+      break;
+    }
+  }
+}
+
 }  // namespace vborbit

@@ -72,6 +72,18 @@ void beginEphemeris(EphemerisStream& s, const Source& source);
 void beginElementsEphemeris(EphemerisStream& s, const core::OrbitalElements& elements);
 void endEphemeris(EphemerisStream& s);
 
+// The head of an ephemeris of an orbit fitted to measures (ephem --orbit):
+// the fit's file and measures, the elements with their errors, and with
+// withErrors what σρ and σθ come from (the fit's covariance).
+struct FittedSource {
+  const std::string& fitFile;
+  const std::string& measuresFile;  // as the fit named it; may be empty
+  const core::OrbitalElements& elements;
+  const core::ElementUncertainties& errors;
+  bool withErrors = false;
+};
+void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source);
+
 // The lines of points in the format, written at out, which has room for
 // kPointRoom bytes a point; returns the number of bytes written. The first
 // point of the ephemeris, if it is among them, is the first (firstOfAll):

@@ -33,6 +33,7 @@ struct Ephem {
   std::vector<std::string> stars;        // the STARs of the command line
   std::optional<std::string> starsFile;  // --stars FILE: a STAR a line
   std::optional<std::string> elements;   // --elements P,T0,e,a,i,node,omega in place of a star
+  std::optional<std::string> orbitFile;  // --orbit FIT.json: a fitted orbit in place of a star
   std::optional<std::string> from, to;
   std::optional<double> step;
   std::vector<std::string> at;
