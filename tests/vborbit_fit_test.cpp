@@ -90,11 +90,23 @@ TEST(VborbitFit, FindsTheElementsInEveryFormat) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   dir.write("fit.csv", csv.out);
   const RunResult rows = testsupport::runProgram(
-      kPython, {"-c", "import csv\nprint(' '.join(r[0] + ':' + r[3] for r in csv.reader(open('fit.csv'))))"},
+      kPython,
+      {"-c",
+       "import csv\n"
+       "rows = list(csv.reader(open('fit.csv')))\n"
+       "blank = rows.index([])\n"
+       "print(' '.join(r[0] + ':' + r[3] for r in rows[:blank]))\n"
+       "table = rows[blank + 1:]\n"
+       "print(','.join(table[0]), len(table) - 1, ' '.join(r[-1] or '-' for r in table[1:] if r[-1]))\n"},
       dir.path());
   EXPECT_EQ(rows.out,
             "quantity:unit period:y periastron_time:year eccentricity: semiaxis:arcsec inclination:deg node:deg "
-            "periastron_longitude:deg chi2: count: freedom: reduced_chi2: rms_theta:deg rms_rho:arcsec\n");
+            "periastron_longitude:deg chi2: count: freedom: reduced_chi2: rms_theta:deg rms_rho:arcsec loss: "
+            "loss_sum: nodes: flips: outliers: clip: flips_corrected:line flips_left_out:line "
+            "outliers_left_out:line\n"
+            "epoch,theta,rho,sigma_theta,sigma_rho,use,theta_calc,rho_calc,o_c_theta,o_c_rho,o_c_distance,flag 41 "
+            "unused\n")
+      << rows.err;
 
   const RunResult text = runFit({"m.csv"}, dir);
   ASSERT_EQ(text.status, 0) << text.err;
