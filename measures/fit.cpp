@@ -414,10 +414,15 @@ struct LossRefined {
 
 LossRefined refineWithLoss(const std::vector<Point>& points, const Vector& start, Loss loss, bool scaled) {
   LossRefined r;
-  r.refined = refine(points, start);
   r.weights.assign(points.size(), 1);
-  r.lossSum = r.refined.chiSquare;
-  if (loss == Loss::kLeastSquares || !std::isfinite(r.refined.chiSquare)) return r;
+  if (loss == Loss::kLeastSquares) {
+    r.refined = refine(points, start);
+    r.lossSum = r.refined.chiSquare;
+    return r;
+  }
+  // The first weights are those at the start, not at a least-squares
+  // solution, which a flip's residual of 2ρ may have pulled far off.
+  r.refined.parameters = start;
   std::vector<Point> weighted = points;
   for (int pass = 0; pass < kLossPasses; ++pass) {
     const std::vector<Real> s = squaredResiduals(points, r.refined.parameters);
@@ -435,6 +440,7 @@ LossRefined refineWithLoss(const std::vector<Point>& points, const Vector& start
     if (!std::isfinite(next.chiSquare)) break;
     r.refined = next;
   }
+  if (!std::isfinite(r.refined.chiSquare)) return r;
   const std::vector<Real> s = squaredResiduals(points, r.refined.parameters);
   const Real scale = lossScale(s, scaled);
   r.lossSum = 0;
