@@ -530,8 +530,8 @@ FitOutcome finish(const Points& p, const LossRefined& best, Loss loss) {
   o.span = static_cast<double>(last - first);
   o.periodBeyondSpan = Real{o.elements.period} > last - first;
   const double i = o.elements.inclination, sigmaI = o.errors[4];
-  o.faceOn = std::min(i, 180 - i) <= std::max(kFaceOnTolerance, sigmaI);
-  o.edgeOn = std::fabs(static_cast<Real>(i) - 90) <= std::max(kEdgeOnTolerance, sigmaI);
+  o.faceOn = std::min(i, 180 - i) <= std::max(kFaceOnTolerance, 2 * sigmaI);
+  o.edgeOn = std::fabs(static_cast<Real>(i) - 90) <= std::max(kEdgeOnTolerance, 2 * sigmaI);
   return {o, std::nullopt};
 }
 

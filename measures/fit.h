@@ -66,12 +66,12 @@ constexpr double kLossScale = 2;
 enum class FlipHandling { kCorrect, kLeaveOut };
 enum class OutlierHandling { kLeaveOut, kKeep };
 
-// Warnings of a fitted inclination: within kFaceOnTolerance (or its 1σ) of
-// 0° or 180°, the orbit is seen face-on and Ω and ω are fixed only as their
-// sum (or difference); within kEdgeOnTolerance (or its 1σ) of 90°, it is
-// seen edge-on, the companion moves to and fro along a line and θ takes two
-// values only.
-constexpr double kFaceOnTolerance = 2, kEdgeOnTolerance = 1;  // degrees
+// Warnings of a fitted inclination: within kFaceOnTolerance (or twice its
+// σ) of 0° or 180°, the orbit is seen nearly face-on and Ω and ω are fixed
+// only as their sum (or difference); within kEdgeOnTolerance (or twice its
+// σ) of 90°, it is seen edge-on, the companion moves to and fro along a
+// line and θ takes two values only.
+constexpr double kFaceOnTolerance = 5, kEdgeOnTolerance = 1;  // degrees
 
 using Matrix7 = std::array<std::array<double, kElementCount>, kElementCount>;
 

@@ -84,12 +84,12 @@ std::vector<std::string> warningsOf(const measures::FittedOrbit& o) {
   if (o.faceOn)
     w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
                 text::shortestText(measures::kFaceOnTolerance) +
-                "\u00b0 (or its error) of a face-on orbit: \u03a9 and \u03c9 are fixed only as their " +
+                "\u00b0 (or twice its error) of a face-on orbit: \u03a9 and \u03c9 are fixed only as their " +
                 (o.elements.inclination < 90 ? "sum" : "difference") + ", each alone poorly");
   if (o.edgeOn)
     w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
                 text::shortestText(measures::kEdgeOnTolerance) +
-                "\u00b0 (or its error) of an edge-on orbit: the companion moves to and fro along a line, \u03b8 takes "
+                "\u00b0 (or twice its error) of an edge-on orbit: the companion moves to and fro along a line, \u03b8 takes "
                 "two values only, and e, \u03c9 and T0 rest on \u03c1 alone");
   return w;
 }

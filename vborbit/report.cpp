@@ -1033,6 +1033,23 @@ void writeFit(std::ostream& out, Format format, const FitReport& report) {
   }
 }
 
+namespace {
+
+constexpr int kMostDecimalsInARow = 19;
+
+// A number as the catalogue row gives it: its shortest text, or where that
+// is longer than the field holds, rounded to the most decimals that fit
+// (0.000602900008923569 for 0.0006029000089235694 in 20 characters).
+std::string rowNumber(double x) {
+  const std::size_t width = static_cast<std::size_t>(catalogue::field::PERIOD_Y.definition().maxWidth);
+  std::string t = text::shortestText(x);
+  for (int decimals = kMostDecimalsInARow; t.size() > width && decimals >= 0; --decimals)
+    t = text::formatFixed(x, 0, decimals);
+  return t;
+}
+
+}  // namespace
+
 std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOrbit& fit) {
   using catalogue::fieldCalled;
   const core::OrbitalElements& e = fit.elements;
@@ -1042,20 +1059,20 @@ std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOr
       {fieldCalled("WDS"), orbit.wds},
       {fieldCalled("ALPHA"), ""},
       {fieldCalled("DELTA"), ""},
-      {fieldCalled("PERIOD_Y"), text::shortestText(e.period)},
-      {fieldCalled("PERIAS_T"), text::shortestText(e.periastronTime)},
-      {fieldCalled("ECCEN"), text::shortestText(e.eccentricity)},
-      {fieldCalled("SEMIAX"), text::shortestText(e.semiaxis)},
-      {fieldCalled("INCLIN"), text::shortestText(e.inclination)},
-      {fieldCalled("NODE"), text::shortestText(e.node)},
-      {fieldCalled("LNGPER"), text::shortestText(e.periastronLongitude)},
-      {fieldCalled("P_ERR"), text::shortestText(fit.errors[0])},
-      {fieldCalled("T_ERR"), text::shortestText(fit.errors[1])},
-      {fieldCalled("E_ERR"), text::shortestText(fit.errors[2])},
-      {fieldCalled("A_ERR"), text::shortestText(fit.errors[3])},
-      {fieldCalled("I_ERR"), text::shortestText(fit.errors[4])},
-      {fieldCalled("NODE_ERR"), text::shortestText(fit.errors[5])},
-      {fieldCalled("LNGPER_ERR"), text::shortestText(fit.errors[6])},
+      {fieldCalled("PERIOD_Y"), rowNumber(e.period)},
+      {fieldCalled("PERIAS_T"), rowNumber(e.periastronTime)},
+      {fieldCalled("ECCEN"), rowNumber(e.eccentricity)},
+      {fieldCalled("SEMIAX"), rowNumber(e.semiaxis)},
+      {fieldCalled("INCLIN"), rowNumber(e.inclination)},
+      {fieldCalled("NODE"), rowNumber(e.node)},
+      {fieldCalled("LNGPER"), rowNumber(e.periastronLongitude)},
+      {fieldCalled("P_ERR"), rowNumber(fit.errors[0])},
+      {fieldCalled("T_ERR"), rowNumber(fit.errors[1])},
+      {fieldCalled("E_ERR"), rowNumber(fit.errors[2])},
+      {fieldCalled("A_ERR"), rowNumber(fit.errors[3])},
+      {fieldCalled("I_ERR"), rowNumber(fit.errors[4])},
+      {fieldCalled("NODE_ERR"), rowNumber(fit.errors[5])},
+      {fieldCalled("LNGPER_ERR"), rowNumber(fit.errors[6])},
       {fieldCalled("REF"), orbit.reference},
   };
   std::string header, row;
