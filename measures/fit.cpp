@@ -769,25 +769,26 @@ MeasuresFit fitMeasures(const std::vector<Measure>& measures, const FitOptions& 
   Vector current = robust.refined.parameters;
   std::vector<Flags> flags = flagsAgainst(measures, elementsOfParameters(current), options.clip);
   std::vector<Handled> handled = handlingOf(measures, flags, options);
+  // Each pass fits the measures as the last flags handle them; the handling
+  // reported is that of the measures the last pass fitted.
   Points p;
-  LossRefined final;
+  LossRefined last;
   for (int pass = 0; pass < kHandlingPasses; ++pass) {
     p = pointsOf(handledMeasures(measures, flags, options));
+    fit.handled = handled;
     if (const auto failure = tooFew(p.points)) {
       fit.outcome.failure = failure;
-      fit.handled = handled;
       return fit;
     }
-    final = refineWithLoss(p.points, current, options.loss, p.scaled);
-    if (!std::isfinite(final.lossSum)) break;
-    current = final.refined.parameters;
+    last = refineWithLoss(p.points, current, options.loss, p.scaled);
+    if (!std::isfinite(last.lossSum)) break;
+    current = last.refined.parameters;
     flags = flagsAgainst(measures, elementsOfParameters(current), options.clip);
     std::vector<Handled> again = handlingOf(measures, flags, options);
     if (sameHandling(again, handled)) break;
     handled = std::move(again);
   }
-  fit.handled = handled;
-  fit.outcome = finish(p, final, options.loss);
+  fit.outcome = finish(p, last, options.loss);
   if (fit.outcome.orbit && !options.start) {
     fit.outcome.orbit->searched = search.range;
     fit.outcome.orbit->nodes = search.nodes;

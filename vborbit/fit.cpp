@@ -168,9 +168,9 @@ std::string drawFit(const catalogue::Orbit& orbit, const measures::MeasureFile& 
                     const measures::FittedOrbit& o, const std::string& path) {
   if (!plot::formatOf(path)) return "cannot tell the format of " + path + ": its name must end in .svg, .png or .pdf";
   plot::PlotOptions options;
-  options.now = o.searched ? o.searched->shortest : o.elements.periastronTime;
   double first = file.measures.front().epoch, last = first;
   for (const measures::Measure& m : file.measures) first = std::min(first, m.epoch), last = std::max(last, m.epoch);
+  options.now = last;
   options.from = first;
   options.to = static_cast<double>(static_cast<long double>(first) + o.elements.period);
   options.marks = {last};
