@@ -136,6 +136,12 @@ Start startOf(const Common& c, const Fit& f) {
   return s;
 }
 
+// x to two significant digits of its error.
+std::string shown(double x, double error) {
+  const int decimals = error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12) : 12;
+  return text::formatFixed(x, 0, decimals);
+}
+
 // The fitted orbit as a catalogue's orbit: the star's where one was named,
 // else the measures file's name; for the picture and the catalogue row.
 catalogue::Orbit fittedOrbit(const measures::FittedOrbit& o, const Start& start, const std::string& measuresFile) {
@@ -150,10 +156,6 @@ catalogue::Orbit fittedOrbit(const measures::FittedOrbit& o, const Start& start,
   orbit.elements = o.elements;
   // P and a to two significant digits of their errors, as the text form
   // gives them; the elements refer to the equinox of the measures' θ.
-  const auto shown = [](double x, double error) {
-    const int decimals = error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12) : 12;
-    return text::formatFixed(x, 0, decimals);
-  };
   orbit.texts.period = shown(o.elements.period, o.errors[0]);
   orbit.texts.semiaxis = shown(o.elements.semiaxis, o.errors[3]);
   orbit.texts.equinox = "of the measures";
@@ -180,7 +182,12 @@ std::string drawFit(const catalogue::Orbit& orbit, const measures::MeasureFile& 
   if (!star.starProblem.empty()) return "the fitted orbit cannot be drawn: " + star.starProblem;
   if (star.markNotFinite) return notFiniteAt(*star.markNotFinite);
   if (star.measuresProblem) return residualProblem(measuresFile, *star.measuresProblem, star.star);
-  star.request.title = pictureTitle(orbit);
+  star.request.title = {"orbit fitted to " + measuresFile + (orbit.wds.empty() ? "" : ": " + starLine(orbit)),
+                         pieces({{"P = ", orbit.texts.period + " y"},
+                                 {"a = ", orbit.texts.semiaxis + "\u2033"},
+                                 {"e = ", shown(o.elements.eccentricity, o.errors[2])},
+                                 {"i = ", shown(o.elements.inclination, o.errors[4]) + "\u00b0"},
+                                 {"\u03c7\u00b2/\u03bd = ", text::formatFixed(o.reducedChiSquare, 0, 3)}})};
   star.request.caption = pictureCaption(orbit, star, measuresFile, sky::Equinox::kOrbit, file.badRows.size());
   return plot::writePicture(plot::layOut(star.request), path);
 }
