@@ -1,9 +1,13 @@
 #include "measures/fit.h"
 
+#include <sched.h>
+
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <thread>
 #include <tuple>
 #include <unsupported/Eigen/LevenbergMarquardt>
@@ -12,6 +16,7 @@
 #include "core/position_errors.h"
 #include "core/solver.h"
 #include "measures/residuals.h"
+#include "sky/star_position.h"
 
 namespace measures {
 namespace {
@@ -21,18 +26,36 @@ constexpr Real kRadian = core::kPi / 180;
 using Vector = Eigen::Matrix<Real, Eigen::Dynamic, 1>;  // the seven parameters, as the library takes them
 
 // The grid. Its steps are those from which the refinement still finds the
-// minimum: tests/fit_test.cpp fits orbits of e up to 0.9 from them, and of
-// 200 random orbits (P 2 to 100 y, e 0 to 0.9, i 20 to 160°, 30 to 60
-// measures over 1 to 3 revolutions) it found every one within 5σ.
-constexpr Real kPhaseStep = 0.04;      // revolutions the mean anomaly may drift over the span between periods
+// minimum: tests/fit_test.cpp fits 200 random orbits (e 0 to 0.95, i 10 to
+// 170°, 30 to 60 measures over 0.8 to 3 revolutions) from them and finds
+// the minimum the truth leads to in at least 99 % of them.
+constexpr Real kPhaseStep = 0.02;      // revolutions the mean anomaly may drift over the span between periods
 constexpr Real kLongestLogStep = 0.05;  // the widest step of ln P where the drift allows more
-constexpr int kPhases = 24;             // times of periastron across one period
-constexpr double kEccentricities[] = {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.88, 0.94};
+constexpr int kPhases = 48;             // times of periastron across one period
+constexpr double kEccentricities[] = {0,    0.08, 0.16, 0.24, 0.32, 0.4,  0.48, 0.56,
+                                      0.64, 0.72, 0.8,  0.86, 0.91, 0.94, 0.97};
+constexpr int kEccentricityCount = static_cast<int>(std::size(kEccentricities));
+// The grid's X and Y (below) are taken from a table of the mean anomaly
+// over one revolution for each eccentricity, kTableSteps steps between
+// two phases of the grid, linearly interpolated: so the Kepler equation is
+// solved 15 × 3072 times for the whole grid, not once per node and measure.
+// The interpolation's error is below h²/8 |X''| ≈ 5e-7/(1 − e)² of a,
+// 6e-4 a at e = 0.97, far below what tells one node from the next; the
+// nodes chosen are then solved again with the solver's own E.
+constexpr int kTableSteps = 64;
+constexpr int kTableSize = kPhases * kTableSteps;
 constexpr std::size_t kStarts = 10;     // distinct best nodes refined
 constexpr unsigned kWorkers = 4;        // threads that search the grid, at most
 // The eccentricity the model is computed with while the refinement passes
 // beyond it (the solver takes e below 1).
 constexpr Real kEvaluatedEccentricity = 0.9999L;
+// The passes of reweighting that minimise a robust loss, at most; they end
+// when no weight moves by more than kWeightsSettled.
+constexpr int kLossPasses = 30;
+constexpr Real kWeightsSettled = 1e-7L;
+// The median of χ² with two degrees of freedom, 2 ln 2: the robust scale
+// of residuals without sigmas is √(median s / this).
+constexpr Real kMedianChiSquareOfTwo = 1.3862943611198906188L;
 
 // A used measure as the fit takes it: its place in the plane of the sky and
 // the weights of its residual along the radius (ρ) and across it (θ).
@@ -138,49 +161,175 @@ Real reduceDegrees(Real x) {
   return x < 0 ? x + 360 : x;
 }
 
+// A point's weights in the plane: its weight matrix (radial and tangential
+// weights turned to x and y) and the weighted place, for the normal
+// equations of the constants.
+struct PlaneWeights {
+  Real xx = 0, yy = 0, xy = 0, u = 0, w = 0;
+};
+
+PlaneWeights planeWeights(const Point& q) {
+  const Real c = q.cosTheta, s = q.sinTheta;
+  PlaneWeights p;
+  p.xx = q.radial * c * c + q.tangential * s * s;
+  p.yy = q.radial * s * s + q.tangential * c * c;
+  p.xy = (q.radial - q.tangential) * c * s;
+  p.u = p.xx * q.x + p.xy * q.y;
+  p.w = p.xy * q.x + p.yy * q.y;
+  return p;
+}
+
+// The normal equations of the parameters (A, F, B, G) of x = A X + F Y,
+// y = B X + G Y, summed a point at a time: nine distinct sums of the
+// matrix (N(1,2) = N(0,3)) and four of the right-hand side.
+struct NormalSums {
+  Real n00 = 0, n01 = 0, n11 = 0, n02 = 0, n03 = 0, n13 = 0, n22 = 0, n23 = 0, n33 = 0;
+  Real b0 = 0, b1 = 0, b2 = 0, b3 = 0;
+  void add(const PlaneWeights& p, Real X, Real Y) {
+    const Real XX = X * X, XY = X * Y, YY = Y * Y;
+    n00 += p.xx * XX, n01 += p.xx * XY, n11 += p.xx * YY;
+    n02 += p.xy * XX, n03 += p.xy * XY, n13 += p.xy * YY;
+    n22 += p.yy * XX, n23 += p.yy * XY, n33 += p.yy * YY;
+    b0 += p.u * X, b1 += p.u * Y, b2 += p.w * X, b3 += p.w * Y;
+  }
+};
+
+// The constants that solve the sums, and χ² = weightedSquares − b·p; none
+// where the matrix is singular or χ² no finite number.
+std::optional<std::pair<Real, ThieleInnes>> solveSums(const NormalSums& s, Real weightedSquares) {
+  Eigen::Matrix<Real, 4, 4> N;
+  N << s.n00, s.n01, s.n02, s.n03, s.n01, s.n11, s.n03, s.n13, s.n02, s.n03, s.n22, s.n23, s.n03, s.n13, s.n23, s.n33;
+  Eigen::Matrix<Real, 4, 1> b;
+  b << s.b0, s.b1, s.b2, s.b3;
+  const Eigen::LDLT<Eigen::Matrix<Real, 4, 4>> ldlt(N);
+  if (ldlt.info() != Eigen::Success) return std::nullopt;
+  const Eigen::Matrix<Real, 4, 1> p = ldlt.solve(b);
+  const Real chi = weightedSquares - b.dot(p);
+  if (!std::isfinite(chi) || !p.allFinite()) return std::nullopt;
+  return std::pair{std::max(chi, Real{0}), ThieleInnes{p[0], p[2], p[1], p[3]}};
+}
+
 // A node of the grid and its χ² with the best constants there.
 struct Node {
   Real chiSquare = std::numeric_limits<Real>::infinity();
-  double period = 0, periastronTime = 0, eccentricity = 0;
-  ThieleInnes constants;
   int periodIndex = 0, eccentricityIndex = 0, phaseIndex = 0;
 };
 
 // The constants that fit the points best at (P, T0, e), by weighted linear
-// least squares, and their χ²: the normal equations of the parameters
-// (A, F, B, G), each point's weight matrix that of its radial and
-// tangential weights.
-Node solveNode(const std::vector<Point>& points, Real weightedSquares, double P, double T0, double e) {
-  Eigen::Matrix<Real, 4, 4> N = Eigen::Matrix<Real, 4, 4>::Zero();
-  Eigen::Matrix<Real, 4, 1> b = Eigen::Matrix<Real, 4, 1>::Zero();
+// least squares, each point's X and Y from the solver's own E; their χ².
+std::optional<std::pair<Real, ThieleInnes>> solveNode(const std::vector<Point>& points, Real weightedSquares, double P,
+                                                      double T0, double e) {
+  NormalSums sums;
   const Real root = std::sqrt(1 - Real{e} * e);
   for (const Point& q : points) {
     const Real M = 360 / Real{P} * (Real{q.t} - T0);
     const Real E = core::eccentricAnomaly(static_cast<double>(M), e) * kRadian;
-    const Real X = std::cos(E) - e, Y = root * std::sin(E);
-    const Real c = q.cosTheta, s = q.sinTheta;
-    const Real wxx = q.radial * c * c + q.tangential * s * s, wyy = q.radial * s * s + q.tangential * c * c,
-               wxy = (q.radial - q.tangential) * c * s;
-    const Real XX = X * X, XY = X * Y, YY = Y * Y;
-    N(0, 0) += wxx * XX, N(0, 1) += wxx * XY, N(1, 1) += wxx * YY;
-    N(0, 2) += wxy * XX, N(0, 3) += wxy * XY, N(1, 2) += wxy * XY, N(1, 3) += wxy * YY;
-    N(2, 2) += wyy * XX, N(2, 3) += wyy * XY, N(3, 3) += wyy * YY;
-    const Real u = wxx * q.x + wxy * q.y, w = wxy * q.x + wyy * q.y;
-    b[0] += u * X, b[1] += u * Y, b[2] += w * X, b[3] += w * Y;
+    sums.add(planeWeights(q), std::cos(E) - e, root * std::sin(E));
   }
-  N(1, 0) = N(0, 1), N(2, 0) = N(0, 2), N(3, 0) = N(0, 3), N(2, 1) = N(1, 2), N(3, 1) = N(1, 3), N(3, 2) = N(2, 3);
-  Node node;
-  node.period = P;
-  node.periastronTime = T0;
-  node.eccentricity = e;
-  const Eigen::LDLT<Eigen::Matrix<Real, 4, 4>> ldlt(N);
-  if (ldlt.info() != Eigen::Success) return node;
-  const Eigen::Matrix<Real, 4, 1> p = ldlt.solve(b);
-  const Real chi = weightedSquares - b.dot(p);
-  if (!std::isfinite(chi)) return node;
-  node.chiSquare = std::max(chi, Real{0});
-  node.constants = {p[0], p[2], p[1], p[3]};
-  return node;
+  return solveSums(sums, weightedSquares);
+}
+
+// X = cos E − e and Y = √(1 − e²) sin E over two revolutions of the mean
+// anomaly (so that a phase's step back never leaves the table), kTableSize
+// steps each, for each eccentricity of the grid, each with its step to the
+// next (for the interpolation).
+constexpr int kRowSize = 2 * kTableSize;
+struct KeplerTables {
+  struct Entry {
+    double X, dX, Y, dY;
+  };
+  std::vector<Entry> entries;  // kEccentricityCount rows of kRowSize
+  KeplerTables() : entries(kEccentricityCount * kRowSize) {
+    for (int k = 0; k < kEccentricityCount; ++k) {
+      const Real e = kEccentricities[k], root = std::sqrt(1 - e * e);
+      std::vector<Real> X(kTableSize + 1), Y(kTableSize + 1);
+      for (int m = 0; m <= kTableSize; ++m) {
+        const Real M = Real{360} * (m % kTableSize) / kTableSize;
+        const Real E = core::eccentricAnomaly(static_cast<double>(M), kEccentricities[k]) * kRadian;
+        X[m] = std::cos(E) - e;
+        Y[m] = root * std::sin(E);
+      }
+      for (int m = 0; m < kRowSize; ++m) {
+        const int n = m % kTableSize;
+        entries[k * kRowSize + m] = {static_cast<double>(X[n]), static_cast<double>(X[n + 1] - X[n]),
+                                     static_cast<double>(Y[n]), static_cast<double>(Y[n + 1] - Y[n])};
+      }
+    }
+  }
+};
+
+// The points' plane weights side by side, as the grid's inner loop reads them.
+struct WeightColumns {
+  std::vector<Real> xx, yy, xy, u, w;
+};
+
+// Every node of one period: for each point the mean anomaly at phase 0 (T0
+// = first) in steps of the table, whose whole part moves back by
+// kTableSteps a phase, then the sums of each (e, phase) from the tables.
+void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights, const KeplerTables& tables,
+                  Real weightedSquares, Real first, Real P, int periodIndex, std::vector<Node>& found) {
+  const std::size_t n = points.size();
+  struct Place {
+    int step;
+    Real fraction;
+    std::size_t point;
+  };
+  std::vector<Place> places(n);
+  for (std::size_t q = 0; q < n; ++q) {
+    Real u = (Real{points[q].t} - first) / P;
+    u = (u - std::floor(u)) * kTableSize;
+    const Real whole = std::floor(u);
+    places[q] = {std::min(static_cast<int>(whole), kTableSize - 1) + kTableSize, u - whole, q};
+  }
+  // The points in the order of their mean anomalies, so that the inner loop
+  // walks through the table rather than jumping about it (the jumps cost
+  // more than the arithmetic).
+  std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+    return a.step != b.step ? a.step < b.step : a.point < b.point;
+  });
+  WeightColumns sorted;
+  for (auto* column : {&sorted.xx, &sorted.yy, &sorted.xy, &sorted.u, &sorted.w}) column->resize(n);
+  for (std::size_t q = 0; q < n; ++q) {
+    const std::size_t from = places[q].point;
+    sorted.xx[q] = weights.xx[from], sorted.yy[q] = weights.yy[from], sorted.xy[q] = weights.xy[from];
+    sorted.u[q] = weights.u[from], sorted.w[q] = weights.w[from];
+  }
+  for (int k = 0; k < kEccentricityCount; ++k) {
+    const KeplerTables::Entry* row = &tables.entries[static_cast<std::size_t>(k) * kRowSize];
+    for (int j = 0; j < kPhases; ++j) {
+      NormalSums sums;
+      const KeplerTables::Entry* phase = row - j * kTableSteps;
+      // The sums in four passes of at most four, so that they stay in the
+      // eight registers of the x87 stack: spilled, every pass of the loop
+      // stored and loaded them again, which took three times as long.
+      const auto X = [&](std::size_t q) {
+        const KeplerTables::Entry& t = phase[places[q].step];
+        return Real{t.X} + places[q].fraction * t.dX;
+      };
+      const auto Y = [&](std::size_t q) {
+        const KeplerTables::Entry& t = phase[places[q].step];
+        return Real{t.Y} + places[q].fraction * t.dY;
+      };
+      for (std::size_t q = 0; q < n; ++q) {
+        const Real x = X(q), y = Y(q), a = sorted.xx[q];
+        sums.n00 += a * x * x, sums.n01 += a * x * y, sums.n11 += a * y * y, sums.b0 += sorted.u[q] * x;
+      }
+      for (std::size_t q = 0; q < n; ++q) {
+        const Real x = X(q), y = Y(q), a = sorted.yy[q];
+        sums.n22 += a * x * x, sums.n23 += a * x * y, sums.n33 += a * y * y, sums.b2 += sorted.w[q] * x;
+      }
+      for (std::size_t q = 0; q < n; ++q) {
+        const Real x = X(q), y = Y(q), a = sorted.xy[q];
+        sums.n02 += a * x * x, sums.n03 += a * x * y, sums.n13 += a * y * y;
+      }
+      for (std::size_t q = 0; q < n; ++q) {
+        const Real y = Y(q);
+        sums.b1 += sorted.u[q] * y, sums.b3 += sorted.w[q] * y;
+      }
+      if (const auto solved = solveSums(sums, weightedSquares))
+        found.push_back(Node{solved->first, periodIndex, k, j});
+    }
+  }
 }
 
 // Whether two nodes lie next to each other on the grid (the phases go round).
@@ -192,17 +341,21 @@ bool neighbours(const Node& m, const Node& n) {
 
 struct Refined {
   Vector parameters;
-  Real chiSquare = std::numeric_limits<Real>::infinity();
+  Real chiSquare = std::numeric_limits<Real>::infinity();  // of the points as weighted
 };
 
-Refined refine(const std::vector<Point>& points, const core::OrbitalElements& start) {
+Vector parametersOf(const core::OrbitalElements& e) {
+  Vector v(7);
+  v << e.period, e.periastronTime, e.eccentricity, e.semiaxis, e.inclination, e.node, e.periastronLongitude;
+  return v;
+}
+
+Refined refine(const std::vector<Point>& points, const Vector& start) {
   Residuals residuals(points);
   Eigen::LevenbergMarquardt<Residuals> lm(residuals);
   lm.setMaxfev(2000);
   Refined r;
-  r.parameters.resize(7);
-  r.parameters << start.period, start.periastronTime, start.eccentricity, start.semiaxis, start.inclination,
-      start.node, start.periastronLongitude;
+  r.parameters = start;
   lm.minimize(r.parameters);
   Residuals::ValueType f(residuals.values());
   residuals(r.parameters, f);
@@ -211,13 +364,99 @@ Refined refine(const std::vector<Point>& points, const core::OrbitalElements& st
   return r;
 }
 
+// Each point's squared whitened residual s (radial and tangential together).
+std::vector<Real> squaredResiduals(const std::vector<Point>& points, const Vector& v) {
+  Residuals residuals(points);
+  Residuals::ValueType f(residuals.values());
+  residuals(v, f);
+  std::vector<Real> s(points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) s[k] = f[2 * k] * f[2 * k] + f[2 * k + 1] * f[2 * k + 1];
+  return s;
+}
+
+// The scale² the loss takes s in: 1 with sigmas, else the robust σ̂².
+Real lossScale(const std::vector<Real>& s, bool scaled) {
+  if (!scaled) return 1;
+  std::vector<Real> sorted = s;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+  const Real median = sorted[sorted.size() / 2] / kMedianChiSquareOfTwo;
+  return median > 0 && std::isfinite(median) ? median : 1;
+}
+
+// ρ(s) and ρ'(s) of the loss, s over the scale² already.
+Real lossOf(Loss loss, Real s) {
+  const Real c = kLossScale;
+  switch (loss) {
+    case Loss::kHuber: return s <= c * c ? s : 2 * c * std::sqrt(s) - c * c;
+    case Loss::kCauchy: return c * c * std::log1p(s / (c * c));
+    case Loss::kLeastSquares: break;
+  }
+  return s;
+}
+Real lossWeight(Loss loss, Real s) {
+  const Real c = kLossScale;
+  switch (loss) {
+    case Loss::kHuber: return s <= c * c ? 1 : c / std::sqrt(s);
+    case Loss::kCauchy: return 1 / (1 + s / (c * c));
+    case Loss::kLeastSquares: break;
+  }
+  return 1;
+}
+
+// The refinement under a loss: least squares, then reweighted least squares
+// (each point's weights times ρ'(s) at the last solution) until the weights
+// settle. The weights of the last pass, and Σ scale² ρ(s/scale²).
+struct LossRefined {
+  Refined refined;
+  std::vector<Real> weights;
+  Real lossSum = std::numeric_limits<Real>::infinity();
+};
+
+LossRefined refineWithLoss(const std::vector<Point>& points, const Vector& start, Loss loss, bool scaled) {
+  LossRefined r;
+  r.weights.assign(points.size(), 1);
+  if (loss == Loss::kLeastSquares) {
+    r.refined = refine(points, start);
+    r.lossSum = r.refined.chiSquare;
+    return r;
+  }
+  // The first weights are those at the start, not at a least-squares
+  // solution, which a flip's residual of 2ρ may have pulled far off.
+  r.refined.parameters = start;
+  std::vector<Point> weighted = points;
+  for (int pass = 0; pass < kLossPasses; ++pass) {
+    const std::vector<Real> s = squaredResiduals(points, r.refined.parameters);
+    const Real scale = lossScale(s, scaled);
+    Real moved = 0;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const Real w = lossWeight(loss, s[k] / scale);
+      moved = std::max(moved, std::fabs(w - r.weights[k]));
+      r.weights[k] = w;
+      weighted[k].radial = points[k].radial * w;
+      weighted[k].tangential = points[k].tangential * w;
+    }
+    if (pass > 0 && moved < kWeightsSettled) break;
+    const Refined next = refine(weighted, r.refined.parameters);
+    if (!std::isfinite(next.chiSquare)) break;
+    r.refined = next;
+  }
+  if (!std::isfinite(r.refined.chiSquare)) return r;
+  const std::vector<Real> s = squaredResiduals(points, r.refined.parameters);
+  const Real scale = lossScale(s, scaled);
+  r.lossSum = 0;
+  for (const Real x : s) r.lossSum += scale * lossOf(loss, x / scale);
+  if (!std::isfinite(r.lossSum)) r.lossSum = std::numeric_limits<Real>::infinity();
+  return r;
+}
+
 // The refined parameters as elements in their usual ranges, with what
-// follows from them.
-FitOutcome finish(const Points& p, const Refined& best) {
+// follows from them: the covariance from the points' weights times the
+// loss's (lossWeights), χ² of the points as given.
+FitOutcome finish(const Points& p, const LossRefined& best, Loss loss) {
   const std::vector<Point>& points = p.points;
-  if (!std::isfinite(best.chiSquare) || !(best.parameters[0] > 0) || !(best.parameters[3] != 0))
+  if (!std::isfinite(best.refined.chiSquare) || !(best.refined.parameters[0] > 0) || !(best.refined.parameters[3] != 0))
     return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};
-  Vector v = best.parameters;
+  Vector v = best.refined.parameters;
   if (v[2] < 0) v[2] = -v[2], v[6] += 180, v[1] += v[0] / 2;
   if (v[2] >= kHighestEccentricity)
     return {std::nullopt, FitFailure{FitFailure::kEccentricity, points.size(), static_cast<double>(v[2])}};
@@ -235,7 +474,12 @@ FitOutcome finish(const Points& p, const Refined& best) {
   mean /= static_cast<Real>(points.size());
   v[1] += std::round((mean - v[1]) / v[0]) * v[0];
 
-  Residuals residuals(points);
+  std::vector<Point> weighted = points;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    weighted[k].radial *= best.weights[k];
+    weighted[k].tangential *= best.weights[k];
+  }
+  Residuals residuals(weighted);
   Residuals::JacobianType J(residuals.values(), 7);
   Residuals::ValueType f(residuals.values());
   residuals(v, f);
@@ -245,14 +489,21 @@ FitOutcome finish(const Points& p, const Refined& best) {
   if (!lu.isInvertible()) return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};
   o.count = points.size();
   o.freedom = 2 * points.size() - kElementCount;
-  const Real chi = f.squaredNorm(), reduced = chi / static_cast<Real>(o.freedom);
+  // The scale of the errors without sigmas: χ²/ν of the residuals as the
+  // loss weighs them (for least squares, χ²/ν itself).
+  const Real weightedChi = f.squaredNorm();
+  Real chi = 0;
+  for (const Real s : squaredResiduals(points, v)) chi += s;
+  const Real reduced = chi / static_cast<Real>(o.freedom);
   o.chiSquare = static_cast<double>(chi);
   o.reducedChiSquare = static_cast<double>(reduced);
   o.errorsScaled = p.scaled;
+  o.loss = loss;
+  o.lossSum = static_cast<double>(loss == Loss::kLeastSquares ? chi : best.lossSum);
   // The inverse made symmetric again where its rounding left it not quite.
   const Eigen::Matrix<Real, 7, 7> inverse = lu.inverse();
   const Eigen::Matrix<Real, 7, 7> covariance =
-      (inverse + inverse.transpose()) / 2 * (p.scaled ? reduced : Real{1});
+      (inverse + inverse.transpose()) / 2 * (p.scaled ? weightedChi / static_cast<Real>(o.freedom) : Real{1});
   for (std::size_t j = 0; j < kElementCount; ++j) {
     if (!(covariance(j, j) > 0) || !std::isfinite(covariance(j, j)))
       return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};
@@ -278,6 +529,9 @@ FitOutcome finish(const Points& p, const Refined& best) {
   o.rmsRho = static_cast<double>(std::sqrt(rhoSquares / static_cast<Real>(points.size())));
   o.span = static_cast<double>(last - first);
   o.periodBeyondSpan = Real{o.elements.period} > last - first;
+  const double i = o.elements.inclination, sigmaI = o.errors[4];
+  o.faceOn = std::min(i, 180 - i) <= std::max(kFaceOnTolerance, 2 * sigmaI);
+  o.edgeOn = std::fabs(static_cast<Real>(i) - 90) <= std::max(kEdgeOnTolerance, 2 * sigmaI);
   return {o, std::nullopt};
 }
 
@@ -288,6 +542,166 @@ std::optional<FitFailure> tooFew(const std::vector<Point>& points) {
                                             [](const Point& a, const Point& b) { return a.t < b.t; });
   if (!(hi->t > lo->t)) return FitFailure{FitFailure::kNoSpan, points.size(), 0};
   return std::nullopt;
+}
+
+// The threads this process may run on, from its affinity (taskset), at
+// most kWorkers.
+unsigned workerCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cpus = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(static_cast<unsigned>(cpus), 1u, kWorkers);
+}
+
+// What the grid gives: the starts of the refinement (their elements), the
+// range and the nodes searched, and whether the best lay at an end.
+struct Search {
+  std::vector<core::OrbitalElements> starts;
+  PeriodRange range;
+  std::size_t nodes = 0;
+  bool atEdge = false;
+  std::optional<FitFailure> failure;
+};
+
+Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRange>& periods) {
+  Search search;
+  Real first = points.front().t, last = first;
+  for (const Point& q : points) first = std::min(first, Real{q.t}), last = std::max(last, Real{q.t});
+  const Real span = last - first;
+  search.range = {static_cast<double>(span * kShortestSearchedSpan), static_cast<double>(span * kLongestSearchedSpan)};
+  if (periods) {
+    search.range = *periods;
+    const PeriodRange& r = search.range;
+    if (!std::isfinite(r.shortest) || !std::isfinite(r.longest) || !(r.shortest < r.longest) ||
+        r.shortest < core::kShortestPeriod) {
+      search.failure = FitFailure{FitFailure::kBadPeriodRange, points.size(), 0};
+      return search;
+    }
+  }
+  // Σ of each point's squared place, weighted along and across the radius.
+  Real weightedSquares = 0;
+  WeightColumns weights;
+  for (const Point& q : points) {
+    const Real along = q.x * q.cosTheta + q.y * q.sinTheta, across = q.y * q.cosTheta - q.x * q.sinTheta;
+    weightedSquares += q.radial * along * along + q.tangential * across * across;
+    const PlaneWeights w = planeWeights(q);
+    weights.xx.push_back(w.xx), weights.yy.push_back(w.yy), weights.xy.push_back(w.xy);
+    weights.u.push_back(w.u), weights.w.push_back(w.w);
+  }
+  std::vector<double> gridPeriods;
+  for (Real P = search.range.shortest; P <= search.range.longest * (1 + 1e-12L);
+       P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
+    if (gridPeriods.size() == kMostGridPeriods) {
+      search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0};
+      return search;
+    }
+    gridPeriods.push_back(static_cast<double>(P));
+  }
+  const KeplerTables tables;
+  // The periods are shared out among the workers, each keeping its nodes;
+  // all are then put in one order, whatever the workers' number.
+  const unsigned workers = workerCount();
+  std::vector<std::vector<Node>> found(workers);
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned w = 0; w < workers; ++w)
+      threads.emplace_back([&, w] {
+        for (std::size_t index = w; index < gridPeriods.size(); index += workers)
+          searchPeriod(points, weights, tables, weightedSquares, first, gridPeriods[index], static_cast<int>(index),
+                       found[w]);
+      });
+  }
+  std::vector<Node> nodes;
+  for (const auto& f : found) nodes.insert(nodes.end(), f.begin(), f.end());
+  search.nodes = gridPeriods.size() * kEccentricityCount * kPhases;
+  std::sort(nodes.begin(), nodes.end(), [](const Node& m, const Node& n) {
+    if (m.chiSquare != n.chiSquare) return m.chiSquare < n.chiSquare;
+    return std::tie(m.periodIndex, m.eccentricityIndex, m.phaseIndex) <
+           std::tie(n.periodIndex, n.eccentricityIndex, n.phaseIndex);
+  });
+  std::vector<Node> chosen;
+  for (const Node& n : nodes) {
+    if (chosen.size() == kStarts) break;
+    if (std::none_of(chosen.begin(), chosen.end(), [&](const Node& s) { return neighbours(s, n); }))
+      chosen.push_back(n);
+  }
+  // The constants of each chosen node again, from the solver's own E.
+  for (const Node& n : chosen) {
+    const double P = gridPeriods[static_cast<std::size_t>(n.periodIndex)], e = kEccentricities[n.eccentricityIndex];
+    const double T0 = static_cast<double>(first + Real{P} * n.phaseIndex / kPhases);
+    if (const auto solved = solveNode(points, weightedSquares, P, T0, e))
+      search.starts.push_back(elementsOf(solved->second, P, T0, e));
+  }
+  if (search.starts.empty()) search.failure = FitFailure{FitFailure::kUndetermined, points.size(), 0};
+  const int lastPeriodIndex = static_cast<int>(gridPeriods.size()) - 1;
+  search.atEdge = !chosen.empty() && (chosen.front().periodIndex == 0 || chosen.front().periodIndex == lastPeriodIndex);
+  return search;
+}
+
+// The best of the refinements under the loss from each start.
+LossRefined bestFrom(const std::vector<Point>& points, const std::vector<Vector>& starts, Loss loss, bool scaled) {
+  LossRefined best;
+  for (const Vector& s : starts) {
+    LossRefined r = refineWithLoss(points, s, loss, scaled);
+    if (r.lossSum < best.lossSum) best = std::move(r);
+  }
+  return best;
+}
+
+// The elements of refined parameters as the model takes them.
+core::OrbitalElements elementsOfParameters(const Vector& v) { return elementsFrom(v); }
+
+// The measures' flags against the elements, as resid gives them.
+std::vector<Flags> flagsAgainst(const std::vector<Measure>& measures, const core::OrbitalElements& elements, double clip) {
+  const sky::StarEphemeris star{core::prepareOrbit(elements), sky::Equinox::kOrbit};
+  Flagging flagging(clip);
+  std::vector<MeasureResidual> rows;
+  rows.reserve(measures.size());
+  for (const Measure& m : measures) {
+    rows.push_back(residualOf(star, m));
+    flagging.add(rows.back());
+  }
+  std::vector<Flags> flags;
+  for (const MeasureResidual& r : rows) flags.push_back(flagging.flagsOf(r));
+  return flags;
+}
+
+// What the options make of the flagged measures.
+std::vector<Handled> handlingOf(const std::vector<Measure>& measures, const std::vector<Flags>& flags,
+                                const FitOptions& options) {
+  std::vector<Handled> handled;
+  for (std::size_t k = 0; k < measures.size(); ++k) {
+    if (flags[k].flip)
+      handled.push_back({measures[k].line, options.flips == FlipHandling::kCorrect ? Handled::kFlipCorrected
+                                                                                   : Handled::kFlipLeftOut});
+    else if (flags[k].outlier && options.outliers == OutlierHandling::kLeaveOut)
+      handled.push_back({measures[k].line, Handled::kOutlierLeftOut});
+  }
+  return handled;
+}
+
+bool sameHandling(const std::vector<Handled>& a, const std::vector<Handled>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Handled& x, const Handled& y) {
+           return x.line == y.line && x.what == y.what;
+         });
+}
+
+// The measures as the fit takes them, the handled ones corrected or left
+// out (flags are given in the measures' order).
+std::vector<Measure> handledMeasures(const std::vector<Measure>& measures, const std::vector<Flags>& flags,
+                                     const FitOptions& options) {
+  std::vector<Measure> out = measures;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (flags[k].flip && options.flips == FlipHandling::kCorrect) {
+      out[k].theta = out[k].theta < 180 ? static_cast<double>(Real{out[k].theta} + 180)
+                                        : static_cast<double>(Real{out[k].theta} - 180);
+    } else if (flags[k].flip || (flags[k].outlier && options.outliers == OutlierHandling::kLeaveOut)) {
+      out[k].used = false;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -308,86 +722,79 @@ core::OrbitalElements elementsOf(const ThieleInnes& c, double period, double per
 FitOutcome refineOrbit(const std::vector<Measure>& measures, const core::OrbitalElements& start) {
   const Points p = pointsOf(measures);
   if (const auto failure = tooFew(p.points)) return {std::nullopt, failure};
-  return finish(p, refine(p.points, start));
+  return finish(p, refineWithLoss(p.points, parametersOf(start), Loss::kLeastSquares, p.scaled), Loss::kLeastSquares);
 }
 
 FitOutcome fitOrbit(const std::vector<Measure>& measures, const std::optional<PeriodRange>& periods) {
   const Points p = pointsOf(measures);
-  const std::vector<Point>& points = p.points;
-  if (const auto failure = tooFew(points)) return {std::nullopt, failure};
-  Real first = points.front().t, last = first;
-  for (const Point& q : points) first = std::min(first, Real{q.t}), last = std::max(last, Real{q.t});
-  const Real span = last - first;
-  PeriodRange range{static_cast<double>(span * kShortestSearchedSpan), static_cast<double>(span * kLongestSearchedSpan)};
-  if (periods) {
-    range = *periods;
-    if (!std::isfinite(range.shortest) || !std::isfinite(range.longest) || !(range.shortest < range.longest) ||
-        range.shortest < core::kShortestPeriod)
-      return {std::nullopt, FitFailure{FitFailure::kBadPeriodRange, points.size(), 0}};
-  }
-  // Σ of each point's squared place, weighted along and across the radius.
-  Real weightedSquares = 0;
-  for (const Point& q : points) {
-    const Real along = q.x * q.cosTheta + q.y * q.sinTheta, across = q.y * q.cosTheta - q.x * q.sinTheta;
-    weightedSquares += q.radial * along * along + q.tangential * across * across;
-  }
-
-  std::vector<double> gridPeriods;
-  for (Real P = range.shortest; P <= range.longest * (1 + 1e-12L);
-       P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
-    if (gridPeriods.size() == kMostGridPeriods)
-      return {std::nullopt, FitFailure{FitFailure::kSearchTooWide, points.size(), 0}};
-    gridPeriods.push_back(static_cast<double>(P));
-  }
-  const int lastPeriodIndex = static_cast<int>(gridPeriods.size()) - 1;
-  // The periods are shared out among the workers, each keeping its nodes;
-  // all are then put in one order, whatever the workers' number.
-  const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, kWorkers);
-  std::vector<std::vector<Node>> found(workers);
-  {
-    std::vector<std::jthread> threads;
-    for (unsigned w = 0; w < workers; ++w)
-      threads.emplace_back([&, w] {
-        for (std::size_t index = w; index < gridPeriods.size(); index += workers) {
-          const Real P = gridPeriods[index];
-          for (int k = 0; k < static_cast<int>(std::size(kEccentricities)); ++k)
-            for (int j = 0; j < kPhases; ++j) {
-              Node n = solveNode(points, weightedSquares, static_cast<double>(P),
-                                 static_cast<double>(first + P * j / kPhases), kEccentricities[k]);
-              n.periodIndex = static_cast<int>(index);
-              n.eccentricityIndex = k;
-              n.phaseIndex = j;
-              if (std::isfinite(n.chiSquare)) found[w].push_back(n);
-            }
-        }
-      });
-  }
-  std::vector<Node> nodes;
-  for (const auto& f : found) nodes.insert(nodes.end(), f.begin(), f.end());
-  std::sort(nodes.begin(), nodes.end(), [](const Node& m, const Node& n) {
-    if (m.chiSquare != n.chiSquare) return m.chiSquare < n.chiSquare;
-    return std::tie(m.periodIndex, m.eccentricityIndex, m.phaseIndex) <
-           std::tie(n.periodIndex, n.eccentricityIndex, n.phaseIndex);
-  });
-  std::vector<Node> starts;
-  for (const Node& n : nodes) {
-    if (starts.size() == kStarts) break;
-    if (std::none_of(starts.begin(), starts.end(), [&](const Node& s) { return neighbours(s, n); }))
-      starts.push_back(n);
-  }
-  if (starts.empty()) return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};
-
-  Refined best;
-  for (const Node& n : starts) {
-    const Refined r = refine(points, elementsOf(n.constants, n.period, n.periastronTime, n.eccentricity));
-    if (r.chiSquare < best.chiSquare) best = r;
-  }
-  FitOutcome outcome = finish(p, best);
+  if (const auto failure = tooFew(p.points)) return {std::nullopt, failure};
+  const Search search = searchGrid(p.points, periods);
+  if (search.failure) return {std::nullopt, search.failure};
+  std::vector<Vector> starts;
+  for (const core::OrbitalElements& e : search.starts) starts.push_back(parametersOf(e));
+  FitOutcome outcome = finish(p, bestFrom(p.points, starts, Loss::kLeastSquares, p.scaled), Loss::kLeastSquares);
   if (outcome.orbit) {
-    outcome.orbit->searched = range;
-    outcome.orbit->periodAtSearchEdge = starts.front().periodIndex == 0 || starts.front().periodIndex == lastPeriodIndex;
+    outcome.orbit->searched = search.range;
+    outcome.orbit->nodes = search.nodes;
+    outcome.orbit->periodAtSearchEdge = search.atEdge;
   }
   return outcome;
+}
+
+MeasuresFit fitMeasures(const std::vector<Measure>& measures, const FitOptions& options) {
+  MeasuresFit fit;
+  const Points given = pointsOf(measures);
+  if (const auto failure = tooFew(given.points)) {
+    fit.outcome.failure = failure;
+    return fit;
+  }
+  Search search;
+  std::vector<Vector> starts;
+  if (options.start) {
+    starts.push_back(parametersOf(*options.start));
+  } else {
+    search = searchGrid(given.points, options.periods);
+    if (search.failure) {
+      fit.outcome.failure = search.failure;
+      return fit;
+    }
+    for (const core::OrbitalElements& e : search.starts) starts.push_back(parametersOf(e));
+  }
+  // The first orbit, with Cauchy's loss, which flips and outliers hardly move.
+  LossRefined robust = bestFrom(given.points, starts, Loss::kCauchy, given.scaled);
+  if (!std::isfinite(robust.lossSum)) {
+    fit.outcome.failure = FitFailure{FitFailure::kUndetermined, given.points.size(), 0};
+    return fit;
+  }
+  Vector current = robust.refined.parameters;
+  std::vector<Flags> flags = flagsAgainst(measures, elementsOfParameters(current), options.clip);
+  std::vector<Handled> handled = handlingOf(measures, flags, options);
+  // Each pass fits the measures as the last flags handle them; the handling
+  // reported is that of the measures the last pass fitted.
+  Points p;
+  LossRefined last;
+  for (int pass = 0; pass < kHandlingPasses; ++pass) {
+    p = pointsOf(handledMeasures(measures, flags, options));
+    fit.handled = handled;
+    if (const auto failure = tooFew(p.points)) {
+      fit.outcome.failure = failure;
+      return fit;
+    }
+    last = refineWithLoss(p.points, current, options.loss, p.scaled);
+    if (!std::isfinite(last.lossSum)) break;
+    current = last.refined.parameters;
+    flags = flagsAgainst(measures, elementsOfParameters(current), options.clip);
+    std::vector<Handled> again = handlingOf(measures, flags, options);
+    if (sameHandling(again, handled)) break;
+    handled = std::move(again);
+  }
+  fit.outcome = finish(p, last, options.loss);
+  if (fit.outcome.orbit && !options.start) {
+    fit.outcome.orbit->searched = search.range;
+    fit.outcome.orbit->nodes = search.nodes;
+    fit.outcome.orbit->periodAtSearchEdge = search.atEdge;
+  }
+  return fit;
 }
 
 }  // namespace measures

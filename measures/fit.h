@@ -7,7 +7,10 @@
 //
 // The grid with the linear Thiele-Innes solution at each node is the way of
 // Hartkopf, McAlister and Franz (1989); Eigen's
-// Levenberg-Marquardt is a port of MINPACK's lmder (Moré, 1978). The model
+// Levenberg-Marquardt is a port of MINPACK's lmder (Moré, 1978). A robust
+// loss (Huber's, Cauchy's) is minimised by iteratively reweighted least
+// squares, Levenberg-Marquardt at each pass. Probable quadrant flips and
+// outliers, as resid flags them, are corrected or left out. The model
 // places are the solver's own (core::orbitPosition); the Jacobian is
 // analytic (core::planeDerivatives). Every sum is carried in long double. Elements, in this order
 // wherever they are numbered: P (years), T0 (Besselian year), e, a
@@ -21,6 +24,7 @@
 
 #include "core/orbit.h"
 #include "measures/measures.h"
+#include "measures/residuals.h"
 
 namespace measures {
 
@@ -46,6 +50,29 @@ struct PeriodRange {
   double shortest = 0, longest = 0;  // years
 };
 
+// The loss of a measure's residual: plain least squares (its square), or a
+// loss that weighs large residuals less. s is the measure's squared
+// residual over its σ², the radial and tangential parts together (without
+// sigmas, over σ̂², the robust scale of the residuals: the median of s
+// over the median of χ² with two degrees of freedom, 2 ln 2). Huber's loss
+// is s up to c², 2c√s − c² beyond; Cauchy's c² ln(1 + s/c²); c =
+// kLossScale, so both turn from the squares at 2σ.
+enum class Loss { kLeastSquares, kHuber, kCauchy };
+constexpr double kLossScale = 2;
+
+// What the fit does with a measure resid flags as a probable quadrant
+// flip (probableFlip): takes it with θ + 180°, or leaves it out; and with
+// an outlier beyond the clip (Flagging): leaves it out, or keeps it.
+enum class FlipHandling { kCorrect, kLeaveOut };
+enum class OutlierHandling { kLeaveOut, kKeep };
+
+// Warnings of a fitted inclination: within kFaceOnTolerance (or twice its
+// σ) of 0° or 180°, the orbit is seen nearly face-on and Ω and ω are fixed
+// only as their sum (or difference); within kEdgeOnTolerance (or twice its
+// σ) of 90°, it is seen edge-on, the companion moves to and fro along a
+// line and θ takes two values only.
+constexpr double kFaceOnTolerance = 5, kEdgeOnTolerance = 1;  // degrees
+
 using Matrix7 = std::array<std::array<double, kElementCount>, kElementCount>;
 
 struct FittedOrbit {
@@ -65,6 +92,10 @@ struct FittedOrbit {
   double rmsTheta = 0, rmsRho = 0;  // of O − C, degrees and arcseconds, unweighted
   double span = 0;                  // last epoch − first, years
   std::optional<PeriodRange> searched;  // the periods of the grid (none for a refinement)
+  std::size_t nodes = 0;                // the nodes of the grid searched (none for a refinement)
+  Loss loss = Loss::kLeastSquares;
+  double lossSum = 0;  // Σ of the losses (χ² for least squares), in χ²'s units
+  bool faceOn = false, edgeOn = false;  // the inclination's warnings (kFaceOnTolerance, kEdgeOnTolerance)
   bool periodBeyondSpan = false;  // P exceeds the span: less than one revolution was seen
   bool periodAtSearchEdge = false;  // the best node of the grid lay at an end of the range
 };
@@ -95,6 +126,38 @@ FitOutcome fitOrbit(const std::vector<Measure>& measures, const std::optional<Pe
 
 // The refinement alone, from start.
 FitOutcome refineOrbit(const std::vector<Measure>& measures, const core::OrbitalElements& start);
+
+// What the fit did with a measure that resid flags (the measure of the
+// file at line).
+struct Handled {
+  long line = 0;
+  enum What { kFlipCorrected, kFlipLeftOut, kOutlierLeftOut } what = kFlipCorrected;
+};
+
+struct FitOptions {
+  std::optional<PeriodRange> periods;         // the grid's periods (fitOrbit)
+  std::optional<core::OrbitalElements> start;  // the refinement alone, from these elements
+  Loss loss = Loss::kLeastSquares;
+  FlipHandling flips = FlipHandling::kCorrect;
+  OutlierHandling outliers = OutlierHandling::kLeaveOut;
+  double clip = kDefaultClip;
+};
+
+struct MeasuresFit {
+  FitOutcome outcome;
+  std::vector<Handled> handled;  // in the order of the measures
+};
+
+// The fit of the measures as options ask, their flips and outliers found
+// and handled: the orbit is first fitted with Cauchy's loss, which a flip
+// or an outlier hardly moves (from the grid's best nodes, or from the
+// start); the measures are flagged against it as resid flags them, the
+// flips corrected or left out and the outliers left out or kept; the orbit
+// is then refined with the loss asked for from there, and the measures
+// flagged again against it, up to kHandlingPasses times while what is
+// flagged changes.
+constexpr int kHandlingPasses = 3;
+MeasuresFit fitMeasures(const std::vector<Measure>& measures, const FitOptions& options);
 
 // The four Thiele-Innes constants (arcseconds): x = ρ cos θ = A X + F Y
 // (north), y = ρ sin θ = B X + G Y (east), X = cos E − e, Y = √(1−e²) sin E.

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/thiele_innes.h"
 
@@ -146,36 +151,110 @@ TEST(FitOrbit, WithoutSigmasScalesTheErrorsByTheReducedChiSquare) {
   }
 }
 
-TEST(FitOrbit, OneSigmaIntervalsCoverTheTruthAboutTwoThirdsOfTheTime) {
-  // Sets of measures of random orbits, fitted without a start; of the
-  // 7 × kSets intervals about 68 % should hold the true element (with 420
-  // intervals, not independent, 58 % to 78 % leaves a wide margin).
-  constexpr int kSets = 60;
-  Noise noise(1234567);
-  int covered = 0, intervals = 0;
-  for (int s = 0; s < kSets; ++s) {
-    core::OrbitalElements truth;
-    truth.period = static_cast<double>(5 + 45 * noise.uniform());
-    truth.periastronTime = static_cast<double>(1990 + truth.period * noise.uniform());
-    truth.eccentricity = static_cast<double>(0.05 + 0.8 * noise.uniform());
-    truth.semiaxis = static_cast<double>(0.3 + 2 * noise.uniform());
-    truth.inclination = static_cast<double>(25 + 130 * noise.uniform());
-    truth.node = static_cast<double>(180 * noise.uniform());
-    truth.periastronLongitude = static_cast<double>(360 * noise.uniform());
-    const int count = 30 + static_cast<int>(30 * noise.uniform());
-    const auto ms = measuresOf(truth, count, 1.2 + 1.5 * noise.uniform(), 1.0, 0.01 * truth.semiaxis, noise);
-    const measures::FitOutcome out = measures::fitOrbit(ms);
-    ASSERT_TRUE(out.orbit) << "set " << s;
-    for (int k = 0; k < 7; ++k) {
-      ++intervals;
-      if (std::fabs(difference(out.orbit->elements, truth, k)) <= out.orbit->errors[k]) ++covered;
-    }
+// The sets of the statistical test below. Under the sanitizers, which
+// make the fit some twenty times slower, a reduced count: it checks that
+// the path runs clean, not the figures.
+#ifdef VBEPHEM_SANITIZE
+constexpr int kStatisticalSets = 12;
+#else
+constexpr int kStatisticalSets = 200;
+#endif
+
+// A random orbit and its measures: e 0 to 0.95, i 10° to 170°, 30 to 60
+// measures over 0.8 to 3 revolutions, Gaussian errors of σθ = 1° and σρ =
+// 1 % of a; in a third of the sets one measure's θ is turned by 180° (a
+// quadrant flip), in another third one measure's ρ is off by 12 σρ (an
+// outlier), in the last third both.
+struct StatisticalSet {
+  core::OrbitalElements truth;
+  std::vector<measures::Measure> measures;
+};
+
+StatisticalSet statisticalSet(Noise& noise, int index) {
+  StatisticalSet s;
+  core::OrbitalElements& t = s.truth;
+  t.period = static_cast<double>(std::exp(std::log(2.0L) + noise.uniform() * std::log(50.0L)));  // 2 to 100 y
+  t.periastronTime = static_cast<double>(1990 + t.period * noise.uniform());
+  t.eccentricity = static_cast<double>(0.95L * noise.uniform());
+  t.semiaxis = static_cast<double>(0.2 + 3 * noise.uniform());
+  t.inclination = static_cast<double>(10 + 160 * noise.uniform());
+  t.node = static_cast<double>(180 * noise.uniform());
+  t.periastronLongitude = static_cast<double>(360 * noise.uniform());
+  const int count = 30 + static_cast<int>(31 * noise.uniform());
+  const long double revolutions = 0.8L + 2.2L * noise.uniform();
+  const double sigmaRho = 0.01 * t.semiaxis;
+  s.measures = measuresOf(t, count, revolutions, 1.0, sigmaRho, noise);
+  const auto any = [&] { return static_cast<std::size_t>(noise.uniform() * count); };
+  if (index % 3 != 1) {
+    measures::Measure& m = s.measures[any()];
+    m.theta = m.theta < 180 ? m.theta + 180 : m.theta - 180;
   }
-  const double fraction = static_cast<double>(covered) / intervals;
-  std::cout << "1-sigma coverage: " << covered << " of " << intervals << " = " << fraction << '\n';
-  RecordProperty("coverage", std::to_string(fraction));
-  EXPECT_GT(fraction, 0.58);
-  EXPECT_LT(fraction, 0.78);
+  if (index % 3 != 0) {
+    measures::Measure& m = s.measures[any()];
+    m.rho += 12 * sigmaRho;
+  }
+  return s;
+}
+
+TEST(FitMeasures, FindsTheMinimumOfTheTruthAndItsErrorsCoverTheTruthAsOneSigmaShould) {
+  // Each set fitted without a start and refined from the truth, both with
+  // the flips corrected and the outliers left out as by default. The fit
+  // finds the truth's minimum where its χ² is no worse than the
+  // refinement's (within 1e-6 of it, or 1e-4); at least 99 % must. Each
+  // element's 1σ interval should hold the truth in 68.3 % of the sets: over
+  // 200 sets within 62 to 74 % (±6 %, some 1.8 binomial σ).
+  Noise noise(20261225);
+  std::vector<StatisticalSet> sets;
+  for (int k = 0; k < kStatisticalSets; ++k) sets.push_back(statisticalSet(noise, k));
+  struct Outcome {
+    measures::MeasuresFit fit, truth;
+  };
+  std::vector<Outcome> outcomes(sets.size());
+  {
+    // Four sets at a time, each fit searching its grid in its own threads.
+    std::atomic<std::size_t> next = 0;
+    std::vector<std::jthread> threads;
+    for (int w = 0; w < 4; ++w)
+      threads.emplace_back([&] {
+        for (std::size_t k; (k = next++) < sets.size();) {
+          outcomes[k].fit = measures::fitMeasures(sets[k].measures, {});
+          measures::FitOptions fromTruth;
+          fromTruth.start = sets[k].truth;
+          outcomes[k].truth = measures::fitMeasures(sets[k].measures, fromTruth);
+        }
+      });
+  }
+  int found = 0;
+  std::array<int, 7> covered{};
+  std::string missed;
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const auto& fit = outcomes[k].fit.outcome.orbit;
+    const auto& truth = outcomes[k].truth.outcome.orbit;
+    if (fit && (!truth || fit->chiSquare <= truth->chiSquare * (1 + 1e-6) + 1e-4))
+      ++found;
+    else
+      missed += " " + std::to_string(k) + " (chi2 " + (fit ? std::to_string(fit->chiSquare) : "none") + " against " +
+                (truth ? std::to_string(truth->chiSquare) : "none") + ")";
+    if (!fit) continue;
+    for (int e = 0; e < 7; ++e)
+      if (std::fabs(difference(fit->elements, sets[k].truth, e)) <= fit->errors[e]) ++covered[e];
+  }
+  const double n = static_cast<double>(sets.size());
+  std::ostringstream figures;
+  figures << "of " << sets.size() << " sets the fit found the truth's minimum in " << found << " ("
+          << 100 * found / n << " %)" << (missed.empty() ? "" : "; missed:" + missed) << "\n1-sigma coverage:";
+  for (int e = 0; e < 7; ++e) figures << ' ' << kNames[e] << ' ' << 100 * covered[e] / n << " %";
+  std::cout << figures.str() << '\n';
+  RecordProperty("figures", figures.str());
+#ifdef VBEPHEM_SANITIZE
+  EXPECT_GE(found, kStatisticalSets - 1) << figures.str();
+#else
+  EXPECT_GE(found, 0.99 * n) << figures.str();
+  for (int e = 0; e < 7; ++e) {
+    EXPECT_GE(covered[e], 0.62 * n) << kNames[e] << "\n" << figures.str();
+    EXPECT_LE(covered[e], 0.74 * n) << kNames[e] << "\n" << figures.str();
+  }
+#endif
 }
 
 TEST(FitOrbit, RefusesWhatFixesNoOrbit) {

@@ -4,8 +4,11 @@
 // read back by Python's json and csv modules.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -90,11 +93,23 @@ TEST(VborbitFit, FindsTheElementsInEveryFormat) {
   ASSERT_EQ(csv.status, 0) << csv.err;
   dir.write("fit.csv", csv.out);
   const RunResult rows = testsupport::runProgram(
-      kPython, {"-c", "import csv\nprint(' '.join(r[0] + ':' + r[3] for r in csv.reader(open('fit.csv'))))"},
+      kPython,
+      {"-c",
+       "import csv\n"
+       "rows = list(csv.reader(open('fit.csv')))\n"
+       "blank = rows.index([])\n"
+       "print(' '.join(r[0] + ':' + r[3] for r in rows[:blank]))\n"
+       "table = rows[blank + 1:]\n"
+       "print(','.join(table[0]), len(table) - 1, ' '.join(r[-1] or '-' for r in table[1:] if r[-1]))\n"},
       dir.path());
   EXPECT_EQ(rows.out,
             "quantity:unit period:y periastron_time:year eccentricity: semiaxis:arcsec inclination:deg node:deg "
-            "periastron_longitude:deg chi2: count: freedom: reduced_chi2: rms_theta:deg rms_rho:arcsec\n");
+            "periastron_longitude:deg chi2: count: freedom: reduced_chi2: rms_theta:deg rms_rho:arcsec loss: "
+            "loss_sum: nodes: flips: outliers: clip: flips_corrected:line flips_left_out:line "
+            "outliers_left_out:line\n"
+            "epoch,theta,rho,sigma_theta,sigma_rho,use,theta_calc,rho_calc,o_c_theta,o_c_rho,o_c_distance,flag 41 "
+            "unused\n")
+      << rows.err;
 
   const RunResult text = runFit({"m.csv"}, dir);
   ASSERT_EQ(text.status, 0) << text.err;
@@ -133,6 +148,260 @@ TEST(VborbitFit, WarnsOfAnArcShorterThanThePeriod) {
   const RunResult r = runFit({"arc.csv"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("less than one revolution was seen"), std::string::npos) << r.err;
+}
+
+// The seven elements of the orbit STAR names in catalogue, as vborbit's
+// JSON gives them (read by Python's json), in the order P, T0, e, a, i, Ω, ω.
+std::array<double, 7> catalogueElements(const std::string& catalogue, const std::string& star, const TempDir& dir) {
+  const RunResult ephem = testsupport::runProgram(
+      VBORBIT_BINARY, {"ephem", star, "--catalogue", catalogue, "--format", "json", "--at", "2000"}, dir.path());
+  EXPECT_EQ(ephem.status, 0) << ephem.err;
+  dir.write("star.json", ephem.out);
+  const RunResult read = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import json\n"
+       "e = json.load(open('star.json'))['star']['elements']\n"
+       "print(*(repr(e[k]) for k in ['period_y', 'periastron_epoch', 'eccentricity', 'semiaxis_arcsec', "
+       "'inclination_deg', 'node_deg', 'periastron_longitude_deg']))\n"},
+      dir.path());
+  std::array<double, 7> el{};
+  std::istringstream in(read.out);
+  for (double& x : el) in >> x;
+  EXPECT_TRUE(in) << read.out << read.err;
+  return el;
+}
+
+// count measures of the orbit el at random epochs over revolutions periods
+// from 1990, placed by the tests' own solver with Gaussian errors of σθ
+// (degrees) and σρ (arcseconds), which the rows give.
+std::string measuresOf(const std::array<double, 7>& el, int count, double revolutions, double sigmaTheta,
+                       double sigmaRho, const std::string& comment) {
+  std::mt19937_64 engine(314159);
+  const auto uniform = [&] { return (static_cast<long double>(engine() >> 11) + 0.5L) / 9007199254740992.0L; };
+  const auto normal = [&] {
+    const long double u = uniform(), v = uniform();
+    return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.141592653589793238462643383279502884L * v);
+  };
+  std::ostringstream out;
+  out.precision(17);
+  out << "# " << comment << "\nepoch,theta,rho,sigma_theta,sigma_rho\n";
+  for (int k = 0; k < count; ++k) {
+    const double t = static_cast<double>(1990 + uniform() * revolutions * el[0]);
+    const testsupport::SkyPosition p = testsupport::thieleInnesPosition(el.data(), t);
+    const long double theta = std::fmod(p.theta + sigmaTheta * normal() + 360, 360.0L);
+    out << t << ',' << static_cast<double>(theta) << ',' << static_cast<double>(p.rho + sigmaRho * normal()) << ','
+        << sigmaTheta << ',' << sigmaRho << '\n';
+  }
+  return out.str();
+}
+
+// A Python check of fit.json against the elements given after it: each
+// element's distance from them in the fit's σ (angles and T0 to the nearest
+// turn and revolution, the node taken with ω from 0 to 180° as the fit
+// gives it), "ok" where within limit σ.
+const char* const kWithinSigmas =
+    "import json, sys\n"
+    "j = json.load(open(sys.argv[1]))\n"
+    "limit = float(sys.argv[2])\n"
+    "el = [float(x) for x in sys.argv[3:10]]\n"
+    "if el[5] % 360 >= 180: el[5] -= 180; el[6] += 180\n"
+    "for k, name in enumerate(j['order']):\n"
+    "    v, s = j['elements'][name]['value'], j['elements'][name]['error']\n"
+    "    d = v - el[k]\n"
+    "    if k == 1: d -= el[0] * round(d / el[0])\n"
+    "    if k >= 4: d -= 360 * round(d / 360)\n"
+    "    print(name, 'ok' if abs(d) <= limit * s else 'off by %.2f sigma' % (d / s), file=sys.stderr)\n"
+    "    print(name, 'ok' if abs(d) <= limit * s else 'off')\n";
+
+std::vector<std::string> withElements(std::vector<std::string> args, const std::array<double, 7>& el) {
+  for (const double x : el) {
+    std::ostringstream t;
+    t.precision(17);
+    t << x;
+    args.push_back(t.str());
+  }
+  return args;
+}
+
+const char* const kAllOk = "period ok\nperiastron_time ok\neccentricity ok\nsemiaxis ok\ninclination ok\nnode ok\n"
+                           "periastron_longitude ok\n";
+
+TEST(VborbitFit, StartsFromACatalogueOrbitOrElementsAndWritesARowThatVbcatalogReads) {
+  // Measures of 70 Oph made from the sample catalogue's orbit: the grid,
+  // the catalogue's orbit as a start (STAR) and the same elements given by
+  // --elements find one minimum.
+  TempDir dir;
+  const std::string sample = VBEPHEM_BUILD_DIR "/dblstars.dbf";
+  const std::array<double, 7> el = catalogueElements(sample, "70 Oph", dir);
+  dir.write("m.csv", measuresOf(el, 40, 1.3, 0.5, 0.02, "made from the sample's orbit of 70 Oph, with noise"));
+  std::string elements;
+  for (const std::string& x : withElements({}, el)) elements += (elements.empty() ? "" : ",") + x;
+  const std::vector<std::vector<std::string>> runs = {
+      {"m.csv", "--format", "json"},
+      {"m.csv", "70 Oph", "--catalogue", sample, "--format", "json", "--catalogue-row", "row.csv"},
+      {"m.csv", "--elements", elements, "--format", "json"}};
+  for (std::size_t k = 0; k < runs.size(); ++k) {
+    const RunResult r = runFit(runs[k], dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    dir.write("fit" + std::to_string(k) + ".json", r.out);
+  }
+  const RunResult same = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import json\n"
+       "fits = [json.load(open('fit%d.json' % k)) for k in range(3)]\n"
+       "print([f['start'] is None for f in fits], [f['nodes'] > 100000 for f in fits])\n"
+       "for f in fits[1:]:\n"
+       "    print(abs(f['chi2'] - fits[0]['chi2']) <= 1e-6 * fits[0]['chi2'],\n"
+       "          all(abs(f['elements'][n]['value'] - fits[0]['elements'][n]['value']) <= "
+       "1e-3 * fits[0]['elements'][n]['error'] for n in f['order']))\n"},
+      dir.path());
+  EXPECT_EQ(same.out, "[True, False, False] [True, False, False]\nTrue True\nTrue True\n") << same.err;
+  {
+    const RunResult check =
+        testsupport::runProgram(kPython, withElements({"-c", kWithinSigmas, "fit1.json", "4"}, el), dir.path());
+    EXPECT_EQ(check.out, kAllOk) << check.err;
+  }
+
+  // The row through vbcatalog; the table's orbit then puts the measures'
+  // epochs where the fit put them, digit for digit.
+  const RunResult convert = testsupport::runProgram(VBCATALOG_BINARY, {"--format", "csv", "row.csv", "fit.dbf"}, dir.path());
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  EXPECT_NE(convert.err.find("1 orbits written"), std::string::npos) << convert.err;
+  const RunResult epochs = testsupport::runProgram(
+      kPython,
+      {"-c", "import json\nprint(' '.join('--at ' + repr(r['epoch']) for r in json.load(open('fit1.json'))['residuals']))"},
+      dir.path());
+  std::vector<std::string> ephem{"ephem", "--record", "1", "--catalogue", "fit.dbf", "--equinox", "orbit", "--format", "csv"};
+  std::istringstream words(epochs.out);
+  for (std::string w; words >> w;) ephem.push_back(w);
+  const RunResult places = testsupport::runProgram(VBORBIT_BINARY, ephem, dir.path());
+  ASSERT_EQ(places.status, 0) << places.err;
+  dir.write("places.csv", places.out);
+  const RunResult agree = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import csv, json\n"
+       "fit = json.load(open('fit1.json'))['residuals']\n"
+       "rows = list(csv.DictReader(open('places.csv')))\n"
+       "print(len(rows), sum(float(r['theta_deg']) == f['theta_calc'] and float(r['rho_arcsec']) == f['rho_calc'] "
+       "for r, f in zip(rows, fit)))\n"},
+      dir.path());
+  EXPECT_EQ(agree.out, "40 40\n") << agree.err;
+}
+
+TEST(VborbitFit, SaysTheLossFlipsAndOutliersAndDrawsTheFit) {
+  TempDir dir;
+  std::string m = measuresFile(40, 2.2, false);
+  // Line 8's θ turned by 180°, line 15's ρ off by 0.3″ (20 σρ).
+  std::istringstream in(m);
+  std::string out, line;
+  for (int k = 1; std::getline(in, line); ++k) {
+    if (k == 8 || k == 15) {
+      std::vector<std::string> f;
+      std::istringstream cells(line);
+      for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
+      if (k == 8) f[1] = std::to_string(std::fmod(std::stod(f[1]) + 180, 360.0));
+      if (k == 15) f[2] = std::to_string(std::stod(f[2]) + 0.3);
+      line = f[0] + ',' + f[1] + ',' + f[2] + ',' + f[3] + ',' + f[4] + ',' + f[5];
+    }
+    out += line + '\n';
+  }
+  dir.write("m.csv", out);
+  const struct {
+    std::vector<std::string> args;
+    std::vector<const char*> says;
+  } cases[] = {
+      {{"m.csv"},
+       {"loss: least squares\n", "probable quadrant flips corrected (\u03b8 + 180\u00b0): line 8\n",
+        "outliers beyond 5 times their error left out: line 15\n", "\n38 measures\n"}},
+      {{"m.csv", "--loss", "huber", "--flips", "leave-out"},
+       {"loss: Huber's, squares up to 2\u03c3\n", "probable quadrant flips left out: line 8\n", "left out: line 15\n"}},
+      {{"m.csv", "--loss", "cauchy", "--outliers", "keep", "--clip", "30"},
+       {"loss: Cauchy's", "outliers beyond 30 times their error kept (--outliers keep)\n"}},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = runFit(c.args, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* piece : c.says) EXPECT_NE(r.out.find(piece), std::string::npos) << piece << "\n" << r.out;
+    // Every measure's row with resid's flag.
+    EXPECT_NE(r.out.find("  flip\n"), std::string::npos) << r.out;
+  }
+  const RunResult json = runFit({"m.csv", "--format", "json", "--loss", "huber"}, dir);
+  ASSERT_EQ(json.status, 0) << json.err;
+  dir.write("fit.json", json.out);
+  const RunResult fields = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import json\nj = json.load(open('fit.json'))\n"
+       "print(j['loss'], j['flips'], j['outliers'], j['clip'], j['handled'], len(j['residuals']),\n"
+       "      [r['line'] for r in j['residuals'] if r['flag']], j['summary']['count'])\n"},
+      dir.path());
+  EXPECT_EQ(fields.out,
+            "huber correct leave-out 5.0 [{'line': 8, 'done': 'flips_corrected'}, {'line': 15, 'done': "
+            "'outliers_left_out'}] 40 [8, 15] 40\n")
+      << fields.err;
+  {
+    const RunResult check = testsupport::runProgram(
+        kPython, withElements({"-c", kWithinSigmas, "fit.json", "4"}, {18, 2003.4, 0.45, 1.2, 55, 35, 200}), dir.path());
+    EXPECT_EQ(check.out, kAllOk) << check.err;
+  }
+
+  // The picture, through vborbit-plot as vborbit plot makes it.
+  const RunResult plot = runFit({"m.csv", "--plot", "fit.svg"}, dir);
+  ASSERT_EQ(plot.status, 0) << plot.err;
+  EXPECT_NE(plot.out.find("orbit fitted to m.csv"), std::string::npos);
+  const std::filesystem::path svg = dir.path() / "fit.svg";
+  ASSERT_TRUE(std::filesystem::exists(svg));
+  EXPECT_GT(std::filesystem::file_size(svg), 1000u);
+  const RunResult badName = runFit({"m.csv", "--plot", "fit.gif"}, dir);
+  EXPECT_EQ(badName.status, 2);
+  EXPECT_NE(badName.err.find("cannot tell the format of fit.gif"), std::string::npos) << badName.err;
+}
+
+TEST(VborbitFit, WarnsOfAFaceOnOrbitAndRefusesTwoStarts) {
+  TempDir dir;
+  dir.write("faceon.csv", measuresOf({12, 2001, 0.3, 1, 0.5, 40, 100}, 40, 2, 0.5, 0.01, "nearly face-on"));
+  const RunResult r = runFit({"faceon.csv"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("of a face-on orbit: \u03a9 and \u03c9 are fixed only as their sum"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("warning: i = "), std::string::npos) << r.out;
+  dir.write("edgeon.csv", measuresOf({12, 2001, 0.3, 1, 90, 40, 100}, 40, 2, 0.5, 0.01, "edge-on"));
+  const RunResult edge = runFit({"edgeon.csv"}, dir);
+  ASSERT_EQ(edge.status, 0) << edge.err;
+  EXPECT_NE(edge.err.find("of an edge-on orbit"), std::string::npos) << edge.err;
+  const RunResult both = runFit({"faceon.csv", "70 Oph", "--elements", "1,2000,0,1,1,1,1"}, dir);
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("STAR and --elements are two starts"), std::string::npos) << both.err;
+  const RunResult badElements = runFit({"faceon.csv", "--elements", "1,2,3"}, dir);
+  EXPECT_EQ(badElements.status, 2);
+  EXPECT_NE(badElements.err.find("--elements \"1,2,3\" is not the seven elements"), std::string::npos) << badElements.err;
+}
+
+TEST(VborbitFit, RecoversAPublishedOrbitOfTheOrbitsFileWithinItsErrors) {
+  // Measures made here, with noise, from the published orbit of eta CrB
+  // (STF 1937 AB, grade 1) of the Sixth Catalog's orbits file as vbcatalog
+  // converts it: not observations. The fit without a start finds those
+  // elements within three of its σ.
+  const std::filesystem::path orbits = VBEPHEM_SOURCE_DIR "/../shared/data/orb6/orb6orbits.txt";
+  if (!std::filesystem::exists(orbits)) {
+    if (std::getenv("VBEPHEM_REQUIRE_ORB6") != nullptr) FAIL() << "no copy of the Sixth Orbit Catalog at " << orbits;
+    GTEST_SKIP() << "no copy of the Sixth Orbit Catalog at " << orbits;
+  }
+  TempDir dir;
+  const RunResult convert = testsupport::runProgram(VBCATALOG_BINARY, {orbits.string(), "orb6.dbf"}, dir.path());
+  ASSERT_EQ(convert.status, 0) << convert.err;
+  const std::array<double, 7> el = catalogueElements("orb6.dbf", "eta CrB", dir);
+  EXPECT_EQ(el[0], 41.556);  // the orbits file's period of STF 1937 AB (Wolfe, Sion and Irwin 2006)
+  dir.write("m.csv", measuresOf(el, 50, 1.5, 0.5, 0.005,
+                                "made from the published orbit of eta CrB (orb6orbits.txt) with Gaussian noise"));
+  const RunResult fit = runFit({"m.csv", "--format", "json"}, dir);
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  dir.write("fit.json", fit.out);
+  const RunResult check =
+      testsupport::runProgram(kPython, withElements({"-c", kWithinSigmas, "fit.json", "3"}, el), dir.path());
+  EXPECT_EQ(check.out, kAllOk) << check.err;
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 
 #include "catalogue/location.h"
 #include "catalogue/star.h"
+#include "core/solver.h"
 #include "sky/precession.h"
+#include "text/number_reading.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 #ifndef VBORBIT_INSTALLED_CATALOGUE
 #define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
@@ -207,6 +210,30 @@ std::optional<double> readEpoch(const std::string& option, const std::string& te
   if (r.ok()) return r.year;
   fail(option + " \"" + text + "\" " + r.error);
   return std::nullopt;
+}
+
+std::optional<core::OrbitalElements> elementsOption(const std::string& given) {
+  constexpr const char* kNames[] = {"P", "T0", "e", "a", "i", "node", "omega"};
+  const std::vector<std::string> texts = text::splitOn(given, ',');
+  if (texts.size() != std::size(kNames)) {
+    fail("--elements \"" + given + "\" is not the seven elements P,T0,e,a,i,node,omega parted by commas");
+    return std::nullopt;
+  }
+  std::array<double, std::size(kNames)> values{};
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    const auto reading = text::parseReal(texts[k]);
+    if (!reading.ok()) {
+      fail("--elements: " + std::string(kNames[k]) + " \"" + texts[k] + "\" is no number");
+      return std::nullopt;
+    }
+    values[k] = reading.value;
+  }
+  const core::OrbitalElements el{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+  if (const std::string problem = core::elementsProblemText(el); !problem.empty()) {
+    fail("--elements cannot be computed: " + problem);
+    return std::nullopt;
+  }
+  return el;
 }
 
 }  // namespace vborbit

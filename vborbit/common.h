@@ -72,4 +72,8 @@ Ready readyStar(catalogue::Catalogue& catalogue, const Common& c);
 // The epoch text of option, or nothing after saying why it is none.
 std::optional<double> readEpoch(const std::string& option, const std::string& text, long double now);
 
+// The seven elements of --elements, P,T0,e,a,i,node,omega (ephem's orbit,
+// fit's start); nothing after saying what is wrong with them.
+std::optional<core::OrbitalElements> elementsOption(const std::string& given);
+
 }  // namespace vborbit

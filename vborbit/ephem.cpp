@@ -113,32 +113,6 @@ int oneStar(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
   return writePoints(s, ready.star, epochs);
 }
 
-// The seven elements of --elements, P,T0,e,a,i,node,omega; nothing after
-// saying what is wrong with them.
-std::optional<core::OrbitalElements> elementsOption(const std::string& given) {
-  constexpr const char* kNames[] = {"P", "T0", "e", "a", "i", "node", "omega"};
-  const std::vector<std::string> texts = text::splitOn(given, ',');
-  if (texts.size() != std::size(kNames)) {
-    fail("--elements \"" + given + "\" is not the seven elements P,T0,e,a,i,node,omega parted by commas");
-    return std::nullopt;
-  }
-  std::array<double, std::size(kNames)> values{};
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    const auto reading = text::parseReal(texts[k]);
-    if (!reading.ok()) {
-      fail("--elements: " + std::string(kNames[k]) + " \"" + texts[k] + "\" is no number");
-      return std::nullopt;
-    }
-    values[k] = reading.value;
-  }
-  const core::OrbitalElements el{values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
-  if (const std::string problem = core::elementsProblemText(el); !problem.empty()) {
-    fail("--elements cannot be computed: " + problem);
-    return std::nullopt;
-  }
-  return el;
-}
-
 // The ephemeris of an orbit given by its elements: no catalogue, and the
 // position angles for the equinox of the elements, which is all they say.
 int elementsEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) {

@@ -1,15 +1,25 @@
-// vborbit fit MEASURES: the seven elements of an orbit fitted to one's own
-// measures without a starting orbit (measures/fit.h), with their errors,
-// written as text, CSV or JSON. The measures are read whole, at most
-// kMostFittedMeasures of them.
+// vborbit fit MEASURES [STAR]: the seven elements of an orbit fitted to
+// one's own measures (measures/fit.h), without a starting orbit or from the
+// catalogue's orbit of STAR or from --elements, with their errors, what was
+// done with flips and outliers and every measure's O − C, written as text,
+// CSV or JSON; perhaps a catalogue row of the orbit and its picture. The
+// measures are read whole, at most kMostFittedMeasures of them.
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
 #include "measures/fit.h"
+#include "text/file_write.h"
 #include "text/number_text.h"
 #include "vborbit/common.h"
 #include "vborbit/measures_file.h"
+#ifdef VBORBIT_PICTURES
+#include "plot/drawing.h"
+#include "plot/star_plot.h"
+#endif
 
 namespace vborbit {
 
@@ -61,6 +71,128 @@ std::string refusal(const std::string& path, const measures::FitFailure& f, cons
   return path + ": the measures do not fix all seven elements: the fit has no finite covariance";
 }
 
+// The warnings of a fitted orbit, each a sentence without "warning: ".
+std::vector<std::string> warningsOf(const measures::FittedOrbit& o) {
+  std::vector<std::string> w;
+  if (o.periodBeyondSpan)
+    w.push_back("the period " + text::formatFixed(o.elements.period, 0, 2) + " y is longer than the measures' span " +
+                text::formatFixed(o.span, 0, 2) + " y: less than one revolution was seen, and P, e and a are poorly fixed");
+  if (o.periodAtSearchEdge && o.searched)
+    w.push_back("the best period of the search lay at an end of the range searched (" +
+                text::formatFixed(o.searched->shortest, 0, 2) + " to " + text::formatFixed(o.searched->longest, 0, 2) +
+                " y); a wider --period may find a better orbit");
+  if (o.faceOn)
+    w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
+                text::shortestText(measures::kFaceOnTolerance) +
+                "\u00b0 (or twice its error) of a face-on orbit: \u03a9 and \u03c9 are fixed only as their " +
+                (o.elements.inclination < 90 ? "sum" : "difference") + ", each alone poorly");
+  if (o.edgeOn)
+    w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
+                text::shortestText(measures::kEdgeOnTolerance) +
+                "\u00b0 (or twice its error) of an edge-on orbit: the companion moves to and fro along a line, \u03b8 takes "
+                "two values only, and e, \u03c9 and T0 rest on \u03c1 alone");
+  return w;
+}
+
+measures::Loss lossOf(const std::string& name) {
+  if (name == "huber") return measures::Loss::kHuber;
+  if (name == "cauchy") return measures::Loss::kCauchy;
+  return measures::Loss::kLeastSquares;
+}
+
+// The starting orbit of STAR or --elements, and how the output names it;
+// nothing (and no status) for neither; the status after saying why it
+// cannot be.
+struct Start {
+  std::optional<catalogue::Orbit> star;  // the catalogue's orbit of STAR
+  std::optional<core::OrbitalElements> elements;
+  std::string named;
+  int status = kExitMatched;
+};
+
+Start startOf(const Common& c, const Fit& f) {
+  Start s;
+  const bool star = !c.star.empty() || c.record;
+  if (star && f.elements) return {std::nullopt, std::nullopt, {}, fail("STAR and --elements are two starts: give one")};
+  if (star && f.period) return {std::nullopt, std::nullopt, {}, fail("--period is the grid's, which a start replaces: give one")};
+  if (f.elements) {
+    s.elements = elementsOption(*f.elements);
+    if (!s.elements) s.status = kExitError;
+    s.named = "the elements of --elements";
+    return s;
+  }
+  if (!star) return s;
+  auto catalogue = openCatalogue(c);
+  if (!catalogue) return {std::nullopt, std::nullopt, {}, kExitError};
+  Chosen chosen = chooseOrbit(*catalogue, c);
+  if (!chosen.orbit) return {std::nullopt, std::nullopt, {}, chosen.status};
+  if (!chosen.orbit->problem.empty())
+    return {std::nullopt, std::nullopt, {},
+            fail("record " + std::to_string(chosen.orbit->record) + " cannot be a start: " + chosen.orbit->problem)};
+  s.elements = chosen.orbit->elements;
+  s.named = "the orbit of " + starLine(*chosen.orbit) + " (record " + std::to_string(chosen.orbit->record) + " of " +
+            catalogue->path() + ")";
+  s.star = std::move(chosen.orbit);
+  return s;
+}
+
+// x to two significant digits of its error.
+std::string shown(double x, double error) {
+  const int decimals = error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12) : 12;
+  return text::formatFixed(x, 0, decimals);
+}
+
+// The fitted orbit as a catalogue's orbit: the star's where one was named,
+// else the measures file's name; for the picture and the catalogue row.
+catalogue::Orbit fittedOrbit(const measures::FittedOrbit& o, const Start& start, const std::string& measuresFile) {
+  catalogue::Orbit orbit;
+  if (start.star) {
+    orbit.name = start.star->name, orbit.wds = start.star->wds, orbit.ads = start.star->ads;
+    orbit.hd = start.star->hd, orbit.hip = start.star->hip;
+  } else {
+    orbit.name = std::filesystem::path(measuresFile).filename().string();
+  }
+  orbit.reference = "fit";
+  orbit.elements = o.elements;
+  // P and a to two significant digits of their errors, as the text form
+  // gives them; the elements refer to the equinox of the measures' θ.
+  orbit.texts.period = shown(o.elements.period, o.errors[0]);
+  orbit.texts.semiaxis = shown(o.elements.semiaxis, o.errors[3]);
+  orbit.texts.equinox = "of the measures";
+  return orbit;
+}
+
+#ifdef VBORBIT_PICTURES
+// The picture of the fitted orbit with the measures, as plot draws a
+// catalogue's orbit: ticks over one revolution from the first measure, the
+// companion marked at the last. Empty, or what failed.
+std::string drawFit(const catalogue::Orbit& orbit, const measures::MeasureFile& file, const std::string& measuresFile,
+                    const measures::FittedOrbit& o, const std::string& path) {
+  if (!plot::formatOf(path)) return "cannot tell the format of " + path + ": its name must end in .svg, .png or .pdf";
+  plot::PlotOptions options;
+  double first = file.measures.front().epoch, last = first;
+  for (const measures::Measure& m : file.measures) first = std::min(first, m.epoch), last = std::max(last, m.epoch);
+  options.now = last;
+  options.from = first;
+  options.to = static_cast<double>(static_cast<long double>(first) + o.elements.period);
+  options.marks = {last};
+  options.measures = &file;
+  options.measuresEquinox = sky::Equinox::kOrbit;
+  plot::StarPlot star = plot::starPlot(orbit, options);
+  if (!star.starProblem.empty()) return "the fitted orbit cannot be drawn: " + star.starProblem;
+  if (star.markNotFinite) return notFiniteAt(*star.markNotFinite);
+  if (star.measuresProblem) return residualProblem(measuresFile, *star.measuresProblem, star.star);
+  star.request.title = {"orbit fitted to " + measuresFile + (orbit.wds.empty() ? "" : ": " + starLine(orbit)),
+                         pieces({{"P = ", orbit.texts.period + " y"},
+                                 {"a = ", orbit.texts.semiaxis + "\u2033"},
+                                 {"e = ", shown(o.elements.eccentricity, o.errors[2])},
+                                 {"i = ", shown(o.elements.inclination, o.errors[4]) + "\u00b0"},
+                                 {"\u03c7\u00b2/\u03bd = ", text::formatFixed(o.reducedChiSquare, 0, 3)}})};
+  star.request.caption = pictureCaption(orbit, star, measuresFile, sky::Equinox::kOrbit, file.badRows.size());
+  return plot::writePicture(plot::layOut(star.request), path);
+}
+#endif
+
 }  // namespace
 
 int runFit(const Common& c, const Fit& f) {
@@ -76,20 +208,40 @@ int runFit(const Common& c, const Fit& f) {
   for (const measures::BadRow& b : file.badRows)
     std::cerr << f.measures << ':' << b.line << ": " << b.reason << "; row skipped\n";
   if (file.measures.empty()) return fail(noMeasureIn(f.measures));
-  const measures::FitOutcome outcome = measures::fitOrbit(file.measures, periods);
-  if (!outcome.orbit) return fail(refusal(f.measures, *outcome.failure, f.period));
-  const measures::FittedOrbit& o = *outcome.orbit;
-  if (o.periodBeyondSpan)
-    std::cerr << "vborbit: warning: the period " << text::formatFixed(o.elements.period, 0, 2)
-              << " y is longer than the measures' span " << text::formatFixed(o.span, 0, 2)
-              << " y: less than one revolution was seen, and P, e and a are poorly fixed\n";
-  if (o.periodAtSearchEdge && o.searched)
-    std::cerr << "vborbit: warning: the best period of the search lay at an end of the range searched ("
-              << text::formatFixed(o.searched->shortest, 0, 2) << " to " << text::formatFixed(o.searched->longest, 0, 2)
-              << " y); a wider --period may find a better orbit\n";
+  const Start start = startOf(c, f);
+  if (start.status != kExitMatched) return start.status;
+
+  measures::FitOptions options;
+  options.periods = periods;
+  options.start = start.elements;
+  options.loss = lossOf(f.loss);
+  options.flips = f.flips == "leave-out" ? measures::FlipHandling::kLeaveOut : measures::FlipHandling::kCorrect;
+  options.outliers = f.outliers == "keep" ? measures::OutlierHandling::kKeep : measures::OutlierHandling::kLeaveOut;
+  options.clip = f.clip;
+  const measures::MeasuresFit fit = measures::fitMeasures(file.measures, options);
+  if (!fit.outcome.orbit) return fail(refusal(f.measures, *fit.outcome.failure, f.period));
+  const measures::FittedOrbit& o = *fit.outcome.orbit;
+  const std::vector<std::string> warnings = warningsOf(o);
+  for (const std::string& w : warnings) std::cerr << "vborbit: warning: " << w << '\n';
+
+  // Every measure against the fitted orbit, its θ as the file gives it.
+  const sky::StarEphemeris star{core::prepareOrbit(o.elements), sky::Equinox::kOrbit};
+  const measures::ResidualReport residuals = measures::residualsOf(star, file, f.clip);
+  if (residuals.problem) return fail(residualProblem(f.measures, *residuals.problem, star));
+  const catalogue::Orbit orbit = fittedOrbit(o, start, f.measures);
+  if (f.catalogueRow) {
+    if (const std::string error = text::writeFileAtomically(*f.catalogueRow, catalogueRow(orbit, o)); !error.empty())
+      return fail(error);
+  }
+#ifdef VBORBIT_PICTURES
+  if (f.plot) {
+    if (const std::string error = drawFit(orbit, file, f.measures, o, *f.plot); !error.empty()) return fail(error);
+  }
+#endif
   std::size_t leftOut = 0;
   for (const measures::Measure& m : file.measures) leftOut += m.used ? 0 : 1;
-  writeFit(std::cout, formatOf(c.format), FitReport{f.measures, o, leftOut});
+  writeFit(std::cout, formatOf(c.format),
+           FitReport{f.measures, o, leftOut, options, fit.handled, start.named, warnings, file.columns, residuals});
   return finish();
 }
 #endif

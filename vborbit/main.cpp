@@ -154,20 +154,51 @@ void addResid(CLI::App& app, Subcommands& s, bool whole) {
 void addFit(CLI::App& app, Subcommands& s, bool whole) {
   CLI::App* fit = app.add_subcommand("fit", "the seven elements of an orbit fitted to one's own measures, with their errors");
   if (!whole) return;
-  fit->add_option("MEASURES", s.fitting.measures,
+  Fit& f = s.fitting;
+  fit->add_option("MEASURES", f.measures,
                   "CSV file with a header naming epoch, theta (deg) and rho (arcsec), perhaps sigma_theta, sigma_rho, "
                   "weight and use")
       ->type_name("");
-  fit->add_option("--period", s.fitting.period,
+  addCommon(fit, s.fit, "STAR", "");
+  fit->get_option("STAR")->description(
+      "the catalogue's orbit of the star (found as ephem finds it) as the start of the refinement, in place of the "
+      "grid");
+  fit->add_option("--elements", f.elements,
+                  "the seven elements P (y), T0 (year), e, a (arcsec), i, node, omega (deg), parted by commas, as "
+                  "the start of the refinement, in place of the grid")
+      ->type_name("P,T0,e,a,i,NODE,OMEGA");
+  fit->add_option("--period", f.period,
                   "the shortest and longest periods to search, in years; default a third of the measures' span to "
                   "four times it")
       ->type_name("MIN:MAX");
+  fit->add_option("--loss", f.loss,
+                  "the loss of each measure's residual: least-squares, or huber or cauchy, which weigh residuals "
+                  "beyond 2 sigma less; default least-squares")
+      ->check(CLI::IsMember({"least-squares", "huber", "cauchy"}));
+  fit->add_option("--flips", f.flips,
+                  "what to do with probable quadrant flips (as resid flags them): correct (theta + 180) or leave-out; "
+                  "default correct")
+      ->check(CLI::IsMember({"correct", "leave-out"}));
+  fit->add_option("--outliers", f.outliers,
+                  "what to do with outliers beyond --clip: leave-out or keep; default leave-out")
+      ->check(CLI::IsMember({"leave-out", "keep"}));
+  fit->add_option("--clip", f.clip,
+                  "an outlier's O-C exceeds K times its error (its sigma_theta or sigma_rho, else the RMS of the "
+                  "others), as resid flags it; default 5")
+      ->check(CLI::PositiveNumber)
+      ->type_name("K");
+  fit->add_option("--catalogue-row", f.catalogueRow,
+                  "write the fitted orbit to FILE as a CSV row with its header, which vbcatalog --format csv reads")
+      ->type_name("FILE");
+  fit->add_option("--plot", f.plot, "draw the fitted orbit and the measures to FILE (.svg, .png or .pdf)")
+      ->type_name("FILE");
   addFormat(fit, s.fit, "text (the elements, the fit and the correlations), csv or json (with the covariance); "
                         "default text");
   fit->footer(
-      "No starting orbit is needed: a grid of periods, eccentricities and times of periastron, the Thiele-Innes "
-      "constants solved at each node, then Levenberg-Marquardt on all seven elements. Exit status: 0 done, 2 bad "
-      "input or measures that fix no orbit.\n");
+      "Without STAR or --elements no starting orbit is needed: a grid of about 10^5 nodes over periods, "
+      "eccentricities and times of periastron, the Thiele-Innes constants solved at each node, then "
+      "Levenberg-Marquardt on all seven elements. Exit status: 0 done, 1 STAR matches no orbit, 2 bad input or "
+      "measures that fix no orbit.\n");
   fit->callback([&s] { s.run = [&s] { return runFit(s.fit, s.fitting); }; });
 }
 
@@ -199,12 +230,26 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }
 
+// Whether a command line of fit names --plot (--plot FILE or --plot=FILE),
+// before a "--" that ends the options.
+bool asksForPlot(int argc, char** argv) {
+  for (int k = 2; k < argc; ++k) {
+    const std::string_view a = argv[k];
+    if (a == "--") return false;
+    if (a == "--plot" || a.starts_with("--plot=")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // The pictures are drawn by vborbit-plot, which alone links the drawing
   // library: every other subcommand starts without loading it.
   if (!drawsPictures() && argc > 1 && std::string_view(argv[1]) == "plot") return handPlotOver(argc, argv);
+  // So is a fit asked to draw its orbit: vborbit-plot makes the whole run.
+  if (!drawsPictures() && argc > 1 && std::string_view(argv[1]) == "fit" && asksForPlot(argc, argv))
+    return handPlotOver(argc, argv);
   CLI::App app{"vborbit: orbits of visual double stars from the catalogue, their ephemerides, the residuals "
                "of one's own measures, in UTF-8, and pictures of the orbits.",
                "vborbit"};

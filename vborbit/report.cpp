@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/orbit_choice.h"
+#include "catalogue/schema.h"
 #include "plot/picture.h"
 #include "sky/precession.h"
 #include "text/number_text.h"
@@ -823,6 +824,79 @@ std::string errorsText(const measures::FittedOrbit& o) {
                         : "errors from the measures' sigma_theta and sigma_rho";
 }
 
+const char* lossKey(measures::Loss loss) {
+  switch (loss) {
+    case measures::Loss::kHuber: return "huber";
+    case measures::Loss::kCauchy: return "cauchy";
+    case measures::Loss::kLeastSquares: break;
+  }
+  return "least-squares";
+}
+
+std::string lossText(measures::Loss loss) {
+  const std::string turn = ", squares up to " + text::shortestText(measures::kLossScale) + "\u03c3";
+  switch (loss) {
+    case measures::Loss::kHuber: return "Huber's" + turn;
+    case measures::Loss::kCauchy: return "Cauchy's" + turn;
+    case measures::Loss::kLeastSquares: break;
+  }
+  return "least squares";
+}
+
+const char* handledKey(measures::Handled::What what) {
+  switch (what) {
+    case measures::Handled::kFlipCorrected: return "flips_corrected";
+    case measures::Handled::kFlipLeftOut: return "flips_left_out";
+    case measures::Handled::kOutlierLeftOut: break;
+  }
+  return "outliers_left_out";
+}
+
+// "lines 12, 30" of the handled measures of one kind; "none".
+std::string handledLines(const FitReport& r, measures::Handled::What what) {
+  std::vector<std::string> lines;
+  for (const measures::Handled& h : r.handled)
+    if (h.what == what) lines.push_back(std::to_string(h.line));
+  if (lines.empty()) return "none";
+  std::string s = lines.size() == 1 ? "line " : "lines ";
+  for (std::size_t k = 0; k < lines.size(); ++k) s += (k > 0 ? ", " : "") + lines[k];
+  return s;
+}
+
+// What was done with the flagged measures, as the text form's head says it.
+std::string handlingText(const FitReport& r) {
+  const bool correct = r.options.flips == measures::FlipHandling::kCorrect;
+  std::string s = correct ? "probable quadrant flips corrected (\u03b8 + 180\u00b0): " +
+                                handledLines(r, measures::Handled::kFlipCorrected)
+                          : "probable quadrant flips left out: " + handledLines(r, measures::Handled::kFlipLeftOut);
+  s += "\noutliers beyond " + text::shortestText(r.options.clip) + " times their error ";
+  if (r.options.outliers == measures::OutlierHandling::kKeep) return s + "kept (--outliers keep)";
+  return s + "left out: " + handledLines(r, measures::Handled::kOutlierLeftOut);
+}
+
+// Every measure's O − C against the fitted orbit as resid writes it.
+void writeFitResiduals(std::ostream& out, Format format, const FitReport& r) {
+  catalogue::Orbit fitted;
+  fitted.elements = r.orbit.elements;
+  const Source source{fitted, "", sky::Equinox::kOrbit};
+  bool flagged = false;
+  ResidualWidths widths = residualWidths();
+  for (const measures::MeasureResidual& m : r.residuals.rows) {
+    flagged = flagged || m.flags.any();
+    widenResidualColumns(widths, r.columns, m);
+  }
+  ResidualStream s{out, format, source, r.measuresFile, r.columns, widths, flagged, r.options.clip};
+  if (format == Format::kText) {
+    std::array<std::string, kResidualTextColumns> head;
+    for (std::size_t k = 0; k < head.size(); ++k) head[k] = kResidualTextHead[k];
+    writeRightAligned(out, head, widths, flagged);
+  } else if (format == Format::kCsv) {
+    beginResiduals(s);
+  }
+  for (const measures::MeasureResidual& m : r.residuals.rows) residualRow(s, m);
+  if (format == Format::kText) endResiduals(s, r.residuals.summary, r.residuals.unflagged);
+}
+
 void writeFitText(std::ostream& out, const FitReport& r) {
   const measures::FittedOrbit& o = r.orbit;
   out << "orbit fitted to " << r.measuresFile << ": " << o.count << " measures";
@@ -831,7 +905,12 @@ void writeFitText(std::ostream& out, const FitReport& r) {
   if (o.searched)
     out << "; periods searched " << text::formatFixed(o.searched->shortest, 0, 2) << " to "
         << text::formatFixed(o.searched->longest, 0, 2) << " y";
-  out << "\n\n";
+  if (o.nodes > 0) out << ", " << o.nodes << " nodes of the grid";
+  out << '\n';
+  if (!r.start.empty()) out << "refined from " << r.start << '\n';
+  out << "loss: " << lossText(o.loss) << '\n' << handlingText(r) << '\n';
+  for (const std::string& w : r.warnings) out << "warning: " << w << '\n';
+  out << '\n';
   for (std::size_t k = 0; k < measures::kElementCount; ++k) {
     const int decimals = significantDecimals(o.errors[k], 0, 2, kMostErrorDecimals);
     std::string name = kFittedElements[k].text;
@@ -857,6 +936,8 @@ void writeFitText(std::ostream& out, const FitReport& r) {
     for (std::size_t k = 0; k < measures::kElementCount; ++k) out << text::formatFixed(o.correlation[j][k], 7, 3);
     out << '\n';
   }
+  out << "\nO\u2212C of every measure against the fitted orbit, flagged as resid flags them:\n";
+  writeFitResiduals(out, Format::kText, r);
 }
 
 void writeFitCsv(std::ostream& out, const FitReport& r) {
@@ -870,7 +951,23 @@ void writeFitCsv(std::ostream& out, const FitReport& r) {
       << "freedom," << o.freedom << ",,\n"
       << "reduced_chi2," << text::shortestText(o.reducedChiSquare) << ",,\n"
       << "rms_theta," << text::shortestText(o.rmsTheta) << ",,deg\n"
-      << "rms_rho," << text::shortestText(o.rmsRho) << ",,arcsec\n";
+      << "rms_rho," << text::shortestText(o.rmsRho) << ",,arcsec\n"
+      << "loss," << lossKey(o.loss) << ",,\n"
+      << "loss_sum," << text::shortestText(o.lossSum) << ",,\n"
+      << "nodes," << o.nodes << ",,\n"
+      << "flips," << (r.options.flips == measures::FlipHandling::kCorrect ? "correct" : "leave-out") << ",,\n"
+      << "outliers," << (r.options.outliers == measures::OutlierHandling::kKeep ? "keep" : "leave-out") << ",,\n"
+      << "clip," << text::shortestText(r.options.clip) << ",,\n";
+  for (const auto what : {measures::Handled::kFlipCorrected, measures::Handled::kFlipLeftOut,
+                          measures::Handled::kOutlierLeftOut}) {
+    std::string lines;
+    for (const measures::Handled& h : r.handled)
+      if (h.what == what) lines += (lines.empty() ? "" : ";") + std::to_string(h.line);
+    out << handledKey(what) << ',' << csvField(lines) << ",,line\n";
+  }
+  for (const std::string& w : r.warnings) out << "warning," << csvField(w) << ",,\n";
+  out << '\n';
+  writeFitResiduals(out, Format::kCsv, r);
 }
 
 void writeFitJson(std::ostream& out, const FitReport& r) {
@@ -908,7 +1005,22 @@ void writeFitJson(std::ostream& out, const FitReport& r) {
   }
   j["covariance"] = covariance;
   j["correlation"] = correlation;
-  out << dumped(j) << '\n';
+  j["loss"] = lossKey(o.loss);
+  j["loss_sum"] = o.lossSum;
+  j["nodes"] = o.nodes;
+  j["start"] = textOrNull(r.start);
+  j["flips"] = r.options.flips == measures::FlipHandling::kCorrect ? "correct" : "leave-out";
+  j["outliers"] = r.options.outliers == measures::OutlierHandling::kKeep ? "keep" : "leave-out";
+  j["clip"] = r.options.clip;
+  Json handled = Json::array();
+  for (const measures::Handled& h : r.handled) handled.push_back({{"line", h.line}, {"done", handledKey(h.what)}});
+  j["handled"] = handled;
+  j["warnings"] = r.warnings;
+  const std::string head = dumped(j);
+  out << head.substr(0, head.size() - 1) << ",\"columns\":" << dumped(Json(r.columns.names)) << ",\"residuals\":[";
+  writeFitResiduals(out, Format::kJson, r);
+  out << "],\"summary\":" << dumped(summaryJson(r.residuals.summary))
+      << ",\"summary_unflagged\":" << dumped(summaryJson(r.residuals.unflagged)) << "}\n";
 }
 
 }  // namespace
@@ -943,6 +1055,19 @@ std::string fittedElementsLine(const core::OrbitalElements& el, const core::Elem
   return line;
 }
 
+constexpr int kMostDecimalsInARow = 19;
+
+// A number as the catalogue row gives it: its shortest text, or where that
+// is longer than the field holds, rounded to the most decimals that fit
+// (0.000602900008923569 for 0.0006029000089235694 in 20 characters).
+std::string rowNumber(double x) {
+  const std::size_t width = static_cast<std::size_t>(catalogue::field::PERIOD_Y.definition().maxWidth);
+  std::string t = text::shortestText(x);
+  for (int decimals = kMostDecimalsInARow; t.size() > width && decimals >= 0; --decimals)
+    t = text::formatFixed(x, 0, decimals);
+  return t;
+}
+
 }  // namespace
 
 void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source) {
@@ -970,6 +1095,39 @@ void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source) {
       break;
     }
   }
+}
+
+std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOrbit& fit) {
+  using catalogue::fieldCalled;
+  const core::OrbitalElements& e = fit.elements;
+  const std::pair<catalogue::Field, std::string> cells[] = {
+      {fieldCalled("ADS"), orbit.ads},
+      {fieldCalled("NAME"), orbit.name},
+      {fieldCalled("WDS"), orbit.wds},
+      {fieldCalled("ALPHA"), ""},
+      {fieldCalled("DELTA"), ""},
+      {fieldCalled("PERIOD_Y"), rowNumber(e.period)},
+      {fieldCalled("PERIAS_T"), rowNumber(e.periastronTime)},
+      {fieldCalled("ECCEN"), rowNumber(e.eccentricity)},
+      {fieldCalled("SEMIAX"), rowNumber(e.semiaxis)},
+      {fieldCalled("INCLIN"), rowNumber(e.inclination)},
+      {fieldCalled("NODE"), rowNumber(e.node)},
+      {fieldCalled("LNGPER"), rowNumber(e.periastronLongitude)},
+      {fieldCalled("P_ERR"), rowNumber(fit.errors[0])},
+      {fieldCalled("T_ERR"), rowNumber(fit.errors[1])},
+      {fieldCalled("E_ERR"), rowNumber(fit.errors[2])},
+      {fieldCalled("A_ERR"), rowNumber(fit.errors[3])},
+      {fieldCalled("I_ERR"), rowNumber(fit.errors[4])},
+      {fieldCalled("NODE_ERR"), rowNumber(fit.errors[5])},
+      {fieldCalled("LNGPER_ERR"), rowNumber(fit.errors[6])},
+      {fieldCalled("REF"), orbit.reference},
+  };
+  std::string header, row;
+  for (const auto& [field, value] : cells) {
+    header += (header.empty() ? "" : ",") + std::string(field.name());
+    row += (&field == &cells[0].first ? "" : ",") + csvField(value);
+  }
+  return header + '\n' + row + '\n';
 }
 
 }  // namespace vborbit

@@ -47,7 +47,14 @@ struct Resid {
 
 struct Fit {
   std::string measures;
-  std::optional<std::string> period;  // --period MIN:MAX, years
+  std::optional<std::string> period;    // --period MIN:MAX, years
+  std::optional<std::string> elements;  // --elements P,T0,e,a,i,node,omega: the start of the refinement
+  std::string loss = "least-squares";   // --loss least-squares|huber|cauchy
+  std::string flips = "correct";        // --flips correct|leave-out
+  std::string outliers = "leave-out";   // --outliers leave-out|keep
+  double clip = measures::kDefaultClip;  // --clip K
+  std::optional<std::string> catalogueRow;  // --catalogue-row FILE
+  std::optional<std::string> plot;          // --plot FILE
 };
 
 struct Plot {
