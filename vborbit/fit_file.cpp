@@ -4,7 +4,6 @@
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <string_view>
 
 #include "core/solver.h"
 #include "vborbit/common.h"
@@ -13,11 +12,6 @@ namespace vborbit {
 namespace {
 
 using Json = nlohmann::json;
-
-// The elements of a fit's JSON, in the order of its "order" and of its
-// covariance's rows.
-constexpr std::array<std::string_view, 7> kElementKeys = {
-    "period", "periastron_time", "eccentricity", "semiaxis", "inclination", "node", "periastron_longitude"};
 
 // The members of the file that are read. A fit's JSON also carries every
 // measure's residuals, as many as the measures: the parser drops them as it
@@ -36,21 +30,21 @@ bool finiteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<d
 std::string problemOf(const Json& fit) {
   if (!fit.is_object() || !fit.contains("elements") || !fit["elements"].is_object() || !fit.contains("covariance"))
     return "it holds no fitted orbit (the JSON vborbit fit writes)";
-  if (!fit.contains("order") || fit["order"] != Json(kElementKeys))
+  if (!fit.contains("order") || fit["order"] != Json(kFitElementKeys))
     return "its \"order\" is not that of the seven elements of a fit";
-  for (const std::string_view key : kElementKeys) {
+  for (const char* const key : kFitElementKeys) {
     const Json& e = fit["elements"].value(std::string(key), Json());
     if (!e.is_object() || !finiteNumber(e.value("value", Json())) || !finiteNumber(e.value("error", Json())))
       return "its element \"" + std::string(key) + "\" has no finite value and error";
   }
   const Json& c = fit["covariance"];
-  if (!c.is_array() || c.size() != kElementKeys.size()) return "its covariance is not a 7 by 7 matrix";
-  for (std::size_t j = 0; j < kElementKeys.size(); ++j) {
-    if (!c[j].is_array() || c[j].size() != kElementKeys.size()) return "its covariance is not a 7 by 7 matrix";
+  if (!c.is_array() || c.size() != kFitElementKeys.size()) return "its covariance is not a 7 by 7 matrix";
+  for (std::size_t j = 0; j < kFitElementKeys.size(); ++j) {
+    if (!c[j].is_array() || c[j].size() != kFitElementKeys.size()) return "its covariance is not a 7 by 7 matrix";
     for (const Json& x : c[j])
       if (!finiteNumber(x)) return "its covariance holds something other than finite numbers";
   }
-  for (std::size_t j = 0; j < kElementKeys.size(); ++j) {
+  for (std::size_t j = 0; j < kFitElementKeys.size(); ++j) {
     if (c[j][j].get<double>() < 0) return "its covariance has a negative variance";
     for (std::size_t k = 0; k < j; ++k)
       if (c[j][k].get<double>() != c[k][j].get<double>()) return "its covariance is not symmetric";
@@ -64,11 +58,11 @@ FittedOrbitFile orbitOf(const std::string& path, const Json& fit) {
   if (fit.contains("measures") && fit["measures"].is_string()) f.measures = fit["measures"].get<std::string>();
   std::array<double, 7> values{};
   std::array<std::optional<double>, 7> errors;
-  for (std::size_t k = 0; k < kElementKeys.size(); ++k) {
-    const Json& e = fit["elements"][std::string(kElementKeys[k])];
+  for (std::size_t k = 0; k < kFitElementKeys.size(); ++k) {
+    const Json& e = fit["elements"][std::string(kFitElementKeys[k])];
     values[k] = e["value"].get<double>();
     errors[k] = e["error"].get<double>();
-    for (std::size_t j = 0; j < kElementKeys.size(); ++j) f.covariance[k][j] = fit["covariance"][k][j].get<double>();
+    for (std::size_t j = 0; j < kFitElementKeys.size(); ++j) f.covariance[k][j] = fit["covariance"][k][j].get<double>();
   }
   f.elements = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
   f.errors = {errors[0], errors[1], errors[2], errors[3], errors[4], errors[5], errors[6]};

@@ -792,19 +792,18 @@ namespace {
 
 // The elements of a fit: their names in each form, and their units.
 struct FittedElement {
-  const char* text;  // the text form's name
-  const char* key;   // CSV and JSON
+  const char* text;  // the text form's name (kFitElementKeys names it in CSV and JSON)
   const char* unit;  // the text form's unit
   const char* csvUnit;
 };
 constexpr FittedElement kFittedElements[measures::kElementCount] = {
-    {"P", "period", " y", "y"},
-    {"T0", "periastron_time", "", "year"},
-    {"e", "eccentricity", "", ""},
-    {"a", "semiaxis", "\u2033", "arcsec"},
-    {"i", "inclination", "\u00b0", "deg"},
-    {"\u03a9", "node", "\u00b0", "deg"},
-    {"\u03c9", "periastron_longitude", "\u00b0", "deg"},
+    {"P", " y", "y"},
+    {"T0", "", "year"},
+    {"e", "", ""},
+    {"a", "\u2033", "arcsec"},
+    {"i", "\u00b0", "deg"},
+    {"\u03a9", "\u00b0", "deg"},
+    {"\u03c9", "\u00b0", "deg"},
 };
 constexpr int kMostErrorDecimals = 12;
 
@@ -944,7 +943,7 @@ void writeFitCsv(std::ostream& out, const FitReport& r) {
   const measures::FittedOrbit& o = r.orbit;
   out << "quantity,value,error,unit\n";
   for (std::size_t k = 0; k < measures::kElementCount; ++k)
-    out << kFittedElements[k].key << ',' << text::shortestText(elementOf(o.elements, k)) << ','
+    out << kFitElementKeys[k] << ',' << text::shortestText(elementOf(o.elements, k)) << ','
         << text::shortestText(o.errors[k]) << ',' << kFittedElements[k].csvUnit << '\n';
   out << "chi2," << text::shortestText(o.chiSquare) << ",,\n"
       << "count," << o.count << ",,\n"
@@ -981,8 +980,8 @@ void writeFitJson(std::ostream& out, const FitReport& r) {
   Json elements = Json::object();
   Json order = Json::array();
   for (std::size_t k = 0; k < measures::kElementCount; ++k) {
-    elements[kFittedElements[k].key] = {{"value", elementOf(o.elements, k)}, {"error", o.errors[k]}};
-    order.push_back(kFittedElements[k].key);
+    elements[kFitElementKeys[k]] = {{"value", elementOf(o.elements, k)}, {"error", o.errors[k]}};
+    order.push_back(kFitElementKeys[k]);
   }
   j["elements"] = elements;
   j["chi2"] = o.chiSquare;

@@ -152,6 +152,11 @@ void endResiduals(ResidualStream& s, const measures::Summary& summary, const mea
 // then every measure's O − C against the fitted orbit with its flag, as
 // resid writes them (in CSV, resid's table after an empty line). The text
 // form gives each element to two significant digits of its error.
+// The names of a fit's elements in its CSV and JSON, in the order of the
+// JSON's "order" and of its covariance (ephem --orbit reads them back).
+constexpr std::array<const char*, measures::kElementCount> kFitElementKeys = {
+    "period", "periastron_time", "eccentricity", "semiaxis", "inclination", "node", "periastron_longitude"};
+
 struct FitReport {
   const std::string& measuresFile;
   const measures::FittedOrbit& orbit;
