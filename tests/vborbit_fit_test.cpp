@@ -269,6 +269,17 @@ TEST(VborbitFit, StartsFromACatalogueOrbitOrElementsAndWritesARowThatVbcatalogRe
   const RunResult convert = testsupport::runProgram(VBCATALOG_BINARY, {"--format", "csv", "row.csv", "fit.dbf"}, dir.path());
   ASSERT_EQ(convert.status, 0) << convert.err;
   EXPECT_NE(convert.err.find("1 orbits written"), std::string::npos) << convert.err;
+  // The star's place comes with it from the catalogue, as the table holds it.
+  const RunResult place = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import dbfread, sys\n"
+       "fit = next(iter(dbfread.DBF('fit.dbf')))\n"
+       "star = [r for r in dbfread.DBF(sys.argv[1]) if r['NAME'].strip() == '70 Oph'][0]\n"
+       "print(fit['ALPHA'] == star['ALPHA'] != 0, fit['DELTA'] == star['DELTA'] != 0)",
+       sample},
+      dir.path());
+  EXPECT_EQ(place.out, "True True\n") << place.err;
   const RunResult epochs = testsupport::runProgram(
       kPython,
       {"-c", "import json\nprint(' '.join('--at ' + repr(r['epoch']) for r in json.load(open('fit1.json'))['residuals']))"},

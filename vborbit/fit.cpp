@@ -149,6 +149,7 @@ catalogue::Orbit fittedOrbit(const measures::FittedOrbit& o, const Start& start,
   if (start.star) {
     orbit.name = start.star->name, orbit.wds = start.star->wds, orbit.ads = start.star->ads;
     orbit.hd = start.star->hd, orbit.hip = start.star->hip;
+    orbit.ra = start.star->ra, orbit.dec = start.star->dec;
   } else {
     orbit.name = std::filesystem::path(measuresFile).filename().string();
   }
@@ -230,8 +231,8 @@ int runFit(const Common& c, const Fit& f) {
   if (residuals.problem) return fail(residualProblem(f.measures, *residuals.problem, star));
   const catalogue::Orbit orbit = fittedOrbit(o, start, f.measures);
   if (f.catalogueRow) {
-    if (const std::string error = text::writeFileAtomically(*f.catalogueRow, catalogueRow(orbit, o)); !error.empty())
-      return fail(error);
+    const std::string row = catalogueRow(orbit, o, start.star.has_value());
+    if (const std::string error = text::writeFileAtomically(*f.catalogueRow, row); !error.empty()) return fail(error);
   }
 #ifdef VBORBIT_PICTURES
   if (f.plot) {

@@ -1096,15 +1096,15 @@ void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source) {
   }
 }
 
-std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOrbit& fit) {
+std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOrbit& fit, bool withPlace) {
   using catalogue::fieldCalled;
   const core::OrbitalElements& e = fit.elements;
   const std::pair<catalogue::Field, std::string> cells[] = {
       {fieldCalled("ADS"), orbit.ads},
       {fieldCalled("NAME"), orbit.name},
       {fieldCalled("WDS"), orbit.wds},
-      {fieldCalled("ALPHA"), ""},
-      {fieldCalled("DELTA"), ""},
+      {fieldCalled("ALPHA"), withPlace ? text::shortestText(orbit.ra) : ""},
+      {fieldCalled("DELTA"), withPlace ? text::shortestText(orbit.dec) : ""},
       {fieldCalled("PERIOD_Y"), rowNumber(e.period)},
       {fieldCalled("PERIAS_T"), rowNumber(e.periastronTime)},
       {fieldCalled("ECCEN"), rowNumber(e.eccentricity)},

@@ -174,8 +174,10 @@ void writeFit(std::ostream& out, Format format, const FitReport& report);
 // its errors as a CSV file that vbcatalog --format csv reads: a header row
 // of the catalogue's field names, then the orbit's row, every number as the
 // shortest text that reads back as the same double. ALPHA and DELTA are
-// left blank: the fit knows no place in the sky.
-std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOrbit& fit);
+// the orbit's place, in the degrees vbcatalog reads, withPlace (the fit
+// started from a catalogue's star); else blank, as measures alone know no
+// place in the sky.
+std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOrbit& fit, bool withPlace);
 
 // The lines above a picture of the orbit: the star, then its grade,
 // reference, period, semi-axis and eccentricity.
