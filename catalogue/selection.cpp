@@ -1,9 +1,7 @@
 #include "catalogue/selection.h"
 
-#include <algorithm>
 #include <cmath>
 
-#include "catalogue/designation.h"
 #include "catalogue/orbit_choice.h"
 
 namespace catalogue {
@@ -28,27 +26,6 @@ bool catalogueAllows(const Orbit& orbit, const Selection& s) {
     if (!grade || *grade > *s.worstGrade) return false;
   }
   return true;
-}
-
-void BestOfEachPair::offer(Orbit orbit) {
-  std::string key = pairKey(orbit.wds, orbit.name);
-  const auto at = best_.find(key);
-  if (at == best_.end()) {
-    best_.emplace(std::move(key), std::move(orbit));
-    return;
-  }
-  // Offered in table order, so that the one kept wins ties.
-  if (bestOrbit({{at->second.grade, at->second.reference}, {orbit.grade, orbit.reference}}) == 1)
-    at->second = std::move(orbit);
-}
-
-std::vector<Orbit> BestOfEachPair::take() {
-  std::vector<Orbit> kept;
-  kept.reserve(best_.size());
-  for (auto& [key, orbit] : best_) kept.push_back(std::move(orbit));
-  best_.clear();
-  std::sort(kept.begin(), kept.end(), [](const Orbit& a, const Orbit& b) { return a.record < b.record; });
-  return kept;
 }
 
 }  // namespace catalogue

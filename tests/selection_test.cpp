@@ -46,20 +46,17 @@ TEST(Selection, TheCataloguesPartsKeepOnlyWhatTheyCanVouchFor) {
 }
 
 TEST(Selection, OneOrbitAPairTheBestGradedAndLatest) {
-  catalogue::BestOfEachPair best;
+  catalogue::BestOfEachPair<std::uint32_t> best;
   // Sirius three times (the grade-1 orbits, the later reference wins), a
   // pair of one orbit, and two pairs of one system (each its own line).
-  best.offer(orbit(1, "06451-1643", "AGC 1AB", "2", "Bnd2017"));
-  best.offer(orbit(2, "06451-1643", "AGC 1AB", "1", "Vdb1960"));
-  best.offer(orbit(3, "06451-1643", "AGC 1AB", "1", "Hei1997a"));
-  best.offer(orbit(4, "18055+0230", "STF2272AB", "1", "Pbx2000"));
-  best.offer(orbit(5, "08122+1739", "STF1196AB", "1", "WSI2006b"));
-  best.offer(orbit(6, "08122+1739", "STF1196AB-C", "4", "Hei1996b"));
-  best.offer(orbit(7, "06451-1643", "AGC 1AB", "1", "Hei1997a"));  // a tie: the first stays
-  const std::vector<catalogue::Orbit> kept = best.take();
-  std::vector<std::uint32_t> records;
-  for (const auto& o : kept) records.push_back(o.record);
-  EXPECT_EQ(records, (std::vector<std::uint32_t>{3, 4, 5, 6}));
+  best.offer(orbit(1, "06451-1643", "AGC 1AB", "2", "Bnd2017"), 1);
+  best.offer(orbit(2, "06451-1643", "AGC 1AB", "1", "Vdb1960"), 2);
+  best.offer(orbit(3, "06451-1643", "AGC 1AB", "1", "Hei1997a"), 3);
+  best.offer(orbit(4, "18055+0230", "STF2272AB", "1", "Pbx2000"), 4);
+  best.offer(orbit(5, "08122+1739", "STF1196AB", "1", "WSI2006b"), 5);
+  best.offer(orbit(6, "08122+1739", "STF1196AB-C", "4", "Hei1996b"), 6);
+  best.offer(orbit(7, "06451-1643", "AGC 1AB", "1", "Hei1997a"), 7);  // a tie: the first stays
+  EXPECT_EQ(best.take(), (std::vector<std::uint32_t>{3, 4, 5, 6}));
 }
 
 }  // namespace
