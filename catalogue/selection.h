@@ -49,17 +49,23 @@ bool catalogueAllows(const Orbit& orbit, const Selection& selection);
 template <class Kept>
 class BestOfEachPair {
  public:
+  // Room for pairs orbits, so that the choice is not built again as it grows.
+  explicit BestOfEachPair(std::size_t pairs = 0) { best_.reserve(pairs); }
+
+  // kept may hold the orbit itself: what the choice needs of it is taken
+  // before kept is moved.
   void offer(const Orbit& orbit, Kept kept) {
+    Entry entry{orbit.record, orbit.grade, orbit.reference, {}};
     std::string key = pairKey(orbit.wds, orbit.name);
+    entry.kept = std::move(kept);
     const auto at = best_.find(key);
     if (at == best_.end()) {
-      best_.emplace(std::move(key), Entry{orbit.record, orbit.grade, orbit.reference, std::move(kept)});
+      best_.emplace(std::move(key), std::move(entry));
       return;
     }
     // Offered in table order, so that the one kept wins ties.
-    Entry& e = at->second;
-    if (bestOrbit({{e.grade, e.reference}, {orbit.grade, orbit.reference}}) == 1)
-      e = Entry{orbit.record, orbit.grade, orbit.reference, std::move(kept)};
+    if (bestOrbit({{at->second.grade, at->second.reference}, {entry.grade, entry.reference}}) == 1)
+      at->second = std::move(entry);
   }
 
   // What was kept of the best orbit of each pair, in the order of their

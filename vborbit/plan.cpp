@@ -169,10 +169,10 @@ struct Run {
   double leastAltitude;
 };
 
-// The row of an orbit that can be computed: none when the selection or the
-// horizon leaves it out. leftOut counts it where its place at the best time
-// cannot be given.
-std::optional<PlanRow> rowOf(const Run& run, const catalogue::Orbit& orbit, const sky::StarEphemeris& star,
+// The row of an orbit that can be computed (its orbit moved in): none when
+// the selection or the horizon leaves it out. leftOut counts it where its
+// place at the best time cannot be given.
+std::optional<PlanRow> rowOf(const Run& run, catalogue::Orbit&& orbit, const sky::StarEphemeris& star,
                              std::size_t& leftOut) {
   if (!catalogue::catalogueAllows(orbit, run.selection)) return std::nullopt;
   const sky::ApparentPlace apparent = run.sky.apparent(orbit.ra, orbit.dec);
@@ -187,17 +187,18 @@ std::optional<PlanRow> rowOf(const Run& run, const catalogue::Orbit& orbit, cons
     return std::nullopt;
   }
   if (run.selection.separation && !run.selection.separation->holds(place.rho)) return std::nullopt;
-  return PlanRow{orbit, best, epoch, h, place, sky::motionAt(orbit.elements, star, epoch),
-                 catalogue::magnitudeDifference(orbit)};
+  const sky::Motion motion = sky::motionAt(orbit.elements, star, epoch);
+  const std::optional<double> difference = catalogue::magnitudeDifference(orbit);
+  return PlanRow{std::move(orbit), best, epoch, h, place, motion, difference};
 }
 
 // The rows of every orbit of the catalogue: the best of each pair, or every
 // one.
 std::vector<PlanRow> catalogueRows(const Run& run, catalogue::Catalogue& catalogue, PlanHead& head) {
   std::vector<PlanRow> rows;
-  catalogue::BestOfEachPair<std::optional<PlanRow>> best;
+  catalogue::BestOfEachPair<std::optional<PlanRow>> best(head.allOrbits ? 0 : catalogue.records());
   for (std::uint32_t n = 1; n <= catalogue.records(); ++n) {
-    const std::optional<catalogue::Orbit> orbit = catalogue.orbitAt(n);
+    std::optional<catalogue::Orbit> orbit = catalogue.orbitAt(n);
     if (!orbit) continue;
     ++head.orbitsRead;
     const catalogue::PreparedStar p = catalogue::prepareStar(*orbit, sky::Equinox::kDate);
@@ -205,12 +206,16 @@ std::vector<PlanRow> catalogueRows(const Run& run, catalogue::Catalogue& catalog
       ++head.leftOut;
       continue;
     }
-    std::optional<PlanRow> row = rowOf(run, *orbit, p.ephemeris, head.leftOut);
     if (head.allOrbits) {
-      if (row) rows.push_back(std::move(*row));
-    } else {
-      best.offer(*orbit, std::move(row));
+      if (auto row = rowOf(run, std::move(*orbit), p.ephemeris, head.leftOut)) rows.push_back(std::move(*row));
+      continue;
     }
+    // The choice looks at the orbit whether or not it gives a row: a pair
+    // whose best orbit is left out is left out, not shown by a lesser orbit.
+    // rowOf moves the orbit into the row it makes, and only then.
+    std::optional<PlanRow> row = rowOf(run, std::move(*orbit), p.ephemeris, head.leftOut);
+    const catalogue::Orbit& offered = row ? row->orbit : *orbit;
+    best.offer(offered, std::move(row));
   }
   if (!head.allOrbits)
     for (std::optional<PlanRow>& row : best.take())
@@ -233,7 +238,8 @@ std::vector<PlanRow> askedRows(const Run& run, catalogue::Catalogue& catalogue, 
       continue;
     }
     std::size_t leftOut = 0;
-    std::optional<PlanRow> row = rowOf(run, *ready.orbit, ready.star, leftOut);
+    catalogue::Orbit orbit = *ready.orbit;
+    std::optional<PlanRow> row = rowOf(run, std::move(orbit), ready.star, leftOut);
     if (leftOut > 0) {
       fail(a.where + a.star + ": its place at its best time cannot be given (vborbit ephem says why)");
       worst = std::max(worst, kExitError);
@@ -243,20 +249,28 @@ std::vector<PlanRow> askedRows(const Run& run, catalogue::Catalogue& catalogue, 
   return rows;
 }
 
-// The order of --sort, ties by the best time and then the record.
-void sortRows(std::vector<PlanRow>& rows, const std::string& sort) {
+// The rows in the order of --sort, ties by the best time and then the
+// record: their order found first, and each row moved once.
+std::vector<PlanRow> sortedRows(std::vector<PlanRow> rows, const std::string& sort) {
   const auto key = [&sort](const PlanRow& r) -> double {
     if (sort == "ra") return r.orbit.ra;
     if (sort == "rho") return r.place.rho;
     if (sort == "mag") return r.orbit.primaryMagnitude.value_or(std::numeric_limits<double>::infinity());
     return 0;
   };
-  std::stable_sort(rows.begin(), rows.end(), [&key](const PlanRow& a, const PlanRow& b) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    const PlanRow &a = rows[i], &b = rows[j];
     const double ka = key(a), kb = key(b);
     if (ka != kb) return ka < kb;
     if (a.best.julianDate != b.best.julianDate) return a.best.julianDate < b.best.julianDate;
     return a.orbit.record < b.orbit.record;
   });
+  std::vector<PlanRow> sorted;
+  sorted.reserve(rows.size());
+  for (const std::size_t k : order) sorted.push_back(std::move(rows[k]));
+  return sorted;
 }
 
 }  // namespace
@@ -302,8 +316,7 @@ int runPlan(const Common& c, const Plan& p) {
     }
     return worst;
   }
-  sortRows(rows, p.sort);
-  writePlan(std::cout, formatOf(c.format), head, rows);
+  writePlan(std::cout, formatOf(c.format), head, sortedRows(std::move(rows), p.sort));
   const int written = finish();
   return written != kExitMatched ? written : worst != kExitMatched ? kExitSomeFailed : kExitMatched;
 }
