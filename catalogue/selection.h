@@ -53,8 +53,8 @@ class BestOfEachPair {
   explicit BestOfEachPair(std::size_t pairs = 0) { best_.reserve(pairs); }
 
   // kept may hold the orbit itself: what the choice needs of it is taken
-  // before kept is moved.
-  void offer(const Orbit& orbit, Kept kept) {
+  // before kept is moved from.
+  void offer(const Orbit& orbit, Kept&& kept) {
     Entry entry{orbit.record, orbit.grade, orbit.reference, {}};
     std::string key = pairKey(orbit.wds, orbit.name);
     entry.kept = std::move(kept);

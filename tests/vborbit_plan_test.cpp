@@ -173,6 +173,39 @@ TEST(VborbitPlan, StarsOfAFile) {
   EXPECT_EQ(rows[1].at("name"), "70 Oph");
 }
 
+// One line a pair, its best-graded and latest orbit, chosen before the
+// selection looks at it; every orbit with --all-orbits. Sirius has three
+// orbits here (the best record 3), Procyon one, a second pair of Sirius's
+// system one (record 5, a pair of its own).
+TEST(VborbitPlan, OneOrbitAPairUnlessAllOrbits) {
+  TempDir dir;
+  dir.write("orbits.csv",
+            "WDS,ADS,NAME,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,GRADE,REF,V1,V2\n"
+            "06451-1643,,AGC   1AB,064508.92,-164258.0,50.1284,1994.5715,0.59142,7.4957,136.336,45.400,149.161,2,"
+            "Bnd2017,-1.46,8.44\n"
+            "06451-1643,,AGC   1AB,064508.92,-164258.0,49.94,1894.13,0.592,7.50,136.3,44.7,147.3,1,Vdb1960,-1.46,8.44\n"
+            "06451-1643,,AGC   1AB,064508.92,-164258.0,50.090,1994.543,0.5923,7.500,136.53,44.57,147.27,1,Hei1997a,"
+            "-1.46,8.44\n"
+            "07393+0514,,STF   1AB,073918.12,+051330.0,40.840,1968.076,0.39785,4.3075,31.408,100.683,89.23,1,Bnd2015,0.37,"
+            "10.7\n"
+            "06451-1643,,AGC   1AC,064508.92,-164258.0,500,1990,0.3,30,50,10,20,5,Tst2000,-1.46,12\n");
+  const RunResult built = catalogtest::runVbcatalog({"--names", "none", "orbits.csv", "dblstars.dbf"}, dir.path());
+  ASSERT_EQ(built.status, 0) << built.err;
+  const auto records = [&dir](std::vector<std::string> more) {
+    std::vector<std::string> args = {"plan", "--site", kSite, "--night", kNight, "--format", "csv", "--sort", "ra"};
+    args.insert(args.end(), more.begin(), more.end());
+    const RunResult r = runVborbit(args, dir.path());
+    std::string listed;
+    for (const auto& row : csvRows(r.out)) listed += row.at("record") + ' ';
+    return listed;
+  };
+  EXPECT_EQ(records({}), "3 5 4 ");  // by right ascension, ties by the best time
+  EXPECT_EQ(records({"--all-orbits"}), "1 2 3 5 4 ");
+  EXPECT_EQ(records({"--grade", "1"}), "3 4 ");
+  EXPECT_EQ(records({"--mag", "10"}), "3 ");  // Procyon B is 10.7, Sirius C 12
+  EXPECT_EQ(records({"--delta-mag", "10"}), "3 ");
+}
+
 TEST(VborbitPlan, RefusalsAreOneLineWithTheirStatus) {
   TempDir dir;
   buildSample(dir);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <limits>
 
@@ -169,10 +170,10 @@ struct Run {
   double leastAltitude;
 };
 
-// The row of an orbit that can be computed (its orbit moved in): none when
-// the selection or the horizon leaves it out. leftOut counts it where its
-// place at the best time cannot be given.
-std::optional<PlanRow> rowOf(const Run& run, catalogue::Orbit&& orbit, const sky::StarEphemeris& star,
+// The row of an orbit that can be computed: none when the selection or the
+// horizon leaves it out. leftOut counts it where its place at the best time
+// cannot be given.
+std::optional<PlanRow> rowOf(const Run& run, const catalogue::Orbit& orbit, const sky::StarEphemeris& star,
                              std::size_t& leftOut) {
   if (!catalogue::catalogueAllows(orbit, run.selection)) return std::nullopt;
   const sky::ApparentPlace apparent = run.sky.apparent(orbit.ra, orbit.dec);
@@ -187,18 +188,24 @@ std::optional<PlanRow> rowOf(const Run& run, catalogue::Orbit&& orbit, const sky
     return std::nullopt;
   }
   if (run.selection.separation && !run.selection.separation->holds(place.rho)) return std::nullopt;
-  const sky::Motion motion = sky::motionAt(orbit.elements, star, epoch);
-  const std::optional<double> difference = catalogue::magnitudeDifference(orbit);
-  return PlanRow{std::move(orbit), best, epoch, h, place, motion, difference};
+  return PlanRow{planStar(orbit), best, epoch, h, place, sky::motionAt(orbit.elements, star, epoch),
+                 catalogue::magnitudeDifference(orbit)};
 }
+
+// The rows, each made once and kept where it was made (a deque moves none
+// as it grows); the plan lists those of listed.
+struct Rows {
+  std::deque<PlanRow> made;
+  std::vector<std::size_t> listed;
+};
 
 // The rows of every orbit of the catalogue: the best of each pair, or every
 // one.
-std::vector<PlanRow> catalogueRows(const Run& run, catalogue::Catalogue& catalogue, PlanHead& head) {
-  std::vector<PlanRow> rows;
-  catalogue::BestOfEachPair<std::optional<PlanRow>> best(head.allOrbits ? 0 : catalogue.records());
+Rows catalogueRows(const Run& run, catalogue::Catalogue& catalogue, PlanHead& head) {
+  Rows rows;
+  catalogue::BestOfEachPair<std::optional<std::size_t>> best(head.allOrbits ? 0 : catalogue.records());
   for (std::uint32_t n = 1; n <= catalogue.records(); ++n) {
-    std::optional<catalogue::Orbit> orbit = catalogue.orbitAt(n);
+    const std::optional<catalogue::Orbit> orbit = catalogue.orbitAt(n);
     if (!orbit) continue;
     ++head.orbitsRead;
     const catalogue::PreparedStar p = catalogue::prepareStar(*orbit, sky::Equinox::kDate);
@@ -206,28 +213,30 @@ std::vector<PlanRow> catalogueRows(const Run& run, catalogue::Catalogue& catalog
       ++head.leftOut;
       continue;
     }
-    if (head.allOrbits) {
-      if (auto row = rowOf(run, std::move(*orbit), p.ephemeris, head.leftOut)) rows.push_back(std::move(*row));
-      continue;
+    std::optional<std::size_t> made;
+    if (std::optional<PlanRow> row = rowOf(run, *orbit, p.ephemeris, head.leftOut)) {
+      made = rows.made.size();
+      rows.made.push_back(std::move(*row));
     }
     // The choice looks at the orbit whether or not it gives a row: a pair
     // whose best orbit is left out is left out, not shown by a lesser orbit.
-    // rowOf moves the orbit into the row it makes, and only then.
-    std::optional<PlanRow> row = rowOf(run, std::move(*orbit), p.ephemeris, head.leftOut);
-    const catalogue::Orbit& offered = row ? row->orbit : *orbit;
-    best.offer(offered, std::move(row));
+    if (head.allOrbits) {
+      if (made) rows.listed.push_back(*made);
+    } else {
+      best.offer(*orbit, std::move(made));
+    }
   }
   if (!head.allOrbits)
-    for (std::optional<PlanRow>& row : best.take())
-      if (row) rows.push_back(std::move(*row));
+    for (const std::optional<std::size_t>& k : best.take())
+      if (k) rows.listed.push_back(*k);
   return rows;
 }
 
 // The rows of the stars of a file, each resolved as vborbit ephem resolves
 // it; worst is the status of the stars that could not be.
-std::vector<PlanRow> askedRows(const Run& run, catalogue::Catalogue& catalogue, const std::vector<Asked>& asked,
-                               const Common& c, PlanHead& head, int& worst) {
-  std::vector<PlanRow> rows;
+Rows askedRows(const Run& run, catalogue::Catalogue& catalogue, const std::vector<Asked>& asked, const Common& c,
+               PlanHead& head, int& worst) {
+  Rows rows;
   for (const Asked& a : asked) {
     Common one = c;
     one.star = a.star, one.where = a.where, one.equinox = "date";
@@ -238,38 +247,46 @@ std::vector<PlanRow> askedRows(const Run& run, catalogue::Catalogue& catalogue, 
       continue;
     }
     std::size_t leftOut = 0;
-    catalogue::Orbit orbit = *ready.orbit;
-    std::optional<PlanRow> row = rowOf(run, std::move(orbit), ready.star, leftOut);
+    std::optional<PlanRow> row = rowOf(run, *ready.orbit, ready.star, leftOut);
     if (leftOut > 0) {
       fail(a.where + a.star + ": its place at its best time cannot be given (vborbit ephem says why)");
       worst = std::max(worst, kExitError);
     }
-    if (row) rows.push_back(std::move(*row));
+    if (row) {
+      rows.listed.push_back(rows.made.size());
+      rows.made.push_back(std::move(*row));
+    }
   }
   return rows;
 }
 
 // The rows in the order of --sort, ties by the best time and then the
-// record: their order found first, and each row moved once.
-std::vector<PlanRow> sortedRows(std::vector<PlanRow> rows, const std::string& sort) {
-  const auto key = [&sort](const PlanRow& r) -> double {
-    if (sort == "ra") return r.orbit.ra;
-    if (sort == "rho") return r.place.rho;
-    if (sort == "mag") return r.orbit.primaryMagnitude.value_or(std::numeric_limits<double>::infinity());
-    return 0;
+// record.
+std::vector<const PlanRow*> sortedRows(const Rows& rows, const std::string& sort) {
+  struct Keyed {
+    double key;
+    long double best;
+    std::uint32_t record;
+    const PlanRow* row;
   };
-  std::vector<std::size_t> order(rows.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
-  std::sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-    const PlanRow &a = rows[i], &b = rows[j];
-    const double ka = key(a), kb = key(b);
-    if (ka != kb) return ka < kb;
-    if (a.best.julianDate != b.best.julianDate) return a.best.julianDate < b.best.julianDate;
-    return a.orbit.record < b.orbit.record;
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.listed.size());
+  for (const std::size_t k : rows.listed) {
+    const PlanRow& r = rows.made[k];
+    const double key = sort == "ra"    ? r.orbit.ra
+                       : sort == "rho" ? r.place.rho
+                       : sort == "mag" ? r.orbit.primaryMagnitude.value_or(std::numeric_limits<double>::infinity())
+                                       : 0;
+    keyed.push_back({key, r.best.julianDate, r.orbit.record, &r});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.best != b.best) return a.best < b.best;
+    return a.record < b.record;
   });
-  std::vector<PlanRow> sorted;
-  sorted.reserve(rows.size());
-  for (const std::size_t k : order) sorted.push_back(std::move(rows[k]));
+  std::vector<const PlanRow*> sorted;
+  sorted.reserve(keyed.size());
+  for (const Keyed& k : keyed) sorted.push_back(k.row);
   return sorted;
 }
 
@@ -306,9 +323,8 @@ int runPlan(const Common& c, const Plan& p) {
   const sky::NightSky sky(*site, (interval.from + interval.to) / 2);
   const Run run{sky, interval.from, interval.to, *selection, p.altitude};
   int worst = kExitMatched;
-  std::vector<PlanRow> rows =
-      asked ? askedRows(run, *catalogue, *asked, c, head, worst) : catalogueRows(run, *catalogue, head);
-  if (rows.empty()) {
+  const Rows rows = asked ? askedRows(run, *catalogue, *asked, c, head, worst) : catalogueRows(run, *catalogue, head);
+  if (rows.listed.empty()) {
     if (worst == kExitMatched || !asked) {
       std::cerr << "vborbit: no pair passes the selection " << (head.night ? "on the night of " + *head.night : "from " + minuteText(head.from) + " to " + minuteText(head.to) + " UTC")
                 << " (" << head.orbitsRead << (asked ? " stars asked for" : " orbits read") << ")\n";
@@ -316,7 +332,7 @@ int runPlan(const Common& c, const Plan& p) {
     }
     return worst;
   }
-  writePlan(std::cout, formatOf(c.format), head, sortedRows(std::move(rows), p.sort));
+  writePlan(std::cout, formatOf(c.format), head, sortedRows(rows, p.sort));
   const int written = finish();
   return written != kExitMatched ? written : worst != kExitMatched ? kExitSomeFailed : kExitMatched;
 }

@@ -94,7 +94,7 @@ std::string countText(const PlanHead& h, std::size_t rows) {
 
 // The cells of a row in the text form.
 std::vector<std::string> textCells(const PlanRow& r) {
-  const catalogue::Orbit& o = r.orbit;
+  const PlanStar& o = r.orbit;
   return {minuteText(r.best.civil),
           fixed(r.horizontal.altitude, kAngleDecimals),
           fixed(r.horizontal.azimuth, kAngleDecimals),
@@ -111,7 +111,7 @@ std::vector<std::string> textCells(const PlanRow& r) {
           o.reference};
 }
 
-void writeText(std::ostream& out, const PlanHead& h, const std::vector<PlanRow>& rows) {
+void writeText(std::ostream& out, const PlanHead& h, const std::vector<const PlanRow*>& rows) {
   out << "plan for " << siteText(h.site) << ", " << intervalText(h) << '\n'
       << countText(h, rows.size()) << '\n'
       << "selection: " << selectionText(h) << "; sorted by " << sortText(h.sort) << '\n'
@@ -119,7 +119,7 @@ void writeText(std::ostream& out, const PlanHead& h, const std::vector<PlanRow>&
   std::vector<std::vector<std::string>> table{{"best UTC", "alt", "az", "WDS", "name", "rho", "theta", "drho/y",
                                                "dtheta/y", "V1", "V2", "dV", "grade", "reference"}};
   const bool right[] = {false, true, true, false, false, true, true, true, true, true, true, true, false, false};
-  for (const PlanRow& r : rows) table.push_back(textCells(r));
+  for (const PlanRow* r : rows) table.push_back(textCells(*r));
   std::vector<std::size_t> widths(std::size(right), 0);
   for (const auto& row : table)
     for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], textWidth(row[k]));
@@ -137,12 +137,13 @@ void writeText(std::ostream& out, const PlanHead& h, const std::vector<PlanRow>&
 
 std::string optionalText(const std::optional<double>& x) { return x ? text::shortestText(*x) : std::string(); }
 
-void writeCsv(std::ostream& out, const std::vector<PlanRow>& rows) {
+void writeCsv(std::ostream& out, const std::vector<const PlanRow*>& rows) {
   std::string header;
   for (const char* c : kColumns) header += (header.empty() ? "" : ",") + std::string(c);
   out << header << '\n';
-  for (const PlanRow& r : rows) {
-    const catalogue::Orbit& o = r.orbit;
+  for (const PlanRow* row : rows) {
+    const PlanRow& r = *row;
+    const PlanStar& o = r.orbit;
     out << minuteText(r.best.civil) << ',' << text::shortestFixedText(r.epoch) << ','
         << text::shortestText(r.horizontal.altitude) << ',' << text::shortestText(r.horizontal.azimuth) << ','
         << o.record << ',' << csvText(o.wds) << ',' << csvText(o.name) << ',' << text::shortestText(o.ra) << ','
@@ -161,7 +162,7 @@ Json rangeJson(const std::optional<catalogue::Range>& r) {
   return r ? Json::array({r->least, r->most}) : Json(nullptr);
 }
 
-void writeJson(std::ostream& out, const PlanHead& h, const std::vector<PlanRow>& rows) {
+void writeJson(std::ostream& out, const PlanHead& h, const std::vector<const PlanRow*>& rows) {
   Json j;
   j["site"] = {{"latitude_deg", h.site.latitude}, {"longitude_deg", h.site.longitude}, {"height_m", h.site.height},
                {"from", h.siteFrom}};
@@ -185,8 +186,9 @@ void writeJson(std::ostream& out, const PlanHead& h, const std::vector<PlanRow>&
   j["sort"] = h.sort;
   j["method"] = kMethod;
   Json pairs = Json::array();
-  for (const PlanRow& r : rows) {
-    const catalogue::Orbit& o = r.orbit;
+  for (const PlanRow* row : rows) {
+    const PlanRow& r = *row;
+    const PlanStar& o = r.orbit;
     pairs.push_back({{kColumns[0], minuteText(r.best.civil)},
                      {kColumns[1], r.epoch},
                      {kColumns[2], r.horizontal.altitude},
@@ -212,13 +214,22 @@ void writeJson(std::ostream& out, const PlanHead& h, const std::vector<PlanRow>&
 
 }  // namespace
 
+PlanStar planStar(const catalogue::Orbit& o) {
+  return {o.record,           o.wds,
+          o.name,             o.grade,
+          o.reference,        o.ra,
+          o.dec,              o.primaryMagnitude,
+          o.secondaryMagnitude, o.primaryMagnitudeFlags,
+          o.secondaryMagnitudeFlags};
+}
+
 std::string minuteText(const sky::CivilTime& t) { return dateText(t) + 'T' + two(t.hour) + ':' + two(t.minute); }
 
 std::string secondText(const sky::CivilTime& t) {
   return minuteText(t) + ':' + two(static_cast<int>(t.second));
 }
 
-void writePlan(std::ostream& out, Format format, const PlanHead& head, const std::vector<PlanRow>& rows) {
+void writePlan(std::ostream& out, Format format, const PlanHead& head, const std::vector<const PlanRow*>& rows) {
   switch (format) {
     case Format::kText: writeText(out, head, rows); break;
     case Format::kCsv: writeCsv(out, rows); break;

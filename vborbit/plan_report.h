@@ -6,6 +6,7 @@
 // same double. The writer takes finished values: it computes nothing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,11 +22,21 @@
 
 namespace vborbit {
 
+// What a line of the plan shows of the orbit's record.
+struct PlanStar {
+  std::uint32_t record = 0;
+  std::string wds, name, grade, reference;
+  double ra = 0, dec = 0;  // J2000, degrees
+  std::optional<double> primaryMagnitude, secondaryMagnitude;
+  std::string primaryMagnitudeFlags, secondaryMagnitudeFlags;
+};
+PlanStar planStar(const catalogue::Orbit& orbit);
+
 // A pair of the plan: its orbit, its best time (a whole minute of UTC, and
 // its Besselian year, the epoch of ρ and θ), where it stands then, its
 // place for the equinox of date and its motion.
 struct PlanRow {
-  catalogue::Orbit orbit;
+  PlanStar orbit;
   sky::Minute best;
   double epoch = 0;
   sky::Horizontal horizontal;
@@ -54,7 +65,8 @@ struct PlanHead {
   std::string sort;                    // transit, ra, rho or mag
 };
 
-void writePlan(std::ostream& out, Format format, const PlanHead& head, const std::vector<PlanRow>& rows);
+// The rows in their order.
+void writePlan(std::ostream& out, Format format, const PlanHead& head, const std::vector<const PlanRow*>& rows);
 
 // "2026-12-25T21:43", the minute of a civil time; with seconds
 // "2026-12-25T21:43:07".
