@@ -13,11 +13,7 @@ constexpr int kUngraded = 10;  // after every grade from 1 to 9
 
 using text::isDigit;
 
-int gradeRank(std::string_view grade) {
-  const std::string number = numberKey(grade);
-  if (number.size() != 1 || number == "0") return kUngraded;
-  return number[0] - '0';
-}
+int gradeRank(std::string_view grade) { return gradeNumber(grade).value_or(kUngraded); }
 
 // Where the reference's year begins, or npos.
 std::size_t yearAt(std::string_view reference) {
@@ -45,6 +41,12 @@ bool better(const Candidate& a, const Candidate& b) {
 }
 
 }  // namespace
+
+std::optional<int> gradeNumber(std::string_view grade) {
+  const std::string number = numberKey(grade);
+  if (number.size() != 1 || number == "0") return std::nullopt;
+  return number[0] - '0';
+}
 
 int referenceYear(std::string_view reference) {
   const std::size_t at = yearAt(reference);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct Candidate {
 // of close subsystems and 9 to astrometric orbits of the photocentre.
 enum class OrbitKind { kVisual, kInterferometric, kPhotocentre, kOther };
 OrbitKind orbitKind(std::string_view grade);
+
+// The grade as a number from 1 to 9; none for a blank or unreadable grade.
+std::optional<int> gradeNumber(std::string_view grade);
 
 // The index of the orbit to use: the best grade first (1 definitive to 5
 // indeterminate, then 6 to 9, where the catalogue puts interferometric and

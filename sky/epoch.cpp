@@ -24,6 +24,8 @@ const char* const kNotAnEpoch =
     "is no epoch: write a decimal year (2026.5), a date (2026-03-20), a UTC date and time "
     "(2026-03-20T22:30) or now";
 
+const char* const kNotUtc = "is no UTC date and time: write 2026-03-20T22:30 (or 2026-03-20, 0 h)";
+
 using text::isDigit;
 
 // A text read from left to right, one piece after the other.
@@ -68,7 +70,17 @@ std::optional<double> seconds(Cursor& c) {
 
 EpochReading failure(std::string error) { return {0, std::move(error)}; }
 
+UtcReading utcFailure(std::string error) { return {{}, 0, false, std::move(error)}; }
+
 EpochReading dateEpoch(std::string_view text) {
+  const UtcReading r = parseUtc(text);
+  if (!r.ok()) return failure(r.error == kNotUtc ? kNotAnEpoch : r.error);
+  return {besselianYear(r.julianDate), {}};
+}
+
+}  // namespace
+
+UtcReading parseUtc(std::string_view text) {
   Cursor c{text};
   CivilTime t;
   const auto year = c.digits(4);
@@ -76,26 +88,25 @@ EpochReading dateEpoch(std::string_view text) {
   const auto month = c.digits(2);
   const bool dash = c.take('-');
   const auto day = c.digits(2);
-  if (!year || !dashes || !month || !dash || !day) return failure(kNotAnEpoch);
+  if (!year || !dashes || !month || !dash || !day) return utcFailure(kNotUtc);
   t.year = *year, t.month = *month, t.day = *day;
+  const bool dateOnly = c.done();
   if (c.take('T') || c.take('t') || c.take(' ')) {
     const auto hour = c.digits(2);
     const bool colon = c.take(':');
     const auto minute = c.digits(2);
     const auto second = seconds(c);
-    if (!hour || !colon || !minute || !second) return failure(kNotAnEpoch);
+    if (!hour || !colon || !minute || !second) return utcFailure(kNotUtc);
     t.hour = *hour, t.minute = *minute, t.second = *second;
     if (!c.take('Z')) c.take('z');
     if (!c.done() && (c.text[c.at] == '+' || c.text[c.at] == '-'))
-      return failure("has an offset from UTC: write the time in UTC (2026-03-20T21:30 for 22:30+01:00)");
+      return utcFailure("has an offset from UTC: write the time in UTC (2026-03-20T21:30 for 22:30+01:00)");
   }
-  if (!c.done()) return failure(kNotAnEpoch);
+  if (!c.done()) return utcFailure(kNotUtc);
   const auto jd = julianDate(t);
-  if (!jd) return failure("is no date and time of the calendar");
-  return {besselianYear(*jd), {}};
+  if (!jd) return utcFailure("is no date and time of the calendar");
+  return {t, *jd, dateOnly, {}};
 }
-
-}  // namespace
 
 bool isNow(std::string_view text) {
   if (text.size() != 3) return false;

@@ -35,6 +35,18 @@ struct CivilTime {
 // ends with a leap second (2016-12-31T23:59:60).
 std::optional<long double> julianDate(const CivilTime& t);
 
+// A UTC date and time read from its text, 2026-03-20T22:30 (as parseEpoch
+// reads a date and time: seconds, a blank for the T, a Z), or a date
+// alone, 2026-03-20, at 0 h; or why it is none.
+struct UtcReading {
+  CivilTime time;
+  long double julianDate = 0;  // julianDate(time)
+  bool dateOnly = false;       // the text is a date without a time
+  std::string error;           // empty when the text was read
+  bool ok() const { return error.empty(); }
+};
+UtcReading parseUtc(std::string_view text);
+
 // The Julian date of the system clock's present moment.
 long double julianDateNow();
 

@@ -3,9 +3,17 @@
 namespace text {
 
 std::string_view trimmed(std::string_view s, std::string_view blanks) {
-  const auto first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+  // A byte at a time against the few blanks: find_first_not_of asks
+  // memchr of every byte, which a catalogue's wide fields of blanks feel.
+  const auto blank = [blanks](char c) {
+    for (const char b : blanks)
+      if (b == c) return true;
+    return false;
+  };
+  std::size_t first = 0, end = s.size();
+  while (first < end && blank(s[first])) ++first;
+  while (end > first && blank(s[end - 1])) --end;
+  return s.substr(first, end - first);
 }
 
 bool allDigits(std::string_view s) {

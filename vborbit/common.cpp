@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "catalogue/location.h"
@@ -203,6 +204,24 @@ Ready readyStar(catalogue::Catalogue& catalogue, const Common& c) {
     return {std::nullopt, {},
             fail(c.where + "record " + std::to_string(chosen.orbit->record) + " cannot be computed: " + p.error)};
   return {std::move(chosen.orbit), p.ephemeris, kExitMatched};
+}
+
+std::string noStarIn(const std::string& path) { return "no star in " + path; }
+
+std::optional<std::vector<Asked>> starsInFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    fail(path + " cannot be read");
+    return std::nullopt;
+  }
+  std::vector<Asked> asked;
+  std::string line;
+  for (long number = 1; text::readLine(in, line); ++number) {
+    const std::string_view star = text::trimmed(number == 1 ? text::withoutByteOrderMark(line) : line);
+    if (star.empty() || star[0] == '#') continue;
+    asked.push_back({std::string(star), path + ':' + std::to_string(number) + ": "});
+  }
+  return asked;
 }
 
 std::optional<double> readEpoch(const std::string& option, const std::string& text, long double now) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/catalogue.h"
 #include "measures/residuals.h"
@@ -68,6 +69,17 @@ struct Ready {
   int status = kExitMatched;
 };
 Ready readyStar(catalogue::Catalogue& catalogue, const Common& c);
+
+// A star asked for, with what names it in messages ("stars.txt:3: ").
+struct Asked {
+  std::string star, where;
+};
+// The stars of a file, a star a line (blanks around it taken off, lines
+// beginning with # and blank lines passed over), perhaps none; nothing
+// after saying that the file cannot be read.
+std::optional<std::vector<Asked>> starsInFile(const std::string& path);
+// Why a file of stars gives none.
+std::string noStarIn(const std::string& path);
 
 // The epoch text of option, or nothing after saying why it is none.
 std::optional<double> readEpoch(const std::string& option, const std::string& text, long double now);

@@ -146,28 +146,16 @@ int fittedEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) 
 }
 
 // The stars asked for: those of the command line, then those of --stars
-// FILE, a star a line (blanks around it taken off, lines beginning with #
-// and blank lines passed over), each with what names it in messages.
-struct Asked {
-  std::string star, where;
-};
+// FILE (starsInFile).
 std::optional<std::vector<Asked>> askedStars(const Ephem& e) {
   std::vector<Asked> asked;
   for (const std::string& s : e.stars) asked.push_back({s, {}});
   if (!e.starsFile) return asked;
-  std::ifstream in(*e.starsFile, std::ios::binary);
-  if (!in) {
-    fail(*e.starsFile + " cannot be read");
-    return std::nullopt;
-  }
-  std::string line;
-  for (long number = 1; text::readLine(in, line); ++number) {
-    const std::string_view star = text::trimmed(number == 1 ? text::withoutByteOrderMark(line) : line);
-    if (star.empty() || star[0] == '#') continue;
-    asked.push_back({std::string(star), *e.starsFile + ':' + std::to_string(number) + ": "});
-  }
+  auto inFile = starsInFile(*e.starsFile);
+  if (!inFile) return std::nullopt;
+  asked.insert(asked.end(), inFile->begin(), inFile->end());
   if (asked.empty()) {
-    fail("no star in " + *e.starsFile);
+    fail(noStarIn(*e.starsFile));
     return std::nullopt;
   }
   return asked;

@@ -81,11 +81,12 @@ void addCommon(CLI::App* sub, Common& c, const std::string& name, const std::str
 // What the subcommands read from the command line, and the run the one
 // asked for makes.
 struct Subcommands {
-  Common find, ephem, resid, plot, fit;
+  Common find, ephem, resid, plot, fit, plan;
   Ephem ephemeris;
   Resid residuals;
   Plot picture;
   Fit fitting;
+  Plan planning;
   std::function<int()> run;
 };
 
@@ -241,6 +242,51 @@ bool asksForPlot(int argc, char** argv) {
   return false;
 }
 
+void addPlan(CLI::App& app, Subcommands& s, bool whole) {
+  CLI::App* pl = app.add_subcommand("plan", "the pairs a night at a site shows: when each stands highest, where, and "
+                                            "its separation and position angle then");
+  if (!whole) return;
+  Plan& p = s.planning;
+  pl->add_option("--site", p.site,
+                 "the site: latitude and longitude in degrees (north and east positive, west negative) and the "
+                 "height in metres, 0 where left out; default $VBORBIT_SITE")
+      ->type_name("LAT,LON[,HEIGHT]");
+  pl->add_option("--night", p.night,
+                 "the local night that begins on DATE (from the site's local mean noon to the next): its dark part; "
+                 "default today (UTC)")
+      ->type_name("DATE");
+  pl->add_option("--twilight", p.twilight,
+                 "the dark part begins and ends with civil (Sun 6 deg below the horizon), nautical (12) or "
+                 "astronomical (18) twilight; default astronomical")
+      ->check(CLI::IsMember({"civil", "nautical", "astronomical"}));
+  pl->add_option("--from", p.from, "in place of a night, the interval from this UTC time (2026-12-25T18:00)")
+      ->type_name("DATETIME");
+  pl->add_option("--to", p.to, "to this UTC time, at most 31 days later")->type_name("DATETIME");
+  pl->add_option("--rho", p.rho, "separations at the best time, in arcsec (either end may be left out)")
+      ->type_name("MIN:MAX");
+  pl->add_option("--mag", p.mag, "both V magnitudes at most MAX")->type_name("MAX");
+  pl->add_option("--delta-mag", p.deltaMag, "the difference of the V magnitudes at most MAX")->type_name("MAX");
+  pl->add_option("--grade", p.grade, "orbits of grade at most MAX (1 definitive to 5; 8, 9 others)")
+      ->check(CLI::Range(1, 9))
+      ->type_name("MAX");
+  pl->add_option("--altitude", p.altitude, "the altitude at the best time at least MIN degrees; default 0")
+      ->check(CLI::Range(-90.0, 90.0))
+      ->type_name("MIN");
+  pl->add_option("--dec", p.dec, "J2000 declinations, in degrees (either end may be left out)")->type_name("MIN:MAX");
+  pl->add_option("--stars", p.starsFile, "the stars of FILE, one a line, in place of the whole catalogue")
+      ->type_name("FILE");
+  pl->add_flag("--all-orbits", p.allOrbits, "every orbit of a pair, not only its best-graded, latest one");
+  pl->add_option("--sort", p.sort, "by best time (transit, the default), right ascension, separation or V1")
+      ->check(CLI::IsMember({"transit", "ra", "rho", "mag"}));
+  pl->add_option("--catalogue", s.plan.catalogue, "the catalogue table, as for find")->type_name("PATH");
+  addFormat(pl, s.plan, "text (a head and aligned columns), csv or json; default text");
+  pl->footer(
+      "Altitudes are geometric (no refraction), UT1 is taken as UTC and proper motion is left out. Exit status: 0 "
+      "done, 1 no darkness or no pair passes, 2 bad input or no catalogue, 3 of --stars some could not be "
+      "computed.\n");
+  pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,7 +321,8 @@ int main(int argc, char** argv) {
   const struct {
     std::string_view name;
     void (*add)(CLI::App&, Subcommands&, bool);
-  } subcommands[] = {{"find", addFind}, {"ephem", addEphem}, {"resid", addResid}, {"plot", addPlot}, {"fit", addFit}};
+  } subcommands[] = {{"find", addFind}, {"ephem", addEphem}, {"resid", addResid}, {"plot", addPlot}, {"fit", addFit},
+                     {"plan", addPlan}};
   const bool known = std::any_of(std::begin(subcommands), std::end(subcommands),
                                  [&](const auto& sub) { return sub.name == asked; });
   for (const auto& sub : subcommands)

@@ -360,6 +360,11 @@ std::string equinoxText(const catalogue::Orbit& o) {
   return o.texts.equinox;
 }
 
+std::string csvText(const std::string& s) { return csvField(s); }
+std::string magnitudeWithFlags(const std::optional<double>& v, const std::string& flags) { return magnitudeText(v, flags); }
+int separationDecimals(double rho) { return rhoDecimals(rho); }
+std::size_t textWidth(std::string_view s) { return displayWidth(s); }
+
 void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits) {
   // The magnitudes' columns only where some orbit has one, so that the
   // list of a catalogue without them stays as it was.

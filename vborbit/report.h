@@ -9,9 +9,11 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,14 @@ std::string starLine(const catalogue::Orbit& o);
 // The orbit's EQUINOX as the head shows it: its text, or where that is
 // blank the year it is taken for.
 std::string equinoxText(const catalogue::Orbit& o);
+
+// What the plan's writer (plan_report.h) takes from these writers: a CSV
+// field as they quote it, a magnitude with its flags, the decimals of ρ in
+// a text form, the width a UTF-8 text takes.
+std::string csvText(const std::string& s);
+std::string magnitudeWithFlags(const std::optional<double>& v, const std::string& flags);
+int separationDecimals(double rho);
+std::size_t textWidth(std::string_view s);
 
 // The orbits, one line each under a line of column names: record number,
 // WDS designation, name or discoverer designation, ADS, grade, period (y),

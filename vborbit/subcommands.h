@@ -64,11 +64,25 @@ struct Plot {
   std::string equinox = "date";
 };
 
+struct Plan {
+  std::optional<std::string> site;                // --site LAT,LON[,HEIGHT], else $VBORBIT_SITE
+  std::optional<std::string> night, from, to;     // --night DATE, or --from and --to (UTC)
+  std::optional<std::string> twilight;            // civil, nautical or astronomical (the default)
+  std::optional<std::string> rho, dec;            // MIN:MAX
+  std::optional<double> mag, deltaMag;
+  std::optional<int> grade;
+  double altitude = 0;                            // --altitude MIN, degrees
+  std::optional<std::string> starsFile;
+  std::string sort = "transit";
+  bool allOrbits = false;
+};
+
 int runFind(const Common& c);
 int runEphem(const Common& c, const Ephem& e);
 int runResid(const Common& c, const Resid& r);
 int runPlot(const Common& c, const Plot& p);
 int runFit(const Common& c, const Fit& f);
+int runPlan(const Common& c, const Plan& p);
 
 // Whether this program draws its pictures itself (vborbit-plot); vborbit
 // hands its plot subcommand over to vborbit-plot with handPlotOver, which

@@ -1,0 +1,182 @@
+#include "sky/horizon.h"
+
+#include <erfam.h>
+
+#include <cmath>
+
+#include "core/extended_real.h"
+
+namespace sky {
+namespace {
+
+using core::Real;
+
+constexpr Real kRadiansPerDegree = core::kPi / 180;
+constexpr double kMinutesPerDay = 1440;
+// The Earth rotation angle's rate, turns per day of UT1 (IAU 2000, as
+// ERFA's era00 counts it).
+constexpr long double kEarthTurnsPerDay = 1.00273781191135448L;
+
+double degrees(double radians) { return static_cast<double>(Real{radians} / kRadiansPerDegree); }
+double radians(double degrees) { return static_cast<double>(Real{degrees} * kRadiansPerDegree); }
+
+// An instant as ERFA takes it: the whole days and the rest.
+struct Parts {
+  double whole, rest;
+};
+Parts parts(long double t) {
+  const long double whole = std::floor(t);
+  return {static_cast<double>(whole), static_cast<double>(t - whole)};
+}
+
+}  // namespace
+
+NightSky::NightSky(const Site& site, long double reference) : site_(site) {
+  const Parts t = parts(reference);
+  double eo = 0;
+  // UT1 − UTC 0, no polar motion; a pressure of 0 turns refraction off, so
+  // that the temperature, humidity and wavelength do not matter.
+  eraApco13(t.whole, t.rest, 0, radians(site.longitude), radians(site.latitude), site.height, 0, 0, 0, 0, 0, 0.55,
+            &astrom_, &eo);
+}
+
+ApparentPlace NightSky::apparent(double ra, double dec) const {
+  eraASTROM a = astrom_;  // ERFA takes no const
+  ApparentPlace p;
+  eraAtciq(radians(ra), radians(dec), 0, 0, 0, 0, &a, &p.ra, &p.dec);
+  return p;
+}
+
+Horizontal NightSky::horizontal(const ApparentPlace& p, long double t) const {
+  eraASTROM a = astrom_;
+  const Parts ut1 = parts(t);
+  eraAper13(ut1.whole, ut1.rest, &a);
+  double azimuth = 0, zenithDistance = 0, hourAngle = 0, dec = 0, ra = 0;
+  eraAtioq(p.ra, p.dec, &a, &azimuth, &zenithDistance, &hourAngle, &dec, &ra);
+  const double az = degrees(eraAnp(azimuth));
+  return {static_cast<double>(90 - Real{degrees(zenithDistance)}), az >= 360 ? 0 : az};
+}
+
+Horizontal NightSky::sun(long double t) const {
+  const Parts utc = parts(t);
+  double tai1 = 0, tai2 = 0, tt1 = 0, tt2 = 0;
+  eraUtctai(utc.whole, utc.rest, &tai1, &tai2);
+  eraTaitt(tai1, tai2, &tt1, &tt2);
+  double heliocentric[2][3], barycentric[2][3];
+  eraEpv00(tt1, tt2, heliocentric, barycentric);
+  // The Sun from the Earth, and the Earth's velocity in units of c.
+  double towards[3], distance = 0, v[3];
+  eraSxp(-1, heliocentric[0], towards);
+  eraPn(towards, &distance, towards);
+  eraSxp(1 / ERFA_DC, barycentric[1], v);
+  const double bm1 = std::sqrt(1 - eraPdp(v, v));
+  double seen[3], cirs[3];
+  eraAb(towards, v, distance, bm1, seen);
+  eraASTROM a = astrom_;
+  eraRxp(a.bpn, seen, cirs);
+  ApparentPlace p;
+  eraC2s(cirs, &p.ra, &p.dec);
+  p.ra = eraAnp(p.ra);
+  return horizontal(p, t);
+}
+
+long double NightSky::highest(const ApparentPlace& p, long double from, long double to) const {
+  eraASTROM a = astrom_;
+  const Parts ut1 = parts(from);
+  eraAper13(ut1.whole, ut1.rest, &a);
+  // The hour angle at from, in [0, 2π): the culmination comes when it has
+  // run on to 2π.
+  const long double hourAngle = eraAnp(a.eral - p.ra);
+  const long double wait = hourAngle == 0 ? 0 : (2 * core::kPi - hourAngle) / (2 * core::kPi * kEarthTurnsPerDay);
+  if (from + wait <= to) return from + wait;
+  return horizontal(p, from).altitude >= horizontal(p, to).altitude ? from : to;
+}
+
+CivilTime civilTime(long double t) {
+  const Parts utc = parts(t);
+  int year = 0, month = 0, day = 0, hms[4] = {};
+  eraD2dtf("UTC", 0, utc.whole, utc.rest, &year, &month, &day, hms);
+  return {year, month, day, hms[0], hms[1], static_cast<double>(hms[2])};
+}
+
+Minute minuteWithin(long double t, long double from, long double to) {
+  const auto minute = [](long double count) {
+    const CivilTime c = civilTime(count / kMinutesPerDay);
+    return Minute{c, julianDate(c).value_or(count / kMinutesPerDay)};
+  };
+  const long double nearest = std::round(t * kMinutesPerDay);
+  for (const long double m : {nearest, nearest + 1, nearest - 1}) {
+    const Minute at = minute(m);
+    if (at.julianDate >= from && at.julianDate <= to) return at;
+  }
+  const CivilTime c = civilTime(t);
+  return {c, julianDate(c).value_or(t)};
+}
+
+double depression(Twilight twilight) {
+  switch (twilight) {
+    case Twilight::kCivil: return 6;
+    case Twilight::kNautical: return 12;
+    case Twilight::kAstronomical: break;
+  }
+  return 18;
+}
+
+std::optional<long double> localNoon(const Site& site, int year, int month, int day) {
+  const auto midnight = julianDate(CivilTime{year, month, day, 0, 0, 0});
+  if (!midnight) return std::nullopt;
+  return *midnight + 0.5L - static_cast<long double>(site.longitude) / 360;
+}
+
+namespace {
+
+// The instant between a and b at which the Sun's altitude crosses level,
+// by bisection: below says which side of level the Sun is at a.
+long double sunCrossing(const NightSky& sky, long double a, long double b, double level, bool belowAtA) {
+  while (b - a > kSunTolerance) {
+    const long double m = (a + b) / 2;
+    if ((sky.sun(m).altitude < level) == belowAtA)
+      a = m;
+    else
+      b = m;
+  }
+  return (a + b) / 2;
+}
+
+}  // namespace
+
+Night darkNight(const Site& site, int year, int month, int day, double depression) {
+  Night night;
+  const auto noon = localNoon(site, year, month, day);
+  if (!noon) return night;
+  night.noon = *noon;
+  night.nextNoon = *noon + 1;
+  const NightSky sky(site, *noon + 0.5L);
+  const double level = -depression;
+  const int samples = static_cast<int>(std::lround(1 / kSunStep));
+  bool dark = false, ended = false;
+  long double before = night.noon;
+  bool belowBefore = false;
+  night.lowestSun = 90;
+  for (int k = 0; k <= samples && !ended; ++k) {
+    const long double t = k == samples ? night.nextNoon : night.noon + k * kSunStep;
+    const double altitude = sky.sun(t).altitude;
+    if (altitude < night.lowestSun) night.lowestSun = altitude, night.lowestAt = t;
+    const bool below = altitude < level;
+    if (below && !dark) {
+      dark = true;
+      night.from = k == 0 ? t : sunCrossing(sky, before, t, level, belowBefore);
+    } else if (!below && dark) {
+      ended = true;
+      night.to = sunCrossing(sky, before, t, level, belowBefore);
+    }
+    before = t, belowBefore = below;
+  }
+  if (!dark)
+    night.kind = Night::kNoDarkness;
+  else if (!ended)
+    night.to = night.nextNoon, night.kind = night.from == night.noon ? Night::kDarkAllDay : Night::kDark;
+  return night;
+}
+
+}  // namespace sky

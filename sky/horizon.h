@@ -1,0 +1,112 @@
+// The sky of one night at a site: where a star and the Sun stand above the
+// horizon, when a star culminates, and the dark part of the night, by ERFA.
+//
+// Times are Julian dates of UTC (ERFA's quasi Julian dates). UT1 is taken
+// as UTC (their difference, under 0.9 s, turns the sky by under 0.004°);
+// polar motion is left out, and so is refraction: altitudes are the
+// geometric ones, the airless sky's. A star is placed from its catalogue
+// place (ICRS, J2000) without proper motion or parallax.
+#pragma once
+
+#include <erfa.h>
+
+#include <optional>
+
+#include "sky/epoch.h"
+#include "sky/site.h"
+
+namespace sky {
+
+// A direction above the horizon: altitude and azimuth in degrees, the
+// azimuth from north through east, in [0°, 360°).
+struct Horizontal {
+  double altitude = 0, azimuth = 0;
+};
+
+// A star's apparent place of the night (CIRS right ascension and
+// declination, radians), ready to be turned to the horizon.
+struct ApparentPlace {
+  double ra = 0, dec = 0;
+};
+
+// A minute of UTC: its civil time and the Julian date of it, the very one
+// sky::julianDate gives, so that the epoch of the printed minute is the
+// epoch an ephemeris at that minute has.
+struct Minute {
+  CivilTime civil;
+  long double julianDate = 0;
+};
+
+// The sky of a night: ERFA's astrometry parameters (eraApco13: the
+// IAU 2006/2000A precession-nutation, the Earth's place and velocity for
+// the annual aberration, the light deflection by the Sun, the site) worked
+// out once, at the instant reference, and taken for the whole night: over
+// a day they change the places by under 0.5″. Only the Earth's rotation
+// is followed from instant to instant.
+class NightSky {
+ public:
+  NightSky(const Site& site, long double reference);
+
+  const Site& site() const { return site_; }
+
+  // The star at J2000 right ascension ra and declination dec (degrees).
+  ApparentPlace apparent(double ra, double dec) const;
+
+  // Where the place stands at the instant t (eraAtioq).
+  Horizontal horizontal(const ApparentPlace& p, long double t) const;
+
+  // Where the Sun's centre stands at the instant t: its geocentric place
+  // from ERFA's Earth ephemeris (eraEpv00) at t with the annual aberration,
+  // the light time and its parallax (under 9″) left out.
+  Horizontal sun(long double t) const;
+
+  // The instant from `from` to `to` at which the place stands highest:
+  // its first upper culmination (the hour angle 0, from the Earth rotation
+  // angle, which runs at a constant rate) where one falls in the interval,
+  // else the end at which it stands higher.
+  long double highest(const ApparentPlace& p, long double from, long double to) const;
+
+ private:
+  Site site_;
+  eraASTROM astrom_{};
+};
+
+// The whole minute of UTC nearest to t that lies from `from` to `to`; t
+// itself where no whole minute does (an interval shorter than a minute).
+// The Julian date of the minute is sky::julianDate's of its civil time.
+Minute minuteWithin(long double t, long double from, long double to);
+
+// The civil time of UTC of the instant t, to the second.
+CivilTime civilTime(long double t);
+
+// The kinds of twilight, by how far the Sun's centre is below the horizon
+// when it ends in the evening and begins in the morning.
+enum class Twilight { kCivil, kNautical, kAstronomical };
+double depression(Twilight twilight);  // 6°, 12°, 18°
+
+// The dark part of the local night that begins on a date at a site: from
+// the end of the evening twilight to the beginning of the morning twilight,
+// searched for from the local mean noon of the date (12 h UTC less the
+// site's longitude at 15° an hour) to the next one. The Sun's altitude is
+// sampled every kSunStep and each crossing of -depression is bisected to
+// kSunTolerance.
+struct Night {
+  enum Kind {
+    kDark,        // from the evening's end of twilight to the morning's beginning
+    kDarkAllDay,  // the Sun stays below -depression from noon to noon: the whole interval
+    kNoDarkness,  // the Sun stays above -depression (the white nights of high latitudes in summer)
+  } kind = kDark;
+  long double noon = 0, nextNoon = 0;  // the interval searched
+  long double from = 0, to = 0;        // the dark part (kDark, kDarkAllDay)
+  double lowestSun = 0;                // the lowest altitude of the Sun sampled, degrees
+  long double lowestAt = 0;            // when
+};
+constexpr long double kSunStep = 10.0L / 1440;          // ten minutes, in days
+constexpr long double kSunTolerance = 0.01L / 86400;    // a hundredth of a second, in days
+Night darkNight(const Site& site, int year, int month, int day, double depression);
+
+// The local mean noon of a date at a site: 12 h UTC less the longitude at
+// 15° an hour; nothing when the date is none.
+std::optional<long double> localNoon(const Site& site, int year, int month, int day);
+
+}  // namespace sky

@@ -1,0 +1,340 @@
+// vborbit plan: the pairs of the catalogue (or of --stars FILE) that a
+// night at a site shows, with where and when each stands highest and its
+// place and motion then.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <limits>
+
+#include "catalogue/selection.h"
+#include "catalogue/star.h"
+#include "sky/horizon.h"
+#include "sky/motion.h"
+#include "sky/precession.h"
+#include "text/number_reading.h"
+#include "text/number_text.h"
+#include "vborbit/common.h"
+#include "vborbit/plan_report.h"
+
+namespace vborbit {
+namespace {
+
+// The environment variable that names the site.
+constexpr const char* kSiteVariable = "VBORBIT_SITE";
+
+// An interval given by --from and --to may be as long as this: over it the
+// sky of one instant (sky::NightSky) still places a star within 0.01°.
+constexpr long double kLongestInterval = 31;  // days
+
+// The years a night may be in: those of the IAU 2006 precession.
+constexpr int kEarliestYear = static_cast<int>(sky::kIau2006From), kLatestYear = static_cast<int>(sky::kIau2006To);
+
+// MIN:MAX as a range; either may be left empty for no bound. Nothing after
+// saying why it is none.
+std::optional<catalogue::Range> rangeOption(const std::string& option, const std::string& text) {
+  const std::size_t colon = text.find(':');
+  const auto refused = [&](const std::string& why) {
+    fail(option + " \"" + text + "\" " + why);
+    return std::nullopt;
+  };
+  if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos)
+    return refused("is no range: write MIN:MAX (either may be left out)");
+  catalogue::Range r{-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  const std::string ends[] = {text.substr(0, colon), text.substr(colon + 1)};
+  double* const bounds[] = {&r.least, &r.most};
+  for (int k = 0; k < 2; ++k) {
+    if (text::trimmed(ends[k]).empty()) continue;
+    const auto reading = text::parseReal(text::trimmed(ends[k]));
+    if (!reading.ok() || !std::isfinite(reading.value)) return refused("is no range: \"" + ends[k] + "\" is no number");
+    *bounds[k] = reading.value;
+  }
+  if (r.most < r.least) return refused("is no range: its MAX is below its MIN");
+  return r;
+}
+
+// Every option of the selection read; nothing after saying which is wrong.
+std::optional<catalogue::Selection> selectionOf(const Plan& p) {
+  catalogue::Selection s;
+  if (p.rho && !(s.separation = rangeOption("--rho", *p.rho))) return std::nullopt;
+  if (p.dec && !(s.declination = rangeOption("--dec", *p.dec))) return std::nullopt;
+  for (const auto& [option, value] : {std::pair{"--mag", p.mag}, std::pair{"--delta-mag", p.deltaMag}})
+    if (value && !std::isfinite(*value)) {
+      fail(std::string(option) + " " + text::shortestText(*value) + " is no finite magnitude");
+      return std::nullopt;
+    }
+  s.faintest = p.mag, s.largestDifference = p.deltaMag, s.worstGrade = p.grade;
+  return s;
+}
+
+// The site of --site, else of $VBORBIT_SITE; nothing after saying why
+// there is none.
+std::optional<sky::Site> siteOf(const Plan& p, std::string& from) {
+  const char* named = std::getenv(kSiteVariable);
+  if (!p.site && named == nullptr) {
+    fail("no site: give --site LAT,LON[,HEIGHT] (degrees, north and east positive; metres) or set " +
+         std::string(kSiteVariable));
+    return std::nullopt;
+  }
+  from = p.site ? "--site" : kSiteVariable;
+  const std::string text = p.site ? *p.site : named;
+  const sky::SiteReading r = sky::parseSite(text);
+  if (!r.ok()) {
+    fail(from + " \"" + text + "\" " + r.error);
+    return std::nullopt;
+  }
+  return r.site;
+}
+
+sky::Twilight twilightOf(const std::string& name) {
+  if (name == "civil") return sky::Twilight::kCivil;
+  if (name == "nautical") return sky::Twilight::kNautical;
+  return sky::Twilight::kAstronomical;
+}
+
+// A UTC time of an option within the years a plan may be in; nothing after
+// saying why it is none.
+std::optional<sky::UtcReading> utcOption(const std::string& option, const std::string& text) {
+  const sky::UtcReading r = sky::parseUtc(text);
+  if (!r.ok()) {
+    fail(option + " \"" + text + "\" " + r.error);
+    return std::nullopt;
+  }
+  if (r.time.year < kEarliestYear || r.time.year > kLatestYear) {
+    fail(option + " \"" + text + "\" is outside the years " + std::to_string(kEarliestYear) + " to " +
+         std::to_string(kLatestYear));
+    return std::nullopt;
+  }
+  return r;
+}
+
+// The interval of the plan, in the head; a status when there is none, after
+// saying why.
+struct Interval {
+  long double from = 0, to = 0;
+  int status = kExitMatched;
+};
+
+Interval explicitInterval(const Plan& p, PlanHead& head) {
+  if (!p.from || !p.to) return {0, 0, fail("give both --from and --to, the UTC times the plan runs between")};
+  if (p.night) return {0, 0, fail("give --night or --from and --to, not both")};
+  if (p.twilight) return {0, 0, fail("--twilight is for a night (--night); --from and --to are the interval itself")};
+  const auto from = utcOption("--from", *p.from);
+  if (!from) return {0, 0, kExitError};
+  const auto to = utcOption("--to", *p.to);
+  if (!to) return {0, 0, kExitError};
+  if (!(to->julianDate > from->julianDate)) return {0, 0, fail("--to is not after --from")};
+  if (to->julianDate - from->julianDate > kLongestInterval)
+    return {0, 0, fail("--from and --to are more than " + text::shortestText(static_cast<double>(kLongestInterval)) +
+                           " days apart")};
+  head.from = from->time, head.to = to->time;
+  return {from->julianDate, to->julianDate};
+}
+
+Interval nightInterval(const Plan& p, const sky::Site& site, PlanHead& head) {
+  std::optional<sky::UtcReading> date;
+  if (p.night) {
+    date = utcOption("--night", *p.night);
+    if (!date) return {0, 0, kExitError};
+    if (!date->dateOnly) return {0, 0, fail("--night \"" + *p.night + "\" is no date: write 2026-12-25")};
+  } else {
+    date = sky::UtcReading{sky::civilTime(sky::julianDateNow()), 0, true, {}};
+  }
+  const sky::CivilTime& d = date->time;
+  const std::string twilight = p.twilight.value_or("astronomical");
+  head.night = minuteText(d).substr(0, 10);
+  head.twilight = twilight;
+  head.depression = sky::depression(twilightOf(twilight));
+  const sky::Night night = sky::darkNight(site, d.year, d.month, d.day, head.depression);
+  if (night.kind == sky::Night::kNoDarkness) {
+    std::cerr << "vborbit: no darkness on the night of " << *head.night << " at latitude "
+              << text::shortestText(site.latitude) << "\u00b0: the Sun stays above -"
+              << text::shortestText(head.depression) << "\u00b0 (" << twilight << " twilight), its lowest "
+              << text::formatFixed(night.lowestSun, 1, 1) << "\u00b0 about "
+              << minuteText(sky::minuteWithin(night.lowestAt, night.noon, night.nextNoon).civil)
+              << " UTC; give " << (twilight == "civil" ? "" : "a lighter --twilight, or ")
+              << "--from and --to for the plan of an interval\n";
+    return {0, 0, kExitNoMatch};
+  }
+  head.darkAllDay = night.kind == sky::Night::kDarkAllDay;
+  head.from = sky::civilTime(night.from), head.to = sky::civilTime(night.to);
+  return {night.from, night.to};
+}
+
+// What a plan computes with.
+struct Run {
+  const sky::NightSky& sky;
+  long double from, to;
+  const catalogue::Selection& selection;
+  double leastAltitude;
+};
+
+// The row of an orbit that can be computed: none when the selection or the
+// horizon leaves it out. leftOut counts it where its place at the best time
+// cannot be given.
+std::optional<PlanRow> rowOf(const Run& run, const catalogue::Orbit& orbit, const sky::StarEphemeris& star,
+                             std::size_t& leftOut) {
+  if (!catalogue::catalogueAllows(orbit, run.selection)) return std::nullopt;
+  const sky::ApparentPlace apparent = run.sky.apparent(orbit.ra, orbit.dec);
+  const sky::Minute best = sky::minuteWithin(run.sky.highest(apparent, run.from, run.to), run.from, run.to);
+  const sky::Horizontal h = run.sky.horizontal(apparent, best.julianDate);
+  if (!(h.altitude >= run.leastAltitude)) return std::nullopt;
+  // The epoch as vborbit ephem --at reads the minute's text.
+  const double epoch = sky::besselianYear(best.julianDate);
+  const core::EphemerisPoint place = sky::positionAt(star, epoch);
+  if (!sky::precessionHolds(star, epoch) || !sky::isFinitePlace(place)) {
+    ++leftOut;
+    return std::nullopt;
+  }
+  if (run.selection.separation && !run.selection.separation->holds(place.rho)) return std::nullopt;
+  return PlanRow{planStar(orbit), best, epoch, h, place, sky::motionAt(orbit.elements, star, epoch),
+                 catalogue::magnitudeDifference(orbit)};
+}
+
+// The rows, each made once and kept where it was made (a deque moves none
+// as it grows); the plan lists those of listed.
+struct Rows {
+  std::deque<PlanRow> made;
+  std::vector<std::size_t> listed;
+};
+
+// The rows of every orbit of the catalogue: the best of each pair, or every
+// one.
+Rows catalogueRows(const Run& run, catalogue::Catalogue& catalogue, PlanHead& head) {
+  Rows rows;
+  catalogue::BestOfEachPair<std::optional<std::size_t>> best(head.allOrbits ? 0 : catalogue.records());
+  for (std::uint32_t n = 1; n <= catalogue.records(); ++n) {
+    const std::optional<catalogue::Orbit> orbit = catalogue.orbitAt(n);
+    if (!orbit) continue;
+    ++head.orbitsRead;
+    const catalogue::PreparedStar p = catalogue::prepareStar(*orbit, sky::Equinox::kDate);
+    if (!p.error.empty()) {
+      ++head.leftOut;
+      continue;
+    }
+    std::optional<std::size_t> made;
+    if (std::optional<PlanRow> row = rowOf(run, *orbit, p.ephemeris, head.leftOut)) {
+      made = rows.made.size();
+      rows.made.push_back(std::move(*row));
+    }
+    // The choice looks at the orbit whether or not it gives a row: a pair
+    // whose best orbit is left out is left out, not shown by a lesser orbit.
+    if (head.allOrbits) {
+      if (made) rows.listed.push_back(*made);
+    } else {
+      best.offer(*orbit, std::move(made));
+    }
+  }
+  if (!head.allOrbits)
+    for (const std::optional<std::size_t>& k : best.take())
+      if (k) rows.listed.push_back(*k);
+  return rows;
+}
+
+// The rows of the stars of a file, each resolved as vborbit ephem resolves
+// it; worst is the status of the stars that could not be.
+Rows askedRows(const Run& run, catalogue::Catalogue& catalogue, const std::vector<Asked>& asked, const Common& c,
+               PlanHead& head, int& worst) {
+  Rows rows;
+  for (const Asked& a : asked) {
+    Common one = c;
+    one.star = a.star, one.where = a.where, one.equinox = "date";
+    ++head.orbitsRead;
+    const Ready ready = readyStar(catalogue, one);
+    if (!ready.orbit) {
+      worst = std::max(worst, ready.status);
+      continue;
+    }
+    std::size_t leftOut = 0;
+    std::optional<PlanRow> row = rowOf(run, *ready.orbit, ready.star, leftOut);
+    if (leftOut > 0) {
+      fail(a.where + a.star + ": its place at its best time cannot be given (vborbit ephem says why)");
+      worst = std::max(worst, kExitError);
+    }
+    if (row) {
+      rows.listed.push_back(rows.made.size());
+      rows.made.push_back(std::move(*row));
+    }
+  }
+  return rows;
+}
+
+// The rows in the order of --sort, ties by the best time and then the
+// record.
+std::vector<const PlanRow*> sortedRows(const Rows& rows, const std::string& sort) {
+  struct Keyed {
+    double key;
+    long double best;
+    std::uint32_t record;
+    const PlanRow* row;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.listed.size());
+  for (const std::size_t k : rows.listed) {
+    const PlanRow& r = rows.made[k];
+    const double key = sort == "ra"    ? r.orbit.ra
+                       : sort == "rho" ? r.place.rho
+                       : sort == "mag" ? r.orbit.primaryMagnitude.value_or(std::numeric_limits<double>::infinity())
+                                       : 0;
+    keyed.push_back({key, r.best.julianDate, r.orbit.record, &r});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.key != b.key) return a.key < b.key;
+    if (a.best != b.best) return a.best < b.best;
+    return a.record < b.record;
+  });
+  std::vector<const PlanRow*> sorted;
+  sorted.reserve(keyed.size());
+  for (const Keyed& k : keyed) sorted.push_back(k.row);
+  return sorted;
+}
+
+}  // namespace
+
+int runPlan(const Common& c, const Plan& p) {
+  PlanHead head;
+  const std::optional<sky::Site> site = siteOf(p, head.siteFrom);
+  if (!site) return kExitError;
+  head.site = *site;
+  const std::optional<catalogue::Selection> selection = selectionOf(p);
+  if (!selection) return kExitError;
+  head.selection = *selection;
+  head.leastAltitude = p.altitude;
+  head.sort = p.sort;
+  head.allOrbits = p.allOrbits;
+  if (p.allOrbits && p.starsFile) return fail("--all-orbits is for the whole catalogue, not --stars");
+  const Interval interval = p.from || p.to ? explicitInterval(p, head) : nightInterval(p, *site, head);
+  if (interval.status != kExitMatched) return interval.status;
+  head.fromMinute = sky::minuteWithin(interval.from, interval.from - 1, interval.to + 1);
+  head.toMinute = sky::minuteWithin(interval.to, interval.from - 1, interval.to + 1);
+
+  std::optional<std::vector<Asked>> asked;
+  if (p.starsFile) {
+    asked = starsInFile(*p.starsFile);
+    if (!asked) return kExitError;
+    if (asked->empty()) return fail(noStarIn(*p.starsFile));
+  }
+  auto catalogue = openCatalogue(c);
+  if (!catalogue) return kExitError;
+  head.catalogue = catalogue->path();
+  head.fromStarsFile = asked.has_value();
+
+  const sky::NightSky sky(*site, (interval.from + interval.to) / 2);
+  const Run run{sky, interval.from, interval.to, *selection, p.altitude};
+  int worst = kExitMatched;
+  const Rows rows = asked ? askedRows(run, *catalogue, *asked, c, head, worst) : catalogueRows(run, *catalogue, head);
+  if (rows.listed.empty()) {
+    if (worst == kExitMatched || !asked) {
+      std::cerr << "vborbit: no pair passes the selection " << (head.night ? "on the night of " + *head.night : "from " + minuteText(head.from) + " to " + minuteText(head.to) + " UTC")
+                << " (" << head.orbitsRead << (asked ? " stars asked for" : " orbits read") << ")\n";
+      return kExitNoMatch;
+    }
+    return worst;
+  }
+  writePlan(std::cout, formatOf(c.format), head, sortedRows(rows, p.sort));
+  const int written = finish();
+  return written != kExitMatched ? written : worst != kExitMatched ? kExitSomeFailed : kExitMatched;
+}
+
+}  // namespace vborbit
