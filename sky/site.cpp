@@ -10,6 +10,7 @@ namespace sky {
 namespace {
 
 SiteReading refused(std::string why) { return {{}, std::move(why)}; }
+SiteReading offEarth(std::string why) { return {{}, std::move(why), true}; }
 
 }  // namespace
 
@@ -26,13 +27,13 @@ SiteReading parseSite(std::string_view text) {
   }
   const Site site{values[0], values[1], values[2]};
   if (!(site.latitude >= -90 && site.latitude <= 90))
-    return refused("is no place on Earth: the latitude " + text::shortestText(site.latitude) +
+    return offEarth("is no place on Earth: the latitude " + text::shortestText(site.latitude) +
                    " is not from -90 to 90 degrees (north positive)");
   if (!(site.longitude >= -180 && site.longitude <= 180))
-    return refused("is no place on Earth: the longitude " + text::shortestText(site.longitude) +
+    return offEarth("is no place on Earth: the longitude " + text::shortestText(site.longitude) +
                    " is not from -180 to 180 degrees (east positive, west negative)");
   if (!(site.height >= kLowestHeight && site.height <= kHighestHeight))
-    return refused("is no place on Earth: the height " + text::shortestText(site.height) + " m is not from " +
+    return offEarth("is no place on Earth: the height " + text::shortestText(site.height) + " m is not from " +
                    text::shortestText(kLowestHeight) + " to " + text::shortestText(kHighestHeight) + " m");
   return {site, {}};
 }

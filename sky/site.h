@@ -20,6 +20,7 @@ constexpr double kLowestHeight = -500, kHighestHeight = 9000;
 struct SiteReading {
   Site site;
   std::string error;  // empty when the text was read
+  bool offEarth = false;  // the text gave numbers, but no place on Earth
   bool ok() const { return error.empty(); }
 };
 

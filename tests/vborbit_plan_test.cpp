@@ -222,9 +222,9 @@ TEST(VborbitPlan, RefusalsAreOneLineWithTheirStatus) {
     const char* message;
   } cases[] = {
       {{"plan", "--night", kNight}, 2, "no site: give --site LAT,LON[,HEIGHT]"},
-      {{"plan", "--site", "95,14", "--night", kNight}, 2, "--site \"95,14\" is no place on Earth: the latitude 95"},
-      {{"plan", "--site", "50,200", "--night", kNight}, 2, "--site \"50,200\" is no place on Earth: the longitude 200"},
-      {{"plan", "--site", "50,14,-3000", "--night", kNight}, 2, "--site \"50,14,-3000\" is no place on Earth: the height"},
+      {{"plan", "--site", "95,14", "--night", kNight}, 1, "--site \"95,14\" is no place on Earth: the latitude 95"},
+      {{"plan", "--site", "50,200", "--night", kNight}, 1, "--site \"50,200\" is no place on Earth: the longitude 200"},
+      {{"plan", "--site", "50,14,-3000", "--night", kNight}, 1, "--site \"50,14,-3000\" is no place on Earth: the height"},
       {{"plan", "--site", "50", "--night", kNight}, 2, "--site \"50\" is no site: write LAT,LON"},
       {{"plan", "--site", "70,25", "--night", "2026-06-21"}, 1,
        "no darkness on the night of 2026-06-21 at latitude 70\u00b0: the Sun stays above -18\u00b0"},

@@ -282,8 +282,8 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
   addFormat(pl, s.plan, "text (a head and aligned columns), csv or json; default text");
   pl->footer(
       "Altitudes are geometric (no refraction), UT1 is taken as UTC and proper motion is left out. Exit status: 0 "
-      "done, 1 no darkness or no pair passes, 2 bad input or no catalogue, 3 of --stars some could not be "
-      "computed.\n");
+      "done, 1 no darkness, no pair passes or a site that is no place on Earth, 2 bad input or no catalogue, 3 of "
+      "--stars some could not be computed.\n");
   pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });
 }
 

@@ -69,8 +69,11 @@ std::optional<catalogue::Selection> selectionOf(const Plan& p) {
 }
 
 // The site of --site, else of $VBORBIT_SITE; nothing after saying why
-// there is none.
-std::optional<sky::Site> siteOf(const Plan& p, std::string& from) {
+// there is none, and status the status to end with then: a text that is no
+// site is bad input, a site that is no place on Earth a plan with nothing
+// in it, as find's no match.
+std::optional<sky::Site> siteOf(const Plan& p, std::string& from, int& status) {
+  status = kExitError;
   const char* named = std::getenv(kSiteVariable);
   if (!p.site && named == nullptr) {
     fail("no site: give --site LAT,LON[,HEIGHT] (degrees, north and east positive; metres) or set " +
@@ -82,6 +85,7 @@ std::optional<sky::Site> siteOf(const Plan& p, std::string& from) {
   const sky::SiteReading r = sky::parseSite(text);
   if (!r.ok()) {
     fail(from + " \"" + text + "\" " + r.error);
+    if (r.offEarth) status = kExitNoMatch;
     return std::nullopt;
   }
   return r.site;
@@ -294,8 +298,9 @@ std::vector<const PlanRow*> sortedRows(const Rows& rows, const std::string& sort
 
 int runPlan(const Common& c, const Plan& p) {
   PlanHead head;
-  const std::optional<sky::Site> site = siteOf(p, head.siteFrom);
-  if (!site) return kExitError;
+  int status = kExitMatched;
+  const std::optional<sky::Site> site = siteOf(p, head.siteFrom, status);
+  if (!site) return status;
   head.site = *site;
   const std::optional<catalogue::Selection> selection = selectionOf(p);
   if (!selection) return kExitError;
