@@ -178,22 +178,57 @@ std::size_t widestStep(const std::vector<SkyOffset>& curve) {
   return best;
 }
 
-// Lines of text broken at blanks so that none is wider than width where a
-// break allows; a word wider than that stands on a line of its own.
+// The text split at each run of three blanks, which part the pieces of a
+// title line ("Sirius   WDS 06451-1643   ADS 5423"), the blanks kept on the
+// piece before.
+std::vector<std::string> piecesOf(const std::string& line) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = line.find("   "); at != std::string::npos; at = line.find("   ", start)) {
+    const std::size_t next = line.find_first_not_of(' ', at);
+    if (next == std::string::npos) break;
+    pieces.push_back(line.substr(start, next - start));
+    start = next;
+  }
+  pieces.push_back(line.substr(start));
+  return pieces;
+}
+
+// Lines of text broken so that none is wider than width where a break
+// allows: between the pieces of a title line where they fit, else at
+// single blanks; a word wider than width stands on a line of its own.
 std::vector<std::string> wrapped(const std::string& line, double width, double fontSize, bool bold,
                                  const TextWidth& measure) {
+  auto fits = [&](const std::string& text) { return measure(text::trimmed(text), fontSize, bold) <= width; };
   std::vector<std::string> lines;
   std::string current;
-  for (const std::string& word : text::splitOn(line, ' ')) {
-    const std::string longer = current.empty() ? word : current + " " + word;
-    if (!current.empty() && measure(longer, fontSize, bold) > width) {
-      lines.push_back(current);
-      current = word;
-    } else {
-      current = longer;
+  auto flush = [&] {
+    if (!current.empty()) lines.emplace_back(text::trimmed(current));
+    current.clear();
+  };
+  for (const std::string& piece : piecesOf(line)) {
+    if (fits(current + piece)) {
+      current += piece;
+      continue;
     }
+    flush();
+    if (fits(piece)) {
+      current = piece;
+      continue;
+    }
+    for (const std::string& word : text::splitOn(std::string(text::trimmed(piece)), ' ')) {
+      const std::string longer = current.empty() ? word : current + " " + word;
+      if (!current.empty() && !fits(longer)) {
+        flush();
+        current = word;
+      } else {
+        current = longer;
+      }
+    }
+    flush();
   }
-  lines.push_back(current);
+  flush();
+  if (lines.empty()) lines.emplace_back();
   return lines;
 }
 
@@ -600,10 +635,17 @@ void placeLabels(Builder& b, const TickSet& ticks, const PlacedTicks& placed) {
   tryPlace(makeLabel(b.measure, {}, "periastron", Label::kMiddle, kSmallFont * u, Label::kPeriastron),
            p.orbits.front().periastron, outward(motionAt(orbit, t0), periastron, b.centre), (kPeriastronRadius + 2) * u);
   // Ticks at one place (the first and the last of a whole revolution) get
-  // one label.
+  // one label, and a tick under a marked place none: the mark's label says
+  // its epoch.
+  auto underAMark = [&](PicturePoint q) {
+    return std::any_of(p.orbits.front().marks.begin(), p.orbits.front().marks.end(), [&](PicturePoint m) {
+      return std::hypot(q.x - m.x, q.y - m.y) < 2 * kMarkRadius * u;
+    });
+  };
   for (const std::size_t k : spacedLabels(placed.places, 2 * kSmallFont * u))
-    tryPlace(makeLabel(b.measure, {}, ticks.labels[k], Label::kMiddle, kSmallFont * u, Label::kTick), placed.places[k],
-             placed.normals[k], (kTickHalfLength + 1.5) * u);
+    if (!underAMark(placed.places[k]))
+      tryPlace(makeLabel(b.measure, {}, ticks.labels[k], Label::kMiddle, kSmallFont * u, Label::kTick), placed.places[k],
+               placed.normals[k], (kTickHalfLength + 1.5) * u);
 }
 
 std::vector<std::string> captionLines(const PlotRequest& r, const TickSet& ticks, bool nodes) {
