@@ -319,8 +319,7 @@ TickSet phaseTicks(const core::OrbitalElements& el, double from, double to) {
   const Step step = niceStep(higher - lower, kMostTicks);
   const long long perRevolution = step.power < 0 ? llroundl(1 / static_cast<Real>(step.value())) : 1;
   TickSet t;
-  std::vector<double> phases = multiplesWithin(step, lower, higher);
-  for (const double phase : phases) {
+  for (const double phase : multiplesWithin(step, lower, higher)) {
     const long long k = llroundl(phase / static_cast<Real>(step.value()));
     const long long within = ((k % perRevolution) + perRevolution) % perRevolution;
     t.epochs.push_back(static_cast<double>(t0 + phase * period));
@@ -330,13 +329,17 @@ TickSet phaseTicks(const core::OrbitalElements& el, double from, double to) {
     std::reverse(t.epochs.begin(), t.epochs.end());
     std::reverse(t.labels.begin(), t.labels.end());
   }
-  // The range in phases counted on through the revolutions, so that a
-  // whole one reads 0.0 to 1.0.
-  TickSet counted;
-  if (period < 0) std::reverse(phases.begin(), phases.end());
-  for (const double phase : phases) counted.labels.push_back(epochText(phase, step.decimals()));
+  // The range as the first and last phases drawn, each with its epoch: in
+  // years to two decimals, or by its date for a period under a year.
+  auto when = [&](double epoch) {
+    return fabsl(period) >= 1 ? epochText(epoch, kMarkDecimals) : dateText(sky::julianDateOfBesselianYear(epoch));
+  };
+  std::string range = "none";
+  if (t.labels.size() == 1) range = "at " + t.labels.front() + " (" + when(t.epochs.front()) + ")";
+  if (t.labels.size() > 1)
+    range = t.labels.front() + " (" + when(t.epochs.front()) + ") to " + t.labels.back() + " (" + when(t.epochs.back()) + ")";
   t.caption = "ticks every " + epochText(step.value(), step.decimals()) + " in phase from periastron (T0 = " +
-              epochText(el.periastronTime, 4) + "), " + rangeText(counted);
+              epochText(el.periastronTime, 4) + "), " + range;
   return t;
 }
 

@@ -320,7 +320,7 @@ TEST(PlotLayout, TicksAsYearsDatesAndPhase) {
       {"months", plot::TickStyle::kDates, 0.9, 2027.0, 2027.9, "2027-01-01", "2027-11-01", 11,
        "ticks on the 1st of every month, 2027-01-01 to 2027-11-01"},
       {"phase", plot::TickStyle::kPhase, 0.05, 2027.0, 2027.05, "0.0", "0.0", 11,
-       "ticks every 0.1 in phase from periastron (T0 = 2027.0000), 0.0 to 1.0"},
+       "ticks every 0.1 in phase from periastron (T0 = 2027.0000), 0.0 (2026-12-31) to 0.0 (2027-01-18)"},
   };
   for (const auto& c : cases) {
     plot::PlotRequest r;
