@@ -44,8 +44,8 @@ struct OrbitStyle {
 constexpr OrbitStyle kOrbitStyles[] = {
     {kInk, 0, 0, kCurveWidth},
     {{0.0, 0.5, 0.42}, 4, 2, kCurveWidth},      // teal, dashed
-    {{0.8, 0.4, 0.0}, 0.01, 1.8, kCurveWidth * 1.3},  // orange, dotted (round caps)
-    {{0.5, 0.2, 0.6}, 5, 1.5, kCurveWidth},     // purple, long dashes
+    {{0.45, 0.25, 0.65}, 0.01, 1.8, kCurveWidth * 1.3},  // purple, dotted (round caps)
+    {{0.55, 0.45, 0.0}, 6, 1.5, kCurveWidth},           // olive, long dashes
 };
 const OrbitStyle& styleOf(int k) { return kOrbitStyles[static_cast<std::size_t>(k) % std::size(kOrbitStyles)]; }
 

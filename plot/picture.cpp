@@ -685,16 +685,16 @@ std::optional<Format> formatOf(std::string_view path) {
   return std::nullopt;
 }
 
-SizeReading readSize(std::string_view text, Format format) {
-  const std::string quoted = "--size \"" + std::string(text) + "\": ";
+SizeReading readSize(std::optional<std::string_view> given, Format format) {
+  if (!given) return {format == Format::kPng ? kDefaultPixels : kColumnWidth, {}};
+  const std::string_view text = *given;
   if (format == Format::kPng) {
-    if (text.empty()) return {kDefaultPixels, {}};
     const auto n = text::parseUnsigned(text);
     if (!text::allDigits(text) || !n.ok() || n.value < kLeastPixels || n.value > kMostPixels)
-      return {0, quoted + "a PNG's size is its width in whole pixels, 200 to 4000"};
+      return {0, "a PNG's size is its width in whole pixels, " + text::shortestText(kLeastPixels) + " to " +
+                     text::shortestText(kMostPixels)};
     return {static_cast<double>(n.value), {}};
   }
-  if (text.empty()) return {kColumnWidth, {}};
   const struct {
     std::string_view unit;
     long double points;
@@ -709,9 +709,10 @@ SizeReading readSize(std::string_view text, Format format) {
     if (v.ok() && plain && points >= kLeastPoints && points <= kMostPoints) return {points, {}};
     break;
   }
-  return {0, quoted + (format == Format::kPdf ? "a PDF" : "an SVG") +
-                 " picture is 120 to 1440 pt wide (4.23 to 50.8 cm), given in points (241) or as a length "
-                 "(241pt, 8.5cm, 85mm, 3.35in)"};
+  auto centimetres = [](double points) { return text::formatFixed(static_cast<double>(points * 2.54L / 72), 0, 2); };
+  return {0, std::string(format == Format::kPdf ? "a PDF" : "an SVG") + " picture is " + text::shortestText(kLeastPoints) +
+                 " to " + text::shortestText(kMostPoints) + " pt wide (" + centimetres(kLeastPoints) + " to " +
+                 centimetres(kMostPoints) + " cm), given in points (241) or as a length (241pt, 8.5cm, 85mm, 3.35in)"};
 }
 
 TickStyle defaultTickStyle(double period) {

@@ -31,18 +31,18 @@ std::optional<Format> formatOf(std::string_view path);
 
 constexpr double kColumnWidth = 8.5 * 72 / 2.54;  // points: 8.5 cm, a journal's column (240.9 pt)
 constexpr double kDefaultPixels = 800;            // a PNG's default width
-constexpr double kLeastPixels = 200, kMostPixels = 4000;  // a PNG of 4000 pixels takes about 90 MB while drawn
+constexpr double kLeastPixels = 200, kMostPixels = 4000;  // a PNG 4000 pixels wide takes about 80 MB while drawn
 constexpr double kLeastPoints = 120, kMostPoints = 1440;  // 4.2 cm to 50.8 cm (20 in)
 
 // The width --size asks for, in the unit of the format, or why it is none:
 // for a PNG whole pixels (800); for a PDF or an SVG points, as a number
 // (241) or a length with its unit, pt, cm, mm or in (241pt, 8.5cm, 85mm,
-// 3.35in). The default (an empty text) is kDefaultPixels or kColumnWidth.
+// 3.35in). Without a text, kDefaultPixels or kColumnWidth.
 struct SizeReading {
   double width = 0;
-  std::string error;  // empty when the size was read
+  std::string error;  // what sizes the format takes; empty when the size was read
 };
-SizeReading readSize(std::string_view text, Format format);
+SizeReading readSize(std::optional<std::string_view> text, Format format);
 
 // How the tick marks along the orbit are labelled: decimal years, calendar
 // dates (UTC) or the phase from periastron.

@@ -238,7 +238,7 @@ TEST_F(PlotDrawing, PngAndPdfAreValidFilesOfTheAskedSize) {
   EXPECT_EQ(big(20), ceiling(picture.height));
 
   // The default PDF: a journal's column, 8.5 cm wide.
-  request.width = plot::readSize("", plot::Format::kPdf).width;
+  request.width = plot::readSize(std::nullopt, plot::Format::kPdf).width;
   const plot::Picture column = plot::layOutDrawn(request);
   const fs::path pdf = write("sirius.pdf", column);
   const std::string bytes = testsupport::readFile(pdf);

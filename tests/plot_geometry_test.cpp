@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/thiele_innes.h"
@@ -360,13 +362,14 @@ TEST(PlotLayout, NoLineOfNodesFaceOn) {
 
 TEST(PlotSize, PixelsForPngPointsOrLengthsForPdfAndSvg) {
   const struct {
-    const char* text;
+    std::optional<std::string_view> text;  // none: not given
     plot::Format format;
     double width;  // 0: refused
   } cases[] = {
-      {"", plot::Format::kPng, 800},
-      {"", plot::Format::kPdf, 8.5 * 72 / 2.54},
-      {"", plot::Format::kSvg, 8.5 * 72 / 2.54},
+      {std::nullopt, plot::Format::kPng, 800},
+      {std::nullopt, plot::Format::kPdf, 8.5 * 72 / 2.54},
+      {std::nullopt, plot::Format::kSvg, 8.5 * 72 / 2.54},
+      {"", plot::Format::kSvg, 0},
       {"640", plot::Format::kPng, 640},
       {"241", plot::Format::kPdf, 241},
       {"241pt", plot::Format::kSvg, 241},
@@ -387,11 +390,12 @@ TEST(PlotSize, PixelsForPngPointsOrLengthsForPdfAndSvg) {
   };
   for (const auto& c : cases) {
     const plot::SizeReading r = plot::readSize(c.text, c.format);
+    const std::string_view named = c.text.value_or("(none)");
     if (c.width == 0) {
-      EXPECT_NE(r.error, "") << c.text;
+      EXPECT_NE(r.error, "") << named;
     } else {
-      EXPECT_EQ(r.error, "") << c.text;
-      EXPECT_NEAR(r.width, c.width, 1e-9) << c.text;
+      EXPECT_EQ(r.error, "") << named;
+      EXPECT_NEAR(r.width, c.width, 1e-9) << named;
     }
   }
 }

@@ -69,11 +69,12 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
       {"range backwards", {"ADS5423", "--from", "2030", "--to", "2020"}, 2, "vborbit: --to is before --from\n"},
       {"bad mark", {"ADS5423", "--mark", "soon"}, 2, "vborbit: --mark \"soon\""},
       {"size too small", {"ADS5423", "--size", "20"}, 2,
-       "vborbit: --size \"20\": an SVG picture is 120 to 1440 pt wide (4.23 to 50.8 cm), given in points (241) or "
+       "vborbit: --size \"20\": an SVG picture is 120 to 1440 pt wide (4.23 to 50.80 cm), given in points (241) or "
        "as a length (241pt, 8.5cm, 85mm, 3.35in)\n"},
       {"a length for a PNG", {"ADS5423", "-o", "s.png", "--size", "8.5cm"}, 2,
        "vborbit: --size \"8.5cm\": a PNG's size is its width in whole pixels, 200 to 4000\n"},
       {"no unit known", {"ADS5423", "-o", "s.pdf", "--size", "3pc"}, 2, "vborbit: --size \"3pc\": a PDF picture is"},
+      {"empty size", {"ADS5423", "--size", ""}, 2, "vborbit: --size \"\": an SVG picture is"},
       {"unknown ticks", {"ADS5423", "--ticks", "months"}, 2, "--ticks: months not in {years,dates,phase}"},
   };
   for (const auto& c : cases) {

@@ -138,7 +138,7 @@ int runPlot(const Common& c, const Plot& p) {
     return fail("cannot tell the format of " + *p.output + ": its name must end in .svg, .png or .pdf");
   const plot::Format format = p.output ? *plot::formatOf(*p.output) : plot::Format::kSvg;
   const plot::SizeReading size = plot::readSize(p.size, format);
-  if (!size.error.empty()) return fail(size.error);
+  if (!size.error.empty()) return fail("--size \"" + *p.size + "\": " + size.error);
   const long double now = sky::julianDateNow();
   plot::PlotOptions options;
   options.now = sky::besselianYear(now);

@@ -51,8 +51,8 @@ struct Fit {
 struct Plot {
   std::optional<std::string> output, measures, from, to;
   std::vector<std::string> marks;
-  std::string size;   // --size: pixels, points or a length; empty for the format's default
-  std::string ticks;  // --ticks years|dates|phase; empty for the default by period
+  std::optional<std::string> size;  // --size: pixels, points or a length; none for the format's default
+  std::string ticks;                // --ticks years|dates|phase; empty for the default by period
   bool allOrbits = false;  // --all-orbits: every orbit of the pair
   std::string equinox = "date";
 };
