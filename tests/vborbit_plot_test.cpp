@@ -156,6 +156,15 @@ TEST(VborbitPlot, AllOrbitsOfThePairWithTheirLegend) {
   EXPECT_NE(svg.find(">grade 2, Pbx2000b (record 2, P = 4.895 y)</text>"), std::string::npos);
   EXPECT_NE(svg.find(">grade 2, Hrt1996a (record 1, P = 9.741 y)</text>"), std::string::npos);
   EXPECT_EQ(svg.find("Bnd2017"), std::string::npos);
+  // Asked for by its record, the same.
+  const testsupport::RunResult byRecord = testsupport::runProgram(
+      VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "--record", "1", "--all-orbits", "--mark", "2027", "-o", "r.svg"},
+      dir.path());
+  ASSERT_EQ(byRecord.status, 0) << byRecord.err;
+  const std::string asked = testsupport::readFile(dir.path() / "r.svg");
+  EXPECT_NE(asked.find(">grade 2, Hrt1996a (record 1, P = 9.741 y)</text>"), std::string::npos);
+  EXPECT_NE(asked.find(">grade 2, Pbx2000b (record 2, P = 4.895 y)</text>"), std::string::npos);
+  EXPECT_LT(asked.find("Hrt1996a (record 1"), asked.find("Pbx2000b (record 2")) << "the chosen orbit first";
   // Without it, one orbit and no legend.
   const testsupport::RunResult one = testsupport::runProgram(
       VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "HO 276", "--mark", "2027", "-o", "one.svg"}, dir.path());

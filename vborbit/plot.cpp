@@ -115,12 +115,17 @@ plot::TickStyle tickStyleOf(const std::string& name) {
   return plot::TickStyle::kYears;
 }
 
-// The pair's other orbits beside the chosen one, in the catalogue's order;
-// false after saying why one cannot be drawn.
+// The pair's other orbits beside the chosen one, in the catalogue's order:
+// those its WDS designation (else its name) finds, of its pair, however
+// the chosen one was asked for (--record too); false after saying why one
+// cannot be drawn.
 bool addOtherOrbits(catalogue::Catalogue& catalogue, const Common& c, const catalogue::Orbit& chosen,
                     const plot::PlotOptions& options, plot::StarPlot& star) {
   const std::string pair = catalogue::pairKey(chosen.wds, chosen.name);
-  for (const catalogue::Orbit& o : matchingOrbits(catalogue, c)) {
+  Common byPair = c;
+  byPair.record.reset();
+  byPair.star = chosen.wds.empty() ? chosen.name : chosen.wds;
+  for (const catalogue::Orbit& o : matchingOrbits(catalogue, byPair)) {
     if (o.record == chosen.record || catalogue::pairKey(o.wds, o.name) != pair) continue;
     const std::string problem = o.problem.empty() ? plot::addOrbit(star, o, options, legendOf(o)) : o.problem;
     if (!problem.empty()) {
