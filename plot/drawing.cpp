@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "text/file_write.h"
+#include "text/number_text.h"
 
 namespace plot {
 namespace {
@@ -31,13 +32,37 @@ constexpr Colour kMeasure{0.12, 0.37, 0.75};
 constexpr Colour kFlaggedMeasure{0.85, 0.45, 0.05};  // orange: a flip, an outlier, a row left out
 constexpr Colour kMark{0.82, 0.1, 0.1};
 
-// Sizes in units of a picture of the default size.
-constexpr double kCurveWidth = 1.5, kThinLine = 1, kTickWidth = 1.2;
-constexpr double kPrimaryRadius = 4.5, kMarkRadius = 5, kMeasureRadius = 3, kPeriastronRadius = 4;
-constexpr double kArrowLength = 12, kArrowHalfWidth = 5;
-constexpr double kDash = 6, kGap = 4;
+constexpr double kDash = 3.3, kGap = 2.2;  // the line of nodes, in the units of picture.h
+
+// The styles of the orbits, the picture's own first: a colour, a dash
+// pattern (none: solid) and a width, cycling after the last.
+struct OrbitStyle {
+  Colour colour;
+  double dash, gap;
+  double width;
+};
+constexpr OrbitStyle kOrbitStyles[] = {
+    {kInk, 0, 0, kCurveWidth},
+    {{0.0, 0.5, 0.42}, 4, 2, kCurveWidth},      // teal, dashed
+    {{0.45, 0.25, 0.65}, 0.01, 1.8, kCurveWidth * 1.3},  // purple, dotted (round caps)
+    {{0.55, 0.45, 0.0}, 6, 1.5, kCurveWidth},           // olive, long dashes
+};
+const OrbitStyle& styleOf(int k) { return kOrbitStyles[static_cast<std::size_t>(k) % std::size(kOrbitStyles)]; }
 
 void setColour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+void setStyle(cairo_t* cr, const OrbitStyle& s, double unit) {
+  setColour(cr, s.colour);
+  cairo_set_line_width(cr, s.width * unit);
+  cairo_set_line_cap(cr, s.dash < 0.1 && s.gap > 0 ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+  const double dashes[] = {s.dash * unit, s.gap * unit};
+  cairo_set_dash(cr, dashes, s.gap > 0 ? 2 : 0, 0);
+}
+
+void plainLine(cairo_t* cr) {
+  cairo_set_dash(cr, nullptr, 0, 0);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
 
 void strokeSegment(cairo_t* cr, const Segment& s) {
   cairo_move_to(cr, s.from.x, s.from.y);
@@ -49,6 +74,12 @@ void fillDot(cairo_t* cr, PicturePoint at, double radius) {
   cairo_new_sub_path(cr);
   cairo_arc(cr, at.x, at.y, radius, 0, 2 * std::numbers::pi);
   cairo_fill(cr);
+}
+
+void strokeRing(cairo_t* cr, PicturePoint at, double radius) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, at.x, at.y, radius, 0, 2 * std::numbers::pi);
+  cairo_stroke(cr);
 }
 
 // A filled arrowhead with its point at tip, pointing along the unit direction (dx, dy).
@@ -78,46 +109,122 @@ std::string validUtf8(const std::string& text) {
   return Json::parse(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)).get<std::string>();
 }
 
-// The text centred vertically on its point: the baseline half the font's
-// ascent less its descent below it.
-void drawLabel(cairo_t* cr, const Label& label) {
-  cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
-                         label.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, label.fontSize);
-  const std::string utf8 = validUtf8(label.text);
-  cairo_text_extents_t text;
-  cairo_text_extents(cr, utf8.c_str(), &text);
-  cairo_font_extents_t font;
-  cairo_font_extents(cr, &font);
-  double x = label.at.x;
-  if (label.anchor == Label::kMiddle) x -= text.x_advance / 2;
-  if (label.anchor == Label::kEnd) x -= text.x_advance;
-  cairo_move_to(cr, x, label.at.y + (font.ascent - font.descent) / 2);
-  cairo_show_text(cr, utf8.c_str());
+Colour colourOf(const Label& l) {
+  switch (l.role) {
+    case Label::kGrid:
+      return kGridText;
+    case Label::kMark:
+      return kMark;
+    default:
+      return kInk;
+  }
 }
 
-void drawOrbit(cairo_t* cr, const Picture& p) {
-  const double u = p.unit;
-  setColour(cr, kNodeLine);
-  cairo_set_line_width(cr, kThinLine * u);
-  const double dashes[] = {kDash * u, kGap * u};
-  cairo_set_dash(cr, dashes, 2, 0);
-  strokeSegment(cr, p.lineOfNodes);
-  cairo_set_dash(cr, nullptr, 0, 0);
+// Unhinted metrics: the advance of a text is then the same on every
+// surface and at every size, as the layout measured it, not rounded to
+// the pixels of an image.
+void unhinted(cairo_t* cr) {
+  std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> options(cairo_font_options_create(),
+                                                                                      cairo_font_options_destroy);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options.get());
+}
 
-  setColour(cr, kInk);
-  cairo_set_line_width(cr, kCurveWidth * u);
+void selectFont(cairo_t* cr, double size, bool bold) {
+  cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size);
+}
+
+// Where a label's text begins: its start, and its baseline half the
+// font's ascent less its descent below its point, so that it is centred
+// on the point vertically.
+struct TextStart {
+  double x, baseline, advance;
+  std::string utf8;
+};
+TextStart startOf(cairo_t* cr, const Label& label) {
+  selectFont(cr, label.fontSize, label.bold);
+  TextStart start{label.at.x, 0, 0, validUtf8(label.text)};
+  cairo_text_extents_t text;
+  cairo_text_extents(cr, start.utf8.c_str(), &text);
+  cairo_font_extents_t font;
+  cairo_font_extents(cr, &font);
+  if (label.anchor == Label::kMiddle) start.x -= text.x_advance / 2;
+  if (label.anchor == Label::kEnd) start.x -= text.x_advance;
+  start.baseline = label.at.y + (font.ascent - font.descent) / 2;
+  start.advance = text.x_advance;
+  return start;
+}
+
+void drawLabel(cairo_t* cr, const Label& label) {
+  const TextStart start = startOf(cr, label);
+  setColour(cr, colourOf(label));
+  cairo_move_to(cr, start.x, start.baseline);
+  cairo_show_text(cr, start.utf8.c_str());
+}
+
+std::string svgNumber(double v) { return text::formatFixed(v, 0, 3); }
+
+std::string xmlEscaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// The labels as SVG <text> elements, each at the start and baseline cairo
+// gives it, in the font cairo draws the other formats' texts with, and as
+// long as cairo's advance (textLength), so that a browser's own spacing
+// of the glyphs (its kerning, its rounding) keeps it in its box.
+std::string svgTexts(cairo_t* cr, const Picture& p) {
+  std::string out = "<g font-family=\"" + std::string(kFontFamily) + ", sans-serif\">\n";
+  for (const Label& l : p.labels) {
+    const TextStart start = startOf(cr, l);
+    const Colour c = colourOf(l);
+    auto channel = [](double v) { return std::to_string(static_cast<int>(std::lround(v * 255))); };
+    out += "<text x=\"" + svgNumber(start.x) + "\" y=\"" + svgNumber(start.baseline) + "\" font-size=\"" +
+           svgNumber(l.fontSize) + "\" textLength=\"" + svgNumber(start.advance) +
+           "\" lengthAdjust=\"spacingAndGlyphs\"" + (l.bold ? " font-weight=\"bold\"" : "") + " fill=\"rgb(" + channel(c.r) + "," +
+           channel(c.g) + "," + channel(c.b) + ")\" xml:space=\"preserve\">" + xmlEscaped(start.utf8) + "</text>\n";
+  }
+  return out + "</g>\n";
+}
+
+void drawOrbits(cairo_t* cr, const Picture& p) {
+  const double u = p.unit;
+  if (p.lineOfNodes) {
+    setColour(cr, kNodeLine);
+    cairo_set_line_width(cr, kThinLine * u);
+    const double dashes[] = {kDash * u, kGap * u};
+    cairo_set_dash(cr, dashes, 2, 0);
+    strokeSegment(cr, *p.lineOfNodes);
+    plainLine(cr);
+  }
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  for (std::size_t k = 0; k < p.curve.size(); ++k)
-    (k == 0 ? cairo_move_to : cairo_line_to)(cr, p.curve[k].x, p.curve[k].y);
-  cairo_close_path(cr);
-  cairo_stroke(cr);
+  // The others first, so that the picture's own orbit is drawn over them.
+  for (std::size_t n = p.orbits.size(); n-- > 0;) {
+    const DrawnOrbit& o = p.orbits[n];
+    setStyle(cr, styleOf(o.style), u);
+    for (std::size_t k = 0; k < o.curve.size(); ++k)
+      (k == 0 ? cairo_move_to : cairo_line_to)(cr, o.curve[k].x, o.curve[k].y);
+    cairo_close_path(cr);
+    cairo_stroke(cr);
+    plainLine(cr);
+    cairo_set_line_width(cr, kThinLine * u * 1.5);
+    strokeRing(cr, o.periastron, kPeriastronRadius * u);
+  }
+  setColour(cr, kInk);
   cairo_set_line_width(cr, kTickWidth * u);
   for (const Segment& tick : p.ticks) strokeSegment(cr, tick);
   fillArrowhead(cr, p.motionTip, p.motion.east, p.motion.north, u);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, p.periastron.at.x, p.periastron.at.y, kPeriastronRadius * u, 0, 2 * std::numbers::pi);
-  cairo_stroke(cr);
 }
 
 void drawPoints(cairo_t* cr, const Picture& p) {
@@ -128,36 +235,34 @@ void drawPoints(cairo_t* cr, const Picture& p) {
   for (const Segment& m : p.measures) fillDot(cr, m.from, kMeasureRadius * u);
   // Flagged measures: a dashed O − C line and a ring.
   setColour(cr, kFlaggedMeasure);
-  const double dash[] = {3 * u, 2 * u};
+  const double dash[] = {1.6 * u, 1.1 * u};
   cairo_set_dash(cr, dash, 2, 0);
   for (const Segment& m : p.flaggedMeasures) strokeSegment(cr, m);
-  cairo_set_dash(cr, nullptr, 0, 0);
-  for (const Segment& m : p.flaggedMeasures) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, m.from.x, m.from.y, kMeasureRadius * u, 0, 2 * std::numbers::pi);
-    cairo_stroke(cr);
+  plainLine(cr);
+  for (const Segment& m : p.flaggedMeasures) strokeRing(cr, m.from, kMeasureRadius * u);
+  for (std::size_t n = p.orbits.size(); n-- > 0;) {
+    setColour(cr, n == 0 ? kMark : styleOf(p.orbits[n].style).colour);
+    for (const PicturePoint& m : p.orbits[n].marks) fillDot(cr, m, kMarkRadius * u * (n == 0 ? 1 : 0.8));
   }
-  setColour(cr, kMark);
-  for (const MarkedPlace& m : p.marks) fillDot(cr, m.at, kMarkRadius * u);
   setColour(cr, kInk);
   fillDot(cr, p.primary, kPrimaryRadius * u);
 }
 
-void drawTexts(cairo_t* cr, const Picture& p) {
-  setColour(cr, kGridText);
-  for (const Label& l : p.gridLabels) drawLabel(cr, l);
+void drawDecorations(cairo_t* cr, const Picture& p) {
   setColour(cr, kInk);
-  for (const Label& l : p.tickLabels) drawLabel(cr, l);
-  drawLabel(cr, p.periastron.label);
-  for (const Label& l : p.texts) drawLabel(cr, l);
   cairo_set_line_width(cr, kTickWidth * p.unit);
   drawArrow(cr, p.north, p.unit);
   drawArrow(cr, p.east, p.unit);
-  setColour(cr, kMark);
-  for (const MarkedPlace& m : p.marks) drawLabel(cr, m.label);
+  for (const LegendEntry& e : p.legend) {
+    setStyle(cr, styleOf(e.style), p.unit);
+    strokeSegment(cr, e.sample);
+    plainLine(cr);
+  }
 }
 
-void draw(cairo_t* cr, const Picture& p) {
+// The picture, and its labels unless they are written apart.
+void draw(cairo_t* cr, const Picture& p, bool labels) {
+  unhinted(cr);
   setColour(cr, kBackground);
   cairo_paint(cr);
   const Box& box = p.frame.box;
@@ -171,10 +276,12 @@ void draw(cairo_t* cr, const Picture& p) {
   cairo_save(cr);
   cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
   cairo_clip(cr);
-  drawOrbit(cr, p);
+  drawOrbits(cr, p);
   drawPoints(cr, p);
   cairo_restore(cr);
-  drawTexts(cr, p);
+  drawDecorations(cr, p);
+  if (labels)
+    for (const Label& l : p.labels) drawLabel(cr, l);
 }
 
 cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -185,27 +292,23 @@ cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned in
 using SurfacePointer = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPointer = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
 
-SurfacePointer surfaceFor(Format format, std::string& bytes, int size) {
+// A PNG's pixels: its width and height rounded up to whole pixels.
+int pixels(double length) { return static_cast<int>(std::ceil(length - 1e-9)); }
+
+SurfacePointer surfaceFor(Format format, std::string& bytes, const Picture& p) {
   switch (format) {
     case Format::kSvg: {
-      cairo_surface_t* s = cairo_svg_surface_create_for_stream(appendBytes, &bytes, size, size);
-      // Pixels, so that a browser shows the picture at its size (cairo's own unit is the point).
-      cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PX);
+      cairo_surface_t* s = cairo_svg_surface_create_for_stream(appendBytes, &bytes, p.width, p.height);
+      // Points, as the width was given; a browser shows a point as 4/3 pixels.
+      cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PT);
       return {s, cairo_surface_destroy};
     }
     case Format::kPdf:
-      return {cairo_pdf_surface_create_for_stream(appendBytes, &bytes, size, size), cairo_surface_destroy};
+      return {cairo_pdf_surface_create_for_stream(appendBytes, &bytes, p.width, p.height), cairo_surface_destroy};
     case Format::kPng:
       break;
   }
-  return {cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size), cairo_surface_destroy};
-}
-
-std::string lowerCase(std::string_view text) {
-  std::string s(text);
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
+  return {cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(p.width), pixels(p.height)), cairo_surface_destroy};
 }
 
 bool keptInFileName(char c) {
@@ -215,17 +318,6 @@ bool keptInFileName(char c) {
 
 }  // namespace
 
-std::optional<Format> formatOf(std::string_view path) {
-  const std::string name = lowerCase(path);
-  auto endsWith = [&](std::string_view ending) {
-    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
-  };
-  if (endsWith(".svg")) return Format::kSvg;
-  if (endsWith(".png")) return Format::kPng;
-  if (endsWith(".pdf")) return Format::kPdf;
-  return std::nullopt;
-}
-
 std::string defaultFileName(std::string_view star) {
   constexpr std::size_t kLongestStem = 64;
   std::string stem;
@@ -234,17 +326,39 @@ std::string defaultFileName(std::string_view star) {
   return stem + ".svg";
 }
 
+TextWidth drawnTextWidth() {
+  // One surface of a pixel for all the measuring, kept by the function.
+  auto surface = std::shared_ptr<cairo_surface_t>(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1), cairo_surface_destroy);
+  auto cr = std::shared_ptr<cairo_t>(cairo_create(surface.get()), cairo_destroy);
+  unhinted(cr.get());
+  return [surface, cr](std::string_view text, double fontSize, bool bold) {
+    selectFont(cr.get(), fontSize, bold);
+    const std::string utf8 = validUtf8(std::string(text));
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr.get(), utf8.c_str(), &extents);
+    return extents.x_advance;
+  };
+}
+
+Picture layOutDrawn(const PlotRequest& request) { return layOut(request, drawnTextWidth()); }
+
 Rendering render(const Picture& picture, Format format) {
   Rendering out;
-  SurfacePointer surface = surfaceFor(format, out.bytes, picture.size);
+  SurfacePointer surface = surfaceFor(format, out.bytes, picture);
   ContextPointer cr(cairo_create(surface.get()), cairo_destroy);
-  draw(cr.get(), picture);
+  draw(cr.get(), picture, format != Format::kSvg);
+  const std::string texts = format == Format::kSvg ? svgTexts(cr.get(), picture) : std::string();
   cairo_status_t status = cairo_status(cr.get());
   cr.reset();
   if (status == CAIRO_STATUS_SUCCESS && format == Format::kPng)
     status = cairo_surface_write_to_png_stream(surface.get(), appendBytes, &out.bytes);
   cairo_surface_finish(surface.get());
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface.get());
+  if (status == CAIRO_STATUS_SUCCESS && format == Format::kSvg) {
+    const std::size_t end = out.bytes.rfind("</svg>");
+    if (end == std::string::npos) status = CAIRO_STATUS_WRITE_ERROR;
+    else out.bytes.insert(end, texts);
+  }
   if (status != CAIRO_STATUS_SUCCESS) {
     out.bytes.clear();
     out.error = std::string("cannot draw the picture: ") + cairo_status_to_string(status);

@@ -1,6 +1,12 @@
 // Drawing a laid-out orbit picture (picture.h) with cairo: the same
 // drawing calls make the SVG, the PNG and the PDF. Only vborbit links this;
 // vbephem needs nothing beyond the C++ runtime.
+//
+// The SVG's texts are text: cairo's SVG surface (1.16, and 1.18 alike)
+// writes every glyph as an outline, which no one can search, select or
+// edit, so the picture's labels are left out of cairo's drawing there and
+// written as <text> elements of their own over it, in the same font at the
+// same places (their start measured by cairo, as in the PNG and the PDF).
 #pragma once
 
 #include <optional>
@@ -11,11 +17,13 @@
 
 namespace plot {
 
-enum class Format { kSvg, kPng, kPdf };
+// The width of a text as the drawing draws it (DejaVu Sans, cairo's own
+// measure), for layOut.
+TextWidth drawnTextWidth();
 
-// The format a file name asks for by its ending, .svg, .png or .pdf in any
-// letter case; nothing for any other name.
-std::optional<Format> formatOf(std::string_view path);
+// The picture of the request laid out with the drawing's own measure of
+// its texts.
+Picture layOutDrawn(const PlotRequest& request);
 
 // A file name for the picture of a star, from the way the star was asked
 // for: letters, digits, "+", "-" and "_" are kept, every other character

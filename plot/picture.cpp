@@ -1,25 +1,147 @@
 #include "plot/picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/extended_real.h"
+#include "sky/epoch.h"
+#include "text/number_reading.h"
 #include "text/number_text.h"
+#include "text/plain_text.h"
 
 namespace plot {
 namespace {
 
 using core::Real;
 
-// Places in units of a picture of kDefaultSize pixels, scaled with the size.
-constexpr double kMarginLeft = 62, kMarginTop = 62, kMarginRight = 22, kMarginBottom = 92;
-constexpr double kTickHalfLength = 5;
-constexpr double kLabelOffset = 14;   // from a point of the curve to the centre of its label
-constexpr double kMarkLabelOffset = 22;  // a mark's dot is larger, its label bold
-constexpr double kLabelSpacing = 30;  // tick labels nearer to each other than this are left out
-constexpr double kCompassLength = 30;
+// Places in the units of a picture kColumnWidth wide, scaled with unit.
+constexpr double kPad = 5;               // empty edge around everything
+constexpr double kTitleGap = 4;          // between the title and the frame
+constexpr double kGridLabelGap = 2.5;    // between the frame and its grid's labels
+constexpr double kLineSpacing = 1.3;     // a line of text, in font sizes
+constexpr double kLabelClearance = 0.15;  // around a label placed on the orbit, in font sizes
+constexpr double kLegendStroke = 14;     // the legend's sample of an orbit's style
+constexpr double kLeastGridGap = 0.6;    // between two grid labels at least, in font sizes
+constexpr int kLeastGridLines = 3;
+// A box a text of one line takes, above and below the point it is centred
+// on: DejaVu Sans's ascent and descent (0.93 and 0.24 of its size) about a
+// baseline 0.35 of the size below the point (drawing.cpp).
+constexpr double kHalfTextHeight = 0.6;
 constexpr const char* kOrientationText = "North down, East to the right, as in published orbit plots";
-constexpr double kTitleFont = 15, kTextFont = 12, kSmallFont = 10.5;
+constexpr long double kModifiedJulianDateZero = 2400000.5L;
+
+// The number of characters of a UTF-8 text (bytes that begin one).
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+Box labelBox(const Label& l, double width) {
+  double left = l.at.x;
+  if (l.anchor == Label::kMiddle) left -= width / 2;
+  if (l.anchor == Label::kEnd) left -= width;
+  const double half = kHalfTextHeight * l.fontSize;
+  return {left, l.at.y - half, left + width, l.at.y + half};
+}
+
+Label makeLabel(const TextWidth& measure, PicturePoint at, std::string text, Label::Anchor anchor, double fontSize,
+                Label::Role role, bool bold = false) {
+  Label l{at, std::move(text), anchor, fontSize, bold, role, {}};
+  l.box = labelBox(l, measure(l.text, fontSize, bold));
+  return l;
+}
+
+Box grown(const Box& b, double by) { return {b.left - by, b.top - by, b.right + by, b.bottom + by}; }
+Box around(PicturePoint p, double half) { return {p.x - half, p.y - half, p.x + half, p.y + half}; }
+bool inside(const Box& inner, const Box& outer) {
+  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
+}
+
+// Whether the segment meets the box: the segment clipped to the box's
+// slabs (Liang and Barsky's method) keeps a part.
+bool crosses(const Segment& s, const Box& b) {
+  Real low = 0, high = 1;
+  const Real dx = static_cast<Real>(s.to.x) - s.from.x, dy = static_cast<Real>(s.to.y) - s.from.y;
+  const std::array<Real, 4> p{-dx, dx, -dy, dy};
+  const std::array<Real, 4> q{static_cast<Real>(s.from.x) - b.left, static_cast<Real>(b.right) - s.from.x,
+                              static_cast<Real>(s.from.y) - b.top, static_cast<Real>(b.bottom) - s.from.y};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+      continue;
+    }
+    const Real r = q[k] / p[k];
+    if (p[k] < 0) low = std::max(low, r);
+    else high = std::min(high, r);
+    if (low > high) return false;
+  }
+  return true;
+}
+
+// What a label on the orbit must not cover, and what it had better not.
+struct Obstacles {
+  Box inside;                      // the frame, less a margin
+  std::vector<Box> markers;        // dots, rings, the arrowhead, line ends
+  std::vector<Box> labels;         // the labels placed
+  std::vector<Segment> hardLines;  // ticks, O − C lines
+  std::vector<Segment> softLines;  // the curves and the line of nodes
+};
+
+bool isFree(const Box& box, const Obstacles& o, bool soft) {
+  if (!inside(box, o.inside)) return false;
+  for (const std::vector<Box>* boxes : {&o.markers, &o.labels})
+    for (const Box& b : *boxes)
+      if (overlaps(box, b)) return false;
+  for (const Segment& s : o.hardLines)
+    if (crosses(s, box)) return false;
+  if (soft)
+    for (const Segment& s : o.softLines)
+      if (crosses(s, box)) return false;
+  return true;
+}
+
+// The label centred at p shifted by the direction d times the label's
+// half width and half height plus gap: along an axis the label then stands
+// gap from p, and towards a corner it clears p by about gap.
+Label shiftedLabel(const Label& l, PicturePoint p, double dx, double dy, double gap) {
+  Label out = l;
+  const double w = l.box.width(), h = l.box.height();
+  const double t = gap + w / 2 * std::fabs(dx) + h / 2 * std::fabs(dy);
+  const double cx = p.x + dx * t, cy = p.y + dy * t;
+  out.anchor = Label::kMiddle;
+  out.at = {cx, cy};
+  out.box = {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+  return out;
+}
+
+// The label placed by the rule layOut states, added to what later labels
+// must not cover; false when it has no free place.
+bool place(Label label, PicturePoint p, Direction outward, double gap, Obstacles& o, std::vector<Label>& placed) {
+  struct Way {
+    double dx, dy;
+  };
+  constexpr double kDiagonal = 0.7071067811865476;
+  std::array<Way, 8> compass{{{1, 0}, {kDiagonal, kDiagonal}, {0, 1}, {-kDiagonal, kDiagonal},
+                              {-1, 0}, {-kDiagonal, -kDiagonal}, {0, -1}, {kDiagonal, -kDiagonal}}};
+  std::stable_sort(compass.begin(), compass.end(), [&](const Way& a, const Way& b) {
+    return a.dx * outward.east + a.dy * outward.north > b.dx * outward.east + b.dy * outward.north;
+  });
+  std::vector<Way> ways{{outward.east, outward.north}};
+  ways.insert(ways.end(), compass.begin(), compass.end());
+  const double clearance = kLabelClearance * label.fontSize;
+  for (const bool soft : {true, false})
+    for (const double distance : {gap, 2.5 * gap})
+      for (const Way& w : ways) {
+        const Label candidate = shiftedLabel(label, p, w.dx, w.dy, distance);
+        if (!isFree(grown(candidate.box, clearance), o, soft)) continue;
+        o.labels.push_back(candidate.box);
+        placed.push_back(candidate);
+        return true;
+      }
+  return false;
+}
 
 // A unit direction at 90° to d, on the side away from the centre of the
 // orbit as seen from at, so that labels stand outside the curve.
@@ -56,78 +178,414 @@ std::size_t widestStep(const std::vector<SkyOffset>& curve) {
   return best;
 }
 
-// A centred label moved, where it would cross the frame, just inside it.
-// Its width is reckoned from its length at 0.62 of the font size a
-// character, about the mean advance of a sans-serif font's digits and letters.
-void keepInside(Label& label, const Box& box) {
-  const double half = 0.31 * label.fontSize * static_cast<double>(label.text.size()) + 2;
-  const double lowest = box.left + half, highest = box.right - half;
-  if (lowest < highest) label.at.x = std::clamp(label.at.x, lowest, highest);
-  label.at.y = std::clamp(label.at.y, box.top + label.fontSize, std::max(box.top, box.bottom - label.fontSize));
-}
-
-std::string arcsecondText(double value, int decimals) {
-  return text::formatFixed(value, 0, decimals) + "\u2033";  // ″
-}
-
-void addGrid(Picture& p) {
-  const Box& box = p.frame.box;
-  const Grid grid = gridOf(p.frame);
-  const int decimals = p.frame.grid.decimals();
-  for (const double east : grid.east) {
-    const double x = toPicture(p.frame, {east, 0}).x;
-    p.gridLines.push_back({{x, box.top}, {x, box.bottom}});
-    p.gridLabels.push_back({{x, box.bottom + 14 * p.unit}, arcsecondText(east, decimals), Label::kMiddle, kSmallFont * p.unit});
+// The text split at each run of three blanks, which part the pieces of a
+// title line ("Sirius   WDS 06451-1643   ADS 5423"), the blanks kept on the
+// piece before.
+std::vector<std::string> piecesOf(const std::string& line) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = line.find("   "); at != std::string::npos; at = line.find("   ", start)) {
+    const std::size_t next = line.find_first_not_of(' ', at);
+    if (next == std::string::npos) break;
+    pieces.push_back(line.substr(start, next - start));
+    start = next;
   }
-  for (const double north : grid.north) {
-    const double y = toPicture(p.frame, {0, north}).y;
-    p.gridLines.push_back({{box.left, y}, {box.right, y}});
-    p.gridLabels.push_back({{box.left - 5 * p.unit, y}, arcsecondText(north, decimals), Label::kEnd, kSmallFont * p.unit});
-  }
+  pieces.push_back(line.substr(start));
+  return pieces;
 }
 
-void addTexts(Picture& p, const PlotRequest& request) {
-  const double u = p.unit;
-  double y = 24 * u;
-  for (std::size_t k = 0; k < request.title.size(); ++k, y += 19 * u)
-    p.texts.push_back({{p.size / 2.0, y}, request.title[k], Label::kMiddle, (k == 0 ? kTitleFont : kTextFont) * u, k == 0});
-  // The compass in the lower left corner: North down, East to the right.
-  const PicturePoint foot{28 * u, p.size - 66 * u};
-  p.north = {foot, {foot.x, foot.y + kCompassLength * u}};
-  p.east = {foot, {foot.x + kCompassLength * u, foot.y}};
-  p.texts.push_back({{foot.x, foot.y + (kCompassLength + 11) * u}, "N", Label::kMiddle, kTextFont * u, true});
-  p.texts.push_back({{foot.x + (kCompassLength + 5) * u, foot.y}, "E", Label::kStart, kTextFont * u, true});
-  y = p.size - 66 * u;
-  std::vector<std::string> caption{kOrientationText};
-  caption.insert(caption.end(), request.caption.begin(), request.caption.end());
-  for (const std::string& line : caption) {
-    p.texts.push_back({{92 * u, y}, line, Label::kStart, kSmallFont * u});
-    y += 16 * u;
+// Lines of text broken so that none is wider than width where a break
+// allows: between the pieces of a title line where they fit, else at
+// single blanks; a word wider than width stands on a line of its own.
+std::vector<std::string> wrapped(const std::string& line, double width, double fontSize, bool bold,
+                                 const TextWidth& measure) {
+  auto fits = [&](const std::string& text) { return measure(text::trimmed(text), fontSize, bold) <= width; };
+  std::vector<std::string> lines;
+  std::string current;
+  auto flush = [&] {
+    if (!current.empty()) lines.emplace_back(text::trimmed(current));
+    current.clear();
+  };
+  for (const std::string& piece : piecesOf(line)) {
+    if (fits(current + piece)) {
+      current += piece;
+      continue;
+    }
+    flush();
+    if (fits(piece)) {
+      current = piece;
+      continue;
+    }
+    for (const std::string& word : text::splitOn(std::string(text::trimmed(piece)), ' ')) {
+      const std::string longer = current.empty() ? word : current + " " + word;
+      if (!current.empty() && !fits(longer)) {
+        flush();
+        current = word;
+      } else {
+        current = longer;
+      }
+    }
+    flush();
   }
+  flush();
+  if (lines.empty()) lines.emplace_back();
+  return lines;
 }
 
-// The tick epochs and their places on the curve.
-struct PlacedTicks {
-  Ticks ticks;
-  std::vector<PicturePoint> places;
+// --- Ticks ---
+
+// The tick epochs of the request with their labels, and the caption's
+// words for them.
+struct TickSet {
+  std::vector<double> epochs;
+  std::vector<std::string> labels;
+  std::string caption;
 };
 
-PlacedTicks addTicks(Picture& p, const PlotRequest& request, SkyOffset centre) {
-  const Ticks ticks = tickEpochs(request.from, request.to);
+std::string dateText(long double julianDate) {
+  const sky::CivilTime d = sky::civilDate(julianDate);
+  auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string(d.year) + "-" + two(d.month) + "-" + two(d.day);
+}
+
+std::string rangeText(const TickSet& t) {
+  if (t.labels.empty()) return "none";
+  if (t.labels.size() == 1) return "at " + t.labels.front();
+  return t.labels.front() + " to " + t.labels.back();
+}
+
+TickSet yearTicks(double from, double to) {
+  const Ticks ticks = tickEpochs(from, to);
+  TickSet t;
+  t.epochs = ticks.epochs;
+  for (const double e : t.epochs) t.labels.push_back(epochText(e, ticks.step.decimals()));
+  t.caption = "ticks every " + epochText(ticks.step.value(), ticks.step.decimals()) + " y, " + rangeText(t);
+  return t;
+}
+
+// Calendar dates at 0 h UTC: every 1, 2, 5 or 10 days (days whose modified
+// Julian date is a multiple of the step, so that the ticks are evenly
+// spaced), else on the first of every 1, 2, 3 or 6 months (January, and
+// every step-th month after it); beyond, years.
+TickSet dateTicks(double from, double to) {
+  const long double first = sky::julianDateOfBesselianYear(from), last = sky::julianDateOfBesselianYear(to);
+  TickSet t;
+  for (const int days : {1, 2, 5, 10}) {
+    const long double low = ceill((first - kModifiedJulianDateZero) / days), high = floorl((last - kModifiedJulianDateZero) / days);
+    if (high - low + 1 > kMostTicks) continue;
+    for (long double k = low; k <= high; ++k) {
+      const long double jd = kModifiedJulianDateZero + k * days;
+      t.epochs.push_back(sky::besselianYear(jd));
+      t.labels.push_back(dateText(jd));
+    }
+    t.caption = "ticks every " + std::string(days == 1 ? "day" : std::to_string(days) + " days") + " at 0 h UTC, " +
+                rangeText(t);
+    return t;
+  }
+  const sky::CivilTime start = sky::civilDate(first);
+  const int months = static_cast<int>((last - first) / 30.4) + 2;
+  for (const int step : {1, 2, 3, 6}) {
+    if (months / step > kMostTicks + 1) continue;
+    for (int m = 0; m <= months + step; ++m) {
+      const int index = start.year * 12 + (start.month - 1) + m;
+      const int year = index >= 0 ? index / 12 : -((-index + 11) / 12), month = index - year * 12 + 1;
+      if ((month - 1) % step != 0) continue;
+      const std::optional<long double> jd = sky::julianDate({year, month, 1, 0, 0, 0});
+      if (!jd || *jd < first || *jd > last) continue;
+      t.epochs.push_back(sky::besselianYear(*jd));
+      t.labels.push_back(dateText(*jd));
+    }
+    if (t.epochs.size() > static_cast<std::size_t>(kMostTicks)) {
+      t = {};
+      continue;
+    }
+    t.caption = "ticks on the 1st of every " + std::string(step == 1 ? "month" : std::to_string(step) + " months") +
+                ", " + rangeText(t);
+    return t;
+  }
+  return yearTicks(from, to);
+}
+
+// Phase from periastron, (t − T0)/P less its whole revolutions, in steps of
+// the 1-2-5 series; the phase of a tick is its step's multiple less the
+// whole revolutions, counted in steps so that it is exact.
+TickSet phaseTicks(const core::OrbitalElements& el, double from, double to) {
+  const Real period = el.period, t0 = el.periastronTime;
+  const double low = static_cast<double>((from - t0) / period), high = static_cast<double>((to - t0) / period);
+  // The ends widened by a billionth of the span: (to − T0)/P of a range of
+  // one period may fall short of 1 by a rounding.
+  const double slack = 1e-9 * std::fabs(high - low);
+  const double lower = std::min(low, high) - slack, higher = std::max(low, high) + slack;
+  const Step step = niceStep(higher - lower, kMostTicks);
+  const long long perRevolution = step.power < 0 ? llroundl(1 / static_cast<Real>(step.value())) : 1;
+  TickSet t;
+  for (const double phase : multiplesWithin(step, lower, higher)) {
+    const long long k = llroundl(phase / static_cast<Real>(step.value()));
+    const long long within = ((k % perRevolution) + perRevolution) % perRevolution;
+    t.epochs.push_back(static_cast<double>(t0 + phase * period));
+    t.labels.push_back(epochText(step.power < 0 ? step.multiple(within) : 0.0, step.decimals()));
+  }
+  if (period < 0) {
+    std::reverse(t.epochs.begin(), t.epochs.end());
+    std::reverse(t.labels.begin(), t.labels.end());
+  }
+  // The range as the first and last phases drawn, each with its epoch: in
+  // years to two decimals, or by its date for a period under a year.
+  auto when = [&](double epoch) {
+    return fabsl(period) >= 1 ? epochText(epoch, kMarkDecimals) : dateText(sky::julianDateOfBesselianYear(epoch));
+  };
+  std::string range = "none";
+  if (t.labels.size() == 1) range = "at " + t.labels.front() + " (" + when(t.epochs.front()) + ")";
+  if (t.labels.size() > 1)
+    range = t.labels.front() + " (" + when(t.epochs.front()) + ") to " + t.labels.back() + " (" + when(t.epochs.back()) + ")";
+  t.caption = "ticks every " + epochText(step.value(), step.decimals()) + " in phase from periastron (T0 = " +
+              epochText(el.periastronTime, 4) + "), " + range;
+  return t;
+}
+
+TickSet tickSet(const PlotRequest& r) {
+  switch (r.ticks) {
+    case TickStyle::kDates:
+      return dateTicks(r.from, r.to);
+    case TickStyle::kPhase:
+      return phaseTicks(r.orbits.front().orbit.elements, r.from, r.to);
+    case TickStyle::kYears:
+      break;
+  }
+  return yearTicks(r.from, r.to);
+}
+
+// A marked epoch's text: in years where the ticks are, else its date.
+std::string markText(const PlotRequest& r, double t) {
+  if (r.ticks == TickStyle::kYears) return epochText(t, kMarkDecimals);
+  return dateText(sky::julianDateOfBesselianYear(t));
+}
+
+// --- The layout ---
+
+// What the frame must hold: the curves, the marked places and every
+// measure that is not flagged, observed and computed.
+std::vector<SkyOffset> framedPlaces(const std::vector<std::vector<SkyOffset>>& curves,
+                                    const std::vector<std::vector<SkyOffset>>& marks,
+                                    const std::vector<MeasurePlace>& measures) {
+  std::vector<SkyOffset> places;
+  for (const auto& c : curves) places.insert(places.end(), c.begin(), c.end());
+  for (const auto& m : marks) places.insert(places.end(), m.begin(), m.end());
+  for (const MeasurePlace& m : measures) {
+    if (!m.flagged) places.push_back(m.observed);
+    places.push_back(m.computed);
+  }
+  return places;
+}
+
+// The grid's labels for the frame: East offsets below it, North offsets to
+// its left, in arcseconds or milliarcseconds.
+std::vector<Label> gridLabels(const Frame& frame, bool mas, double u, const TextWidth& measure) {
+  std::vector<Label> labels;
+  const Grid grid = gridOf(frame);
+  const int decimals = mas ? std::max(0, frame.grid.decimals() - 3) : frame.grid.decimals();
+  auto text = [&](double v) {
+    std::string number = text::formatFixed(mas ? static_cast<double>(static_cast<Real>(v) * 1000) : v, 0, decimals);
+    if (number[0] == '-') number.replace(0, 1, "\u2212");  // a minus sign, as printed figures have it
+    return number + (mas ? " mas" : "\u2033");             // ″
+  };
+  const double font = kSmallFont * u;
+  for (const double east : grid.east)
+    labels.push_back(makeLabel(measure, {toPicture(frame, {east, 0}).x, frame.box.bottom + kGridLabelGap * u + kHalfTextHeight * font},
+                               text(east), Label::kMiddle, font, Label::kGrid));
+  for (const double north : grid.north)
+    labels.push_back(makeLabel(measure, {frame.box.left - kGridLabelGap * u, toPicture(frame, {0, north}).y}, text(north),
+                               Label::kEnd, font, Label::kGrid));
+  return labels;
+}
+
+bool anyOverlap(const std::vector<Label>& labels, double gap) {
+  for (std::size_t a = 0; a < labels.size(); ++a)
+    for (std::size_t b = a + 1; b < labels.size(); ++b)
+      if (overlaps(grown(labels[a].box, gap / 2), grown(labels[b].box, gap / 2))) return true;
+  return false;
+}
+
+// The frame in the square box with the most grid lines, up to
+// kMostGridLines, whose labels leave room between them.
+Frame framed(const SkyBox& extent, const Box& box, double room, bool mas, double u, const TextWidth& measure,
+             std::vector<Label>& labels) {
+  Frame frame = frameFor(extent, grown(box, -room));
+  frame.box = box;
+  const double span = std::max(box.width(), box.height()) / frame.pixelsPerArcsecond;
+  const double gap = kLeastGridGap * kSmallFont * u;
+  for (int most = kMostGridLines; most >= kLeastGridLines; --most) {
+    frame.grid = niceStep(span, most);
+    labels = gridLabels(frame, mas, u, measure);
+    std::vector<Label> below, left;
+    for (const Label& l : labels) (l.anchor == Label::kEnd ? left : below).push_back(l);
+    if (anyOverlap(below, gap) || anyOverlap(left, gap)) continue;
+    // A North label at the corner that would touch an East one is left out.
+    std::erase_if(labels, [&](const Label& l) {
+      return l.anchor == Label::kEnd && std::any_of(below.begin(), below.end(), [&](const Label& e) {
+               return overlaps(grown(l.box, gap / 2), grown(e.box, gap / 2));
+             });
+    });
+    break;
+  }
+  return frame;
+}
+
+struct Builder {
+  const PlotRequest& request;
+  const TextWidth& measure;
+  Picture& p;
+  std::vector<std::vector<SkyOffset>> curves, marks;
+  SkyOffset centre;
+  Obstacles obstacles;
+};
+
+// The frame, its grid and their labels, below the title; returns where
+// the space below the grid's labels begins.
+double layOutFrame(Builder& b, double top, const TickSet& ticks) {
+  Picture& p = b.p;
+  const double u = p.unit;
+  // Room between the orbit and the frame for most of a tick's label, so
+  // that the labels can stand outside the curve.
+  double widest = 0;
+  for (const std::string& l : ticks.labels) widest = std::max(widest, b.measure(l, kSmallFont * u, false));
+  const double room = 0.6 * widest + (kTickHalfLength + 1.5) * u;
+  const SkyBox extent = extentOf(framedPlaces(b.curves, b.marks, b.request.measures));
+  // The left margin holds the North labels and the right one half the last
+  // East label: both known once the grid is, which depends on the frame.
+  double left = kPad * u + b.measure("\u22120.00\u2033", kSmallFont * u, false), right = kPad * u;
+  std::vector<Label> labels;
+  for (int pass = 0; pass < 3; ++pass) {
+    const double side = p.width - left - right;
+    p.frame = framed(extent, {left, top, left + side, top + side}, room, p.milliarcseconds, u, b.measure, labels);
+    double needLeft = left, needRight = right;
+    for (const Label& l : labels) {
+      needLeft = std::max(needLeft, left - l.box.left + kPad * u);
+      needRight = std::max(needRight, l.box.right - (p.width - right) + kPad * u);
+    }
+    if (needLeft <= left && needRight <= right) break;
+    left = needLeft, right = needRight;
+  }
+  for (const double east : gridOf(p.frame).east) {
+    const double x = toPicture(p.frame, {east, 0}).x;
+    p.gridLines.push_back({{x, p.frame.box.top}, {x, p.frame.box.bottom}});
+  }
+  for (const double north : gridOf(p.frame).north) {
+    const double y = toPicture(p.frame, {0, north}).y;
+    p.gridLines.push_back({{p.frame.box.left, y}, {p.frame.box.right, y}});
+  }
+  p.labels.insert(p.labels.end(), labels.begin(), labels.end());
+  return p.frame.box.bottom + kGridLabelGap * u + 2 * kHalfTextHeight * kSmallFont * u + kTitleGap * u;
+}
+
+double layOutTitle(Builder& b) {
+  Picture& p = b.p;
+  const double u = p.unit;
+  double y = kPad * u;
+  for (std::size_t k = 0; k < b.request.title.size(); ++k) {
+    const bool first = k == 0;
+    const double font = (first ? kTitleFont : kTextFont) * u;
+    for (const std::string& line : wrapped(b.request.title[k], p.width - 2 * kPad * u, font, first, b.measure)) {
+      y += kLineSpacing * font / 2;
+      p.labels.push_back(makeLabel(b.measure, {p.width / 2, y}, line, Label::kMiddle, font, Label::kTitle, first));
+      y += kLineSpacing * font / 2;
+    }
+  }
+  return y + kTitleGap * u;
+}
+
+// The compass at the left below the frame, the caption and the legend to
+// its right; returns the picture's height.
+double layOutCaption(Builder& b, double top, const std::vector<std::string>& caption) {
+  Picture& p = b.p;
+  const double u = p.unit, font = kSmallFont * u, letter = kTextFont * u;
+  const PicturePoint foot{kPad * u + letter / 2, top + letter / 2};
+  p.north = {foot, {foot.x, foot.y + kCompassLength * u}};
+  p.east = {foot, {foot.x + kCompassLength * u, foot.y}};
+  p.labels.push_back(makeLabel(b.measure, {foot.x, p.north.to.y + kHalfTextHeight * letter + u}, "N", Label::kMiddle,
+                               letter, Label::kCompass, true));
+  p.labels.push_back(makeLabel(b.measure, {p.east.to.x + 1.5 * u, foot.y}, "E", Label::kStart, letter, Label::kCompass, true));
+  const double compassBottom = p.north.to.y + 2 * kHalfTextHeight * letter + u;
+  const double x = p.labels.back().box.right + 3 * kPad * u / 2, width = p.width - x - kPad * u;
+
+  double y = top;
+  auto addLines = [&](const std::string& line, double indent) {
+    for (const std::string& piece : wrapped(line, width - indent, font, false, b.measure)) {
+      y += kLineSpacing * font / 2;
+      p.labels.push_back(makeLabel(b.measure, {x + indent, y}, piece, Label::kStart, font, Label::kCaption));
+      y += kLineSpacing * font / 2;
+    }
+  };
+  for (const std::string& line : caption) addLines(line, 0);
+  if (b.request.orbits.size() > 1)
+    for (std::size_t k = 0; k < b.request.orbits.size(); ++k) {
+      const double middle = y + kLineSpacing * font / 2;
+      p.legend.push_back({{{x, middle}, {x + kLegendStroke * u, middle}}, static_cast<int>(k)});
+      addLines(b.request.orbits[k].legend, (kLegendStroke + 3) * u);
+    }
+  return std::max(y, compassBottom) + kPad * u;
+}
+
+// The curves, the primary, the line of nodes, the periastrons and the
+// places at the marked epochs of every orbit.
+void addOrbits(Builder& b) {
+  Picture& p = b.p;
+  const double u = p.unit;
+  for (std::size_t k = 0; k < b.curves.size(); ++k) {
+    DrawnOrbit d;
+    d.style = static_cast<int>(k);
+    for (const SkyOffset& s : b.curves[k]) d.curve.push_back(toPicture(p.frame, s));
+    for (const SkyOffset& s : b.marks[k]) d.marks.push_back(toPicture(p.frame, s));
+    const core::PreparedOrbit& orbit = b.request.orbits[k].orbit;
+    d.periastron = toPicture(p.frame, skyOffset(core::orbitPosition(orbit, orbit.elements.periastronTime)));
+    for (std::size_t j = 0; j < d.curve.size(); ++j) b.obstacles.softLines.push_back({d.curve[j], d.curve[(j + 1) % d.curve.size()]});
+    b.obstacles.markers.push_back(around(d.periastron, (kPeriastronRadius + kThinLine) * u));
+    for (const PicturePoint& m : d.marks) b.obstacles.markers.push_back(around(m, (kMarkRadius + kThinLine) * u));
+    p.orbits.push_back(std::move(d));
+  }
+  p.primary = toPicture(p.frame, {0, 0});
+  b.obstacles.markers.push_back(around(p.primary, (kPrimaryRadius + kThinLine) * u));
+  const core::PreparedOrbit& orbit = b.request.orbits.front().orbit;
+  const double i = fmodl(fabsl(static_cast<Real>(orbit.elements.inclination)), 180.0L);
+  if (i > kFaceOnTolerance && i < 180 - kFaceOnTolerance) {
+    const NodeLine nodes = lineOfNodes(orbit);
+    const Segment line{toPicture(p.frame, nodes.ascending), toPicture(p.frame, nodes.descending)};
+    p.lineOfNodes = line;
+    b.obstacles.softLines.push_back(line);
+    for (const PicturePoint& end : {line.from, line.to}) b.obstacles.markers.push_back(around(end, 2 * u));
+  }
+  for (const MeasurePlace& m : b.request.measures) {
+    const Segment s{toPicture(p.frame, m.observed), toPicture(p.frame, m.computed)};
+    (m.flagged ? p.flaggedMeasures : p.measures).push_back(s);
+    b.obstacles.hardLines.push_back(s);
+    b.obstacles.markers.push_back(around(s.from, (kMeasureRadius + kThinLine) * u));
+    b.obstacles.markers.push_back(around(s.to, kThinLine * u * 2));
+  }
+}
+
+// The tick places of the picture's orbit and their outward directions.
+struct PlacedTicks {
+  std::vector<double> epochs;
   std::vector<PicturePoint> places;
   std::vector<Direction> normals;
-  for (const double t : ticks.epochs) {
-    const SkyOffset at = skyOffset(core::orbitPosition(request.orbit, t));
-    const Direction normal = outward(motionAt(request.orbit, t), at, centre);
+};
+
+PlacedTicks addTicks(Builder& b, const TickSet& ticks) {
+  Picture& p = b.p;
+  const core::PreparedOrbit& orbit = b.request.orbits.front().orbit;
+  PlacedTicks t;
+  t.epochs = ticks.epochs;
+  for (const double e : ticks.epochs) {
+    const SkyOffset at = skyOffset(core::orbitPosition(orbit, e));
+    const Direction normal = outward(motionAt(orbit, e), at, b.centre);
     const PicturePoint point = toPicture(p.frame, at);
-    p.ticks.push_back({shifted(point, normal, -kTickHalfLength * p.unit), shifted(point, normal, kTickHalfLength * p.unit)});
-    places.push_back(point);
-    normals.push_back(normal);
+    const Segment tick{shifted(point, normal, -kTickHalfLength * p.unit), shifted(point, normal, kTickHalfLength * p.unit)};
+    p.ticks.push_back(tick);
+    b.obstacles.hardLines.push_back(tick);
+    t.places.push_back(point);
+    t.normals.push_back(normal);
   }
-  for (const std::size_t k : spacedLabels(places, kLabelSpacing * p.unit))
-    p.tickLabels.push_back({shifted(places[k], normals[k], kLabelOffset * p.unit),
-                            epochText(ticks.epochs[k], ticks.step.decimals()), Label::kMiddle, kSmallFont * p.unit});
-  return {ticks, places};
+  return t;
 }
 
 // The epoch of the direction arrow: halfway between the two neighbouring
@@ -142,71 +600,163 @@ double arrowEpoch(const PlacedTicks& t, const std::vector<SkyOffset>& curve, con
                             static_cast<Real>(t.places[k + 1].y) - t.places[k].y);
     if (gap > longest) longest = gap, best = k;
   }
-  if (longest >= 0) return static_cast<double>((static_cast<Real>(t.ticks.epochs[best]) + t.ticks.epochs[best + 1]) / 2);
+  if (longest >= 0) return static_cast<double>((static_cast<Real>(t.epochs[best]) + t.epochs[best + 1]) / 2);
   return epochAtAnomaly(elements, static_cast<double>(360.0L * widestStep(curve) / kOrbitSamples));
 }
 
-// What the frame must hold: the curve, the marked places and every
-// measure, observed and computed.
-std::vector<SkyOffset> framedPlaces(const std::vector<SkyOffset>& curve, const std::vector<SkyOffset>& marks,
-                                    const std::vector<MeasurePlace>& measures) {
-  std::vector<SkyOffset> places = curve;
-  places.insert(places.end(), marks.begin(), marks.end());
-  for (const MeasurePlace& m : measures) {
-    if (!m.flagged) places.push_back(m.observed);
-    places.push_back(m.computed);
-  }
-  return places;
+void addArrow(Builder& b, const PlacedTicks& ticks) {
+  Picture& p = b.p;
+  const core::PreparedOrbit& orbit = b.request.orbits.front().orbit;
+  const double at = arrowEpoch(ticks, b.curves.front(), orbit.elements);
+  p.motionTip = toPicture(p.frame, skyOffset(core::orbitPosition(orbit, at)));
+  p.motion = motionAt(orbit, at);
+  const double length = kArrowLength * p.unit, half = kArrowHalfWidth * p.unit;
+  const PicturePoint base = shifted(p.motionTip, p.motion, -length);
+  Box box{p.motionTip.x, p.motionTip.y, p.motionTip.x, p.motionTip.y};
+  for (const PicturePoint& c : {shifted(base, {-p.motion.north, p.motion.east}, half),
+                                shifted(base, {p.motion.north, -p.motion.east}, half)})
+    box = {std::min(box.left, c.x), std::min(box.top, c.y), std::max(box.right, c.x), std::max(box.bottom, c.y)};
+  b.obstacles.markers.push_back(box);
 }
 
-// The curve, the primary, the line of nodes and the periastron.
-void addOrbit(Picture& p, const core::PreparedOrbit& orbit, const std::vector<SkyOffset>& curve, SkyOffset centre) {
-  for (const SkyOffset& s : curve) p.curve.push_back(toPicture(p.frame, s));
-  p.primary = toPicture(p.frame, {0, 0});
-  const NodeLine nodes = lineOfNodes(orbit);
-  p.lineOfNodes = {toPicture(p.frame, nodes.ascending), toPicture(p.frame, nodes.descending)};
+// The labels on the orbit, in the order of the rule layOut states.
+void placeLabels(Builder& b, const TickSet& ticks, const PlacedTicks& placed) {
+  Picture& p = b.p;
+  const double u = p.unit;
+  const core::PreparedOrbit& orbit = b.request.orbits.front().orbit;
+  auto tryPlace = [&](Label l, PicturePoint at, Direction out, double gap) {
+    if (!place(l, at, out, gap, b.obstacles, p.labels)) p.leftOut.push_back(l.text);
+  };
+  for (std::size_t k = 0; k < b.request.marks.size(); ++k) {
+    const double t = b.request.marks[k];
+    const Label l = makeLabel(b.measure, {}, markText(b.request, t), Label::kMiddle, kTextFont * u, Label::kMark, true);
+    tryPlace(l, p.orbits.front().marks[k], outward(motionAt(orbit, t), b.marks.front()[k], b.centre),
+             (kMarkRadius + 2) * u);
+  }
   const double t0 = orbit.elements.periastronTime;
   const SkyOffset periastron = skyOffset(core::orbitPosition(orbit, t0));
-  const PicturePoint at = toPicture(p.frame, periastron);
-  p.periastron = {at,
-                  {shifted(at, outward(motionAt(orbit, t0), periastron, centre), kLabelOffset * p.unit), "periastron",
-                   Label::kMiddle, kSmallFont * p.unit}};
+  tryPlace(makeLabel(b.measure, {}, "periastron", Label::kMiddle, kSmallFont * u, Label::kPeriastron),
+           p.orbits.front().periastron, outward(motionAt(orbit, t0), periastron, b.centre), (kPeriastronRadius + 2) * u);
+  // Ticks at one place (the first and the last of a whole revolution) get
+  // one label, and a tick under a marked place none: the mark's label says
+  // its epoch.
+  auto underAMark = [&](PicturePoint q) {
+    return std::any_of(p.orbits.front().marks.begin(), p.orbits.front().marks.end(), [&](PicturePoint m) {
+      return std::hypot(q.x - m.x, q.y - m.y) < 2 * kMarkRadius * u;
+    });
+  };
+  for (const std::size_t k : spacedLabels(placed.places, 2 * kSmallFont * u))
+    if (!underAMark(placed.places[k]))
+      tryPlace(makeLabel(b.measure, {}, ticks.labels[k], Label::kMiddle, kSmallFont * u, Label::kTick), placed.places[k],
+               placed.normals[k], (kTickHalfLength + 1.5) * u);
+}
+
+std::vector<std::string> captionLines(const PlotRequest& r, const TickSet& ticks, bool nodes) {
+  std::vector<std::string> marks;
+  for (const double t : r.marks) marks.push_back(markText(r, t));
+  std::string tickLine = ticks.caption;
+  if (!marks.empty()) {
+    std::string joined;
+    for (const std::string& m : marks) joined += (joined.empty() ? "" : ", ") + m;
+    tickLine += "; marked " + joined;
+  }
+  std::vector<std::string> lines{kOrientationText, tickLine};
+  if (!nodes) {
+    const double i = r.orbits.front().orbit.elements.inclination;
+    lines.push_back("no line of nodes: i = " + text::shortestText(i) + "\u00b0 is within " +
+                    text::shortestText(kFaceOnTolerance) + "\u00b0 of face-on, where the nodes are undefined");
+  }
+  lines.insert(lines.end(), r.caption.begin(), r.caption.end());
+  return lines;
 }
 
 }  // namespace
 
+std::optional<Format> formatOf(std::string_view path) {
+  std::string name(path);
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  auto endsWith = [&](std::string_view ending) {
+    return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+  };
+  if (endsWith(".svg")) return Format::kSvg;
+  if (endsWith(".png")) return Format::kPng;
+  if (endsWith(".pdf")) return Format::kPdf;
+  return std::nullopt;
+}
+
+SizeReading readSize(std::optional<std::string_view> given, Format format) {
+  if (!given) return {format == Format::kPng ? kDefaultPixels : kColumnWidth, {}};
+  const std::string_view text = *given;
+  if (format == Format::kPng) {
+    const auto n = text::parseUnsigned(text);
+    if (!text::allDigits(text) || !n.ok() || n.value < kLeastPixels || n.value > kMostPixels)
+      return {0, "a PNG's size is its width in whole pixels, " + text::shortestText(kLeastPixels) + " to " +
+                     text::shortestText(kMostPixels)};
+    return {static_cast<double>(n.value), {}};
+  }
+  const struct {
+    std::string_view unit;
+    long double points;
+  } units[] = {{"pt", 1}, {"cm", 72 / 2.54L}, {"mm", 72 / 25.4L}, {"in", 72}, {"", 1}};
+  for (const auto& u : units) {
+    if (text.size() < u.unit.size() || text.substr(text.size() - u.unit.size()) != u.unit) continue;
+    const std::string_view number = text.substr(0, text.size() - u.unit.size());
+    const auto v = text::parseReal(number);
+    // A plain decimal: no blank, sign or exponent.
+    const bool plain = !number.empty() && number.find_first_not_of("0123456789.") == std::string_view::npos;
+    const double points = static_cast<double>(v.value * u.points);
+    if (v.ok() && plain && points >= kLeastPoints && points <= kMostPoints) return {points, {}};
+    break;
+  }
+  auto centimetres = [](double points) { return text::formatFixed(static_cast<double>(points * 2.54L / 72), 0, 2); };
+  return {0, std::string(format == Format::kPdf ? "a PDF" : "an SVG") + " picture is " + text::shortestText(kLeastPoints) +
+                 " to " + text::shortestText(kMostPoints) + " pt wide (" + centimetres(kLeastPoints) + " to " +
+                 centimetres(kMostPoints) + " cm), given in points (241) or as a length (241pt, 8.5cm, 85mm, 3.35in)"};
+}
+
+TickStyle defaultTickStyle(double period) {
+  const Real p = fabsl(static_cast<Real>(period));
+  if (p >= 1) return TickStyle::kYears;
+  return p >= kShortestDatedPeriod ? TickStyle::kDates : TickStyle::kPhase;
+}
+
+double estimatedTextWidth(std::string_view text, double fontSize, bool bold) {
+  // 0.64 of the font size a character: DejaVu Sans's digits (0.636), and
+  // more than most of its letters; bold is a tenth wider.
+  return static_cast<double>(characters(text)) * fontSize * (bold ? 0.7 : 0.64);
+}
+
+bool overlaps(const Box& a, const Box& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 std::string epochText(double epoch, int decimals) { return text::formatFixed(epoch, 0, decimals); }
 
-Picture layOut(const PlotRequest& request) {
+Picture layOut(const PlotRequest& request, const TextWidth& measure) {
   Picture p;
-  p.size = request.size;
-  p.unit = static_cast<double>(static_cast<Real>(request.size) / kDefaultSize);
-  const double u = p.unit;
-
-  const std::vector<SkyOffset> curve = apparentOrbit(request.orbit);
-  std::vector<SkyOffset> marks;
-  for (const double t : request.marks) marks.push_back(skyOffset(core::orbitPosition(request.orbit, t)));
-  p.frame = frameFor(extentOf(framedPlaces(curve, marks, request.measures)),
-                     {kMarginLeft * u, kMarginTop * u, p.size - kMarginRight * u, p.size - kMarginBottom * u});
-
-  const SkyOffset centre = centreOf(curve);
-  addOrbit(p, request.orbit, curve, centre);
-  const double arrowAt = arrowEpoch(addTicks(p, request, centre), curve, request.orbit.elements);
-  p.motionTip = toPicture(p.frame, skyOffset(core::orbitPosition(request.orbit, arrowAt)));
-  p.motion = motionAt(request.orbit, arrowAt);
-  for (std::size_t k = 0; k < marks.size(); ++k) {
-    const PicturePoint at = toPicture(p.frame, marks[k]);
-    const Direction normal = outward(motionAt(request.orbit, request.marks[k]), marks[k], centre);
-    p.marks.push_back({at, {shifted(at, normal, kMarkLabelOffset * u), epochText(request.marks[k], kMarkDecimals),
-                            Label::kMiddle, kTextFont * u, true}});
+  p.width = request.width;
+  p.unit = static_cast<double>(sqrtl(static_cast<Real>(request.width) / kColumnWidth));
+  Builder b{request, measure, p, {}, {}, {}, {}};
+  for (const OrbitToDraw& o : request.orbits) {
+    b.curves.push_back(apparentOrbit(o.orbit));
+    std::vector<SkyOffset> marks;
+    for (const double t : request.marks) marks.push_back(skyOffset(core::orbitPosition(o.orbit, t)));
+    b.marks.push_back(std::move(marks));
   }
-  for (const MeasurePlace& m : request.measures)
-    (m.flagged ? p.flaggedMeasures : p.measures).push_back({toPicture(p.frame, m.observed), toPicture(p.frame, m.computed)});
-  for (Label& l : p.tickLabels) keepInside(l, p.frame.box);
-  for (MarkedPlace& m : p.marks) keepInside(m.label, p.frame.box);
-  keepInside(p.periastron.label, p.frame.box);
-  addGrid(p);
-  addTexts(p, request);
+  const core::OrbitalElements& main = request.orbits.front().orbit.elements;
+  p.milliarcseconds = fabsl(static_cast<Real>(main.semiaxis)) < kMilliarcsecondAxes;
+  b.centre = centreOf(b.curves.front());
+
+  const TickSet ticks = tickSet(request);
+  const double below = layOutFrame(b, layOutTitle(b), ticks);
+  b.obstacles.inside = grown(p.frame.box, -p.unit);
+  addOrbits(b);
+  const PlacedTicks placed = addTicks(b, ticks);
+  addArrow(b, placed);
+  placeLabels(b, ticks, placed);
+  p.markers = b.obstacles.markers;
+  p.height = layOutCaption(b, below, captionLines(request, ticks, p.lineOfNodes.has_value()));
   return p;
 }
 

@@ -38,7 +38,7 @@ Range plotRange(const core::OrbitalElements& elements, const PlotOptions& option
   return r;
 }
 
-StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options) {
+StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend) {
   StarPlot out;
   out.range = plotRange(orbit.elements, options);
   if (out.range.backwards) return out;
@@ -51,10 +51,11 @@ StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options) {
 
   out.star = star.ephemeris;
   PlotRequest& r = out.request;
-  r.orbit = star.ephemeris.orbit;
+  r.orbits = {{star.ephemeris.orbit, legend}};
   r.from = out.range.from, r.to = out.range.to;
   r.marks = options.marks.empty() ? std::vector<double>{options.now} : options.marks;
-  r.size = options.size;
+  r.width = options.width;
+  r.ticks = options.ticks.value_or(defaultTickStyle(orbit.elements.period));
   for (const double t : r.marks)
     if (!sky::isFinitePlace(sky::positionAt(star.ephemeris, t))) {
       out.markNotFinite = t;
@@ -68,7 +69,7 @@ StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options) {
     }
     for (const measures::MeasureResidual& row : report.rows) {
       const measures::Measure& m = row.measure;
-      r.measures.push_back({observedPlace(m, star.ephemeris, equinox), skyOffset(core::orbitPosition(r.orbit, m.epoch)),
+      r.measures.push_back({observedPlace(m, star.ephemeris, equinox), skyOffset(core::orbitPosition(star.ephemeris.orbit, m.epoch)),
                             row.flags.any()});
       if (row.flags.any()) ++out.flagged;
     }
@@ -76,6 +77,21 @@ StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options) {
     out.unflagged = report.unflagged;
   }
   return out;
+}
+
+}  // namespace plot
+
+namespace plot {
+
+std::string addOrbit(StarPlot& plot, const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend) {
+  const sky::Equinox equinox = options.measures != nullptr ? options.measuresEquinox : sky::Equinox::kOrbit;
+  const catalogue::PreparedStar star = catalogue::prepareStar(orbit, equinox);
+  if (!star.error.empty()) return star.error;
+  for (const double t : plot.request.marks)
+    if (!sky::isFinitePlace(sky::positionAt(star.ephemeris, t)))
+      return "its place at " + epochText(t, kMarkDecimals) + " is no finite number";
+  plot.request.orbits.push_back({star.ephemeris.orbit, legend});
+  return {};
 }
 
 }  // namespace plot

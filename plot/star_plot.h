@@ -20,7 +20,8 @@ struct PlotOptions {
   std::optional<double> from, to;  // the ticks' epoch range; see plotRange
   std::vector<double> marks;       // epochs to mark; none marks now
   double now = 2000;               // the present moment, Besselian year
-  int size = kDefaultSize;
+  double width = kDefaultPixels;   // in the format's unit
+  std::optional<TickStyle> ticks;  // none: defaultTickStyle of the period
   const measures::MeasureFile* measures = nullptr;     // none: no measures drawn
   sky::Equinox measuresEquinox = sky::Equinox::kDate;  // the equinox the measures' position angles refer to
 };
@@ -54,7 +55,14 @@ struct StarPlot {
 
 // The picture of the orbit, whose problem is empty. Measures whose position
 // angles are for the equinox of date are turned to the orbit's equinox
-// (sky/precession.h), so that they stand where the orbit is drawn.
-StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options);
+// (sky/precession.h), so that they stand where the orbit is drawn. legend
+// names the orbit where others are drawn beside it.
+StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend = "");
+
+// Another orbit of the pair drawn beside the picture's own, for the same
+// equinox, named by legend; catalogue::prepareStar's error when it cannot
+// be prepared, or why its place at a marked epoch is no finite number;
+// empty when it was added.
+std::string addOrbit(StarPlot& plot, const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend);
 
 }  // namespace plot

@@ -134,6 +134,21 @@ std::optional<long double> julianDate(const CivilTime& t) {
   return static_cast<long double>(whole) + rest;
 }
 
+long double julianDateOfBesselianYear(double year) {
+  double whole = 0, rest = 0;
+  eraEpb2jd(year, &whole, &rest);
+  return static_cast<long double>(whole) + rest;
+}
+
+CivilTime civilDate(long double julianDate) {
+  const long double whole = std::floor(julianDate);
+  int year = 0, month = 0, day = 0;
+  double fraction = 0;
+  if (eraJd2cal(static_cast<double>(whole), static_cast<double>(julianDate - whole), &year, &month, &day, &fraction) != 0)
+    return {};
+  return {year, month, day, 0, 0, 0};
+}
+
 long double julianDateNow() {
   using namespace std::chrono;
   const long double ns = duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();

@@ -47,6 +47,15 @@ struct UtcReading {
 };
 UtcReading parseUtc(std::string_view text);
 
+// The Julian date of a Besselian year, by ERFA's epb2jd (the inverse of
+// besselianYear).
+long double julianDateOfBesselianYear(double year);
+
+// The calendar date (proleptic Gregorian, UTC) of the day that holds the
+// Julian date, at 0 h, by ERFA's jd2cal; the year 2000 for a date ERFA
+// cannot convert (before 4714 BC).
+CivilTime civilDate(long double julianDate);
+
 // The Julian date of the system clock's present moment.
 long double julianDateNow();
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/thiele_innes.h"
@@ -246,7 +248,7 @@ TEST(PlotLayout, EveryOrientationFitsTheFrame) {
   for (const auto& c : cases) {
     plot::PlotRequest r;
     const core::OrbitalElements el{c.el[0], c.el[1], c.el[2], c.el[3], c.el[4], c.el[5], c.el[6]};
-    r.orbit = core::prepareOrbit(el);
+    r.orbits = {{core::prepareOrbit(el), ""}};
     r.from = 2000, r.to = 2000 + el.period;
     r.marks = {2000 + 0.3 * el.period, 2000 + 0.7 * el.period};
     const plot::Picture p = plot::layOut(r);
@@ -256,11 +258,11 @@ TEST(PlotLayout, EveryOrientationFitsTheFrame) {
     for (std::size_t k = 0; k < 2; ++k) {
       const testsupport::SkyPosition s = testsupport::thieleInnesPosition(c.el, r.marks[k]);
       const PicturePoint expected = plot::toPicture(p.frame, plot::skyOffset(s.rho, s.theta));
-      EXPECT_NEAR(p.marks[k].at.x, expected.x, 1e-3) << c.name << " mark " << k;
-      EXPECT_NEAR(p.marks[k].at.y, expected.y, 1e-3) << c.name << " mark " << k;
+      EXPECT_NEAR(p.orbits[0].marks[k].x, expected.x, 1e-3) << c.name << " mark " << k;
+      EXPECT_NEAR(p.orbits[0].marks[k].y, expected.y, 1e-3) << c.name << " mark " << k;
     }
     double left = box.right, right = box.left, top = box.bottom, bottom = box.top;
-    for (const PicturePoint& q : p.curve) {
+    for (const PicturePoint& q : p.orbits[0].curve) {
       left = std::min(left, q.x), right = std::max(right, q.x);
       top = std::min(top, q.y), bottom = std::max(bottom, q.y);
     }
@@ -268,7 +270,8 @@ TEST(PlotLayout, EveryOrientationFitsTheFrame) {
     EXPECT_LE(right, box.right) << c.name;
     EXPECT_GE(top, box.top) << c.name;
     EXPECT_LE(bottom, box.bottom) << c.name;
-    EXPECT_GT(std::max((right - left) / box.width(), (bottom - top) / box.height()), 0.85) << c.name;
+    // Filling it but for the room its tick labels take.
+    EXPECT_GT(std::max((right - left) / box.width(), (bottom - top) / box.height()), 0.7) << c.name;
     const plot::Grid g = plot::gridOf(p.frame);
     EXPECT_GE(std::max(g.east.size(), g.north.size()), 4u) << c.name;
     EXPECT_LE(std::max(g.east.size(), g.north.size()), static_cast<std::size_t>(plot::kMostGridLines) + 1) << c.name;
@@ -282,10 +285,10 @@ TEST(PlotLayout, EveryOrientationFitsTheFrame) {
 TEST(PlotLayout, FlaggedMeasuresDoNotScaleTheFrame) {
   plot::PlotRequest r;
   const core::OrbitalElements el{10, 2000, 0.3, 1, 45, 30, 40};
-  r.orbit = core::prepareOrbit(el);
+  r.orbits = {{core::prepareOrbit(el), ""}};
   r.from = 2000, r.to = 2010;
   r.marks = {2003};
-  const plot::SkyOffset near = plot::skyOffset(core::orbitPosition(r.orbit, 2004));
+  const plot::SkyOffset near = plot::skyOffset(core::orbitPosition(r.orbits[0].orbit, 2004));
   r.measures = {{near, near, false}};
   const plot::Picture clean = plot::layOut(r);
   const plot::MeasurePlace far{plot::skyOffset(10, 200), near, true};
@@ -296,6 +299,105 @@ TEST(PlotLayout, FlaggedMeasuresDoNotScaleTheFrame) {
   EXPECT_EQ(flagged.flaggedMeasures.size(), 1u);
   r.measures.back().flagged = false;
   EXPECT_LT(plot::layOut(r).frame.pixelsPerArcsecond, clean.frame.pixelsPerArcsecond / 3);
+}
+
+// The tick labels and the caption's words for them in each style. The
+// dates are astropy's (Time(B, format="byear") for the range's ends, and
+// the dates of modified Julian days 61410 to 61435, every 5); the phases
+// are tenths of the revolution from T0.
+TEST(PlotLayout, TicksAsYearsDatesAndPhase) {
+  const struct {
+    const char* name;
+    plot::TickStyle style;
+    double period, from, to;
+    const char* first;
+    const char* last;
+    std::size_t count;
+    const char* caption;
+  } cases[] = {
+      {"years", plot::TickStyle::kYears, 50, 1995, 2045, "1995", "2045", 11, "ticks every 5 y, 1995 to 2045"},
+      {"dates", plot::TickStyle::kDates, 0.0849, 2027.0, 2027.0849, "2027-01-05", "2027-01-30", 6,
+       "ticks every 5 days at 0 h UTC, 2027-01-05 to 2027-01-30"},
+      // B2027.0 is 2026-12-31T13:44 UTC, B2027.9 2027-11-24
+      {"months", plot::TickStyle::kDates, 0.9, 2027.0, 2027.9, "2027-01-01", "2027-11-01", 11,
+       "ticks on the 1st of every month, 2027-01-01 to 2027-11-01"},
+      {"phase", plot::TickStyle::kPhase, 0.05, 2027.0, 2027.05, "0.0", "0.0", 11,
+       "ticks every 0.1 in phase from periastron (T0 = 2027.0000), 0.0 (2026-12-31) to 0.0 (2027-01-18)"},
+  };
+  for (const auto& c : cases) {
+    plot::PlotRequest r;
+    r.orbits = {{core::prepareOrbit({c.period, 2027.0, 0.3, 0.01, 45, 30, 40}), ""}};
+    r.from = c.from, r.to = c.to;
+    r.ticks = c.style;
+    const plot::Picture p = plot::layOut(r);
+    EXPECT_EQ(p.ticks.size(), c.count) << c.name;
+    std::vector<std::string> ticks;
+    for (const plot::Label& l : p.labels)
+      if (l.role == plot::Label::kTick) ticks.push_back(l.text);
+    ASSERT_FALSE(ticks.empty()) << c.name;
+    EXPECT_EQ(ticks.front(), c.first) << c.name;
+    bool said = false;
+    for (const plot::Label& l : p.labels) said = said || l.text.find(c.caption) == 0;
+    EXPECT_TRUE(said) << c.name << ": the caption says " << c.caption;
+  }
+  EXPECT_EQ(plot::defaultTickStyle(1), plot::TickStyle::kYears);
+  EXPECT_EQ(plot::defaultTickStyle(0.0849), plot::TickStyle::kDates);
+  EXPECT_EQ(plot::defaultTickStyle(5 / 365.25), plot::TickStyle::kPhase);
+}
+
+// Near face-on the line of nodes is left out and the caption says why; at
+// 2° it is drawn.
+TEST(PlotLayout, NoLineOfNodesFaceOn) {
+  for (const double i : {0.0, 0.5, 179.5, 2.0}) {
+    plot::PlotRequest r;
+    r.orbits = {{core::prepareOrbit({10, 2000, 0.3, 1, i, 30, 40}), ""}};
+    r.from = 2000, r.to = 2010;
+    const plot::Picture p = plot::layOut(r);
+    bool said = false;
+    for (const plot::Label& l : p.labels) said = said || l.text.find("no line of nodes") == 0;
+    EXPECT_EQ(p.lineOfNodes.has_value(), i == 2.0) << i;
+    EXPECT_EQ(said, i != 2.0) << i;
+  }
+}
+
+TEST(PlotSize, PixelsForPngPointsOrLengthsForPdfAndSvg) {
+  const struct {
+    std::optional<std::string_view> text;  // none: not given
+    plot::Format format;
+    double width;  // 0: refused
+  } cases[] = {
+      {std::nullopt, plot::Format::kPng, 800},
+      {std::nullopt, plot::Format::kPdf, 8.5 * 72 / 2.54},
+      {std::nullopt, plot::Format::kSvg, 8.5 * 72 / 2.54},
+      {"", plot::Format::kSvg, 0},
+      {"640", plot::Format::kPng, 640},
+      {"241", plot::Format::kPdf, 241},
+      {"241pt", plot::Format::kSvg, 241},
+      {"8.5cm", plot::Format::kPdf, 8.5 * 72 / 2.54},
+      {"85mm", plot::Format::kPdf, 85 * 72 / 25.4},
+      {"3.35in", plot::Format::kSvg, 3.35 * 72},
+      {"8.5cm", plot::Format::kPng, 0},   // a PNG's size is pixels
+      {"640.5", plot::Format::kPng, 0},
+      {"199", plot::Format::kPng, 0},
+      {"4001", plot::Format::kPng, 0},
+      {"2cm", plot::Format::kPdf, 0},     // too narrow to read
+      {"60cm", plot::Format::kPdf, 0},
+      {"8.5 cm", plot::Format::kPdf, 0},
+      {"-241", plot::Format::kPdf, 0},
+      {"241px", plot::Format::kSvg, 0},
+      {"cm", plot::Format::kPdf, 0},
+      {"1e3", plot::Format::kPdf, 0},
+  };
+  for (const auto& c : cases) {
+    const plot::SizeReading r = plot::readSize(c.text, c.format);
+    const std::string_view named = c.text.value_or("(none)");
+    if (c.width == 0) {
+      EXPECT_NE(r.error, "") << named;
+    } else {
+      EXPECT_EQ(r.error, "") << named;
+      EXPECT_NEAR(r.width, c.width, 1e-9) << named;
+    }
+  }
 }
 
 }  // namespace

@@ -68,7 +68,14 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
        "vborbit: no measure could be read from header.csv\n"},
       {"range backwards", {"ADS5423", "--from", "2030", "--to", "2020"}, 2, "vborbit: --to is before --from\n"},
       {"bad mark", {"ADS5423", "--mark", "soon"}, 2, "vborbit: --mark \"soon\""},
-      {"size too small", {"ADS5423", "--size", "20"}, 2, "--size: Value 20 not in range 200 to 4000"},
+      {"size too small", {"ADS5423", "--size", "20"}, 2,
+       "vborbit: --size \"20\": an SVG picture is 120 to 1440 pt wide (4.23 to 50.80 cm), given in points (241) or "
+       "as a length (241pt, 8.5cm, 85mm, 3.35in)\n"},
+      {"a length for a PNG", {"ADS5423", "-o", "s.png", "--size", "8.5cm"}, 2,
+       "vborbit: --size \"8.5cm\": a PNG's size is its width in whole pixels, 200 to 4000\n"},
+      {"no unit known", {"ADS5423", "-o", "s.pdf", "--size", "3pc"}, 2, "vborbit: --size \"3pc\": a PDF picture is"},
+      {"empty size", {"ADS5423", "--size", ""}, 2, "vborbit: --size \"\": an SVG picture is"},
+      {"unknown ticks", {"ADS5423", "--ticks", "months"}, 2, "--ticks: months not in {years,dates,phase}"},
   };
   for (const auto& c : cases) {
     const testsupport::TempDir dir;
@@ -82,6 +89,87 @@ TEST(VborbitPlot, BadInputIsRefusedAndLeavesNoFile) {
     EXPECT_EQ(r.err.substr(0, c.message.size()), c.message) << c.name;
     EXPECT_EQ(filesIn(dir.path()), before) << c.name << ": no file left behind";
   }
+}
+
+// The value pdfinfo gives for key: what follows "key:" and blanks on its line.
+std::string infoValue(const std::string& info, const std::string& key) {
+  const std::size_t at = info.find("\n" + key + ":");
+  if (at == std::string::npos) return {};
+  const std::size_t start = info.find_first_not_of(' ', at + key.size() + 2);
+  return info.substr(start, info.find('\n', start) - start);
+}
+
+// A PDF or SVG is a journal's column wide unless --size says otherwise, in
+// points or a length; a PNG 800 pixels.
+TEST(VborbitPlot, SizesInTheFormatsOwnUnit) {
+  const struct {
+    std::vector<std::string> args;
+    std::string file, width;
+  } cases[] = {
+      {{"-o", "s.pdf"}, "s.pdf", "240.945"},
+      {{"-o", "s.pdf", "--size", "85mm"}, "s.pdf", "240.945"},
+      {{"-o", "s.pdf", "--size", "3.35in"}, "s.pdf", "241.2"},
+      {{"-o", "s.pdf", "--size", "500"}, "s.pdf", "500"},
+      {{"-o", "s.svg"}, "s.svg", "width=\"240.944882pt\""},
+      {{"-o", "s.svg", "--size", "17cm"}, "s.svg", "width=\"481.889764pt\""},
+      {{"-o", "s.png"}, "s.png", std::string("\0\0\x03\x20", 4)},
+      {{"-o", "s.png", "--size", "300"}, "s.png", std::string("\0\0\x01\x2c", 4)},
+  };
+  for (const auto& c : cases) {
+    const testsupport::TempDir dir;
+    std::vector<std::string> args{"ADS5423", "--mark", "2027"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const testsupport::RunResult r = runPlot(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path file = dir.path() / c.file;
+    const std::string bytes = testsupport::readFile(file);
+    if (c.file == "s.png") {
+      EXPECT_EQ(bytes.substr(16, 4), c.width) << "the PNG's width";
+    } else if (c.file == "s.svg") {
+      EXPECT_NE(bytes.find(c.width), std::string::npos) << bytes.substr(0, 300);
+    } else if (fs::exists("/usr/bin/pdfinfo")) {
+      const testsupport::RunResult info = testsupport::runProgram("/usr/bin/pdfinfo", {file.string()}, dir.path());
+      EXPECT_EQ(infoValue(info.out, "Page size").substr(0, c.width.size() + 3), c.width + " x ") << info.out;
+    }
+  }
+}
+
+// With --all-orbits every orbit of the pair is drawn and named in the
+// legend; the other pairs the star names are not. The catalogue is made
+// here by vbcatalog from two orbits of one pair (HO 276's, from the Sixth
+// Catalog) and one of another.
+TEST(VborbitPlot, AllOrbitsOfThePairWithTheirLegend) {
+  const testsupport::TempDir dir;
+  dir.write("orbits.csv",
+            "WDS,ADS,NAME,ALPHA,DELTA,PERIOD_Y,PERIAS_T,ECCEN,SEMIAX,INCLIN,NODE,LNGPER,GRADE,REF\n"
+            "19598-0957,,HO 276,195947.49,-095726.2,9.741,1989.79,0.0110,0.2342,52.88,112.71,342.,2,Hrt1996a\n"
+            "19598-0957,,HO 276,195947.49,-095726.2,4.895,1982.81,0.592,0.150,6.,147.,142.,2,Pbx2000b\n"
+            "06451-1643,5423,Sirius,064508.92,-164258.0,50.1284,1994.5715,0.59142,7.4957,136.336,45.400,149.161,1,Bnd2017\n");
+  const testsupport::RunResult made = testsupport::runProgram(VBCATALOG_BINARY, {"orbits.csv", "orbits.dbf"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const testsupport::RunResult r = testsupport::runProgram(
+      VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "HO 276", "--all-orbits", "--mark", "2027", "-o", "ho.svg"},
+      dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = testsupport::readFile(dir.path() / "ho.svg");
+  // The texts are text, so that the legend can be read from the file.
+  EXPECT_NE(svg.find(">grade 2, Pbx2000b (record 2, P = 4.895 y)</text>"), std::string::npos);
+  EXPECT_NE(svg.find(">grade 2, Hrt1996a (record 1, P = 9.741 y)</text>"), std::string::npos);
+  EXPECT_EQ(svg.find("Bnd2017"), std::string::npos);
+  // Asked for by its record, the same.
+  const testsupport::RunResult byRecord = testsupport::runProgram(
+      VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "--record", "1", "--all-orbits", "--mark", "2027", "-o", "r.svg"},
+      dir.path());
+  ASSERT_EQ(byRecord.status, 0) << byRecord.err;
+  const std::string asked = testsupport::readFile(dir.path() / "r.svg");
+  EXPECT_NE(asked.find(">grade 2, Hrt1996a (record 1, P = 9.741 y)</text>"), std::string::npos);
+  EXPECT_NE(asked.find(">grade 2, Pbx2000b (record 2, P = 4.895 y)</text>"), std::string::npos);
+  EXPECT_LT(asked.find("Hrt1996a (record 1"), asked.find("Pbx2000b (record 2")) << "the chosen orbit first";
+  // Without it, one orbit and no legend.
+  const testsupport::RunResult one = testsupport::runProgram(
+      VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "HO 276", "--mark", "2027", "-o", "one.svg"}, dir.path());
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(testsupport::readFile(dir.path() / "one.svg").find("(record 1"), std::string::npos);
 }
 
 // Rows that hold no measure are said and skipped, as resid does, and the

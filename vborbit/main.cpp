@@ -224,9 +224,17 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->add_option("--mark", plotting.marks, "an epoch at which to mark the companion (repeatable); default now")
       ->allow_extra_args(false)  // one epoch each time, so that STAR may follow
       ->type_name("EPOCH");
-  pl->add_option("--size", plotting.size, "the picture's width and height in pixels (points in a PDF); default 800")
-      ->check(CLI::Range(plot::kLeastSize, plot::kLargestSize))
-      ->type_name("PIXELS");
+  pl->add_option("--size", plotting.size,
+                 "the picture's width: whole pixels for a PNG (default 800); points or a length for a PDF or an SVG "
+                 "(241, 241pt, 8.5cm, 85mm, 3.35in; default 8.5cm, a journal's column)")
+      ->type_name("SIZE");
+  pl->add_option("--ticks", plotting.ticks,
+                 "the ticks' labels: years, dates (UTC) or phase from periastron; default years for a period of a "
+                 "year or more, dates down to 10 days, phase below")
+      ->check(CLI::IsMember({"years", "dates", "phase"}));
+  pl->add_flag("--all-orbits", plotting.allOrbits,
+               "every orbit of the pair in the catalogue, each in a style of its own with a legend (grade, reference); "
+               "the ticks, marks and measures are the chosen orbit's");
   pl->footer(std::string(kStarHelp) + kEpochHelp);
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }

@@ -102,15 +102,53 @@ bool plotEpochs(const Plot& p, long double now, plot::PlotOptions& o) {
   return true;
 }
 
+// The legend of a catalogue orbit among several: its grade, its reference
+// and its record.
+std::string legendOf(const catalogue::Orbit& o) {
+  return "grade " + (o.grade.empty() ? std::string("none") : o.grade) + ", " + o.reference + " (record " +
+         std::to_string(o.record) + (o.texts.period.empty() ? "" : ", P = " + o.texts.period + " y") + ")";
+}
+
+plot::TickStyle tickStyleOf(const std::string& name) {
+  if (name == "dates") return plot::TickStyle::kDates;
+  if (name == "phase") return plot::TickStyle::kPhase;
+  return plot::TickStyle::kYears;
+}
+
+// The pair's other orbits beside the chosen one, in the catalogue's order:
+// those its WDS designation (else its name) finds, of its pair, however
+// the chosen one was asked for (--record too); false after saying why one
+// cannot be drawn.
+bool addOtherOrbits(catalogue::Catalogue& catalogue, const Common& c, const catalogue::Orbit& chosen,
+                    const plot::PlotOptions& options, plot::StarPlot& star) {
+  const std::string pair = catalogue::pairKey(chosen.wds, chosen.name);
+  Common byPair = c;
+  byPair.record.reset();
+  byPair.star = chosen.wds.empty() ? chosen.name : chosen.wds;
+  for (const catalogue::Orbit& o : matchingOrbits(catalogue, byPair)) {
+    if (o.record == chosen.record || catalogue::pairKey(o.wds, o.name) != pair) continue;
+    const std::string problem = o.problem.empty() ? plot::addOrbit(star, o, options, legendOf(o)) : o.problem;
+    if (!problem.empty()) {
+      fail("record " + std::to_string(o.record) + " cannot be drawn: " + problem);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int runPlot(const Common& c, const Plot& p) {
   if (p.output && !plot::formatOf(*p.output))
     return fail("cannot tell the format of " + *p.output + ": its name must end in .svg, .png or .pdf");
+  const plot::Format format = p.output ? *plot::formatOf(*p.output) : plot::Format::kSvg;
+  const plot::SizeReading size = plot::readSize(p.size, format);
+  if (!size.error.empty()) return fail("--size \"" + *p.size + "\": " + size.error);
   const long double now = sky::julianDateNow();
   plot::PlotOptions options;
   options.now = sky::besselianYear(now);
-  options.size = p.size;
+  options.width = size.width;
+  if (!p.ticks.empty()) options.ticks = tickStyleOf(p.ticks);
   options.measuresEquinox = equinoxOf(p.equinox);
   if (!plotEpochs(p, now, options)) return kExitError;
   std::optional<measures::MeasureFile> file;
@@ -125,19 +163,21 @@ int runPlot(const Common& c, const Plot& p) {
   const catalogue::Orbit& orbit = *chosen.orbit;
   if (!orbit.problem.empty())
     return fail("record " + std::to_string(orbit.record) + " cannot be drawn: " + orbit.problem);
-  plot::StarPlot star = plot::starPlot(orbit, options);
+  plot::StarPlot star = plot::starPlot(orbit, options, legendOf(orbit));
   if (star.range.backwards) return fail("--to is before --from");
   if (!star.starProblem.empty())
     return fail("record " + std::to_string(orbit.record) + " cannot be drawn: " + star.starProblem);
   if (star.markNotFinite) return fail(notFiniteAt(*star.markNotFinite));
   if (star.measuresProblem) return fail(residualProblem(*p.measures, *star.measuresProblem, star.star));
+  if (p.allOrbits && !addOtherOrbits(*catalogue, c, orbit, options, star)) return kExitError;
   star.request.title = pictureTitle(orbit);
   star.request.caption = pictureCaption(orbit, star, p.measures.value_or(""), options.measuresEquinox,
                                         file ? file->badRows.size() : 0);
   // The star as classify reads it, without the blanks around it.
   const std::string named = c.record ? "record " + std::to_string(*c.record) : std::string(text::trimmed(c.star));
   const std::string path = p.output.value_or(plot::defaultFileName(named));
-  if (const std::string error = plot::writePicture(plot::layOut(star.request), path); !error.empty()) return fail(error);
+  if (const std::string error = plot::writePicture(plot::layOutDrawn(star.request), path); !error.empty())
+    return fail(error);
   std::cout << path << '\n';
   return finish();
 }

@@ -730,14 +730,6 @@ void endResiduals(ResidualStream& s, const measures::Summary& summary, const mea
 
 namespace {
 
-constexpr int kRangeDecimals = 1;  // the caption's epochs, decimal years
-
-std::string joined(const std::vector<std::string>& parts, const std::string& between) {
-  std::string s;
-  for (const std::string& p : parts) s += (s.empty() ? "" : between) + p;
-  return s;
-}
-
 // The O − C RMS of a summary, as the caption gives it.
 std::string rmsText(const measures::Summary& s) {
   return "\u03b8 " + text::formatFixed(s.theta->rms, 0, 2) + "\u00b0, \u03c1 " + text::formatFixed(s.rho->rms, 0, 3) +
@@ -783,11 +775,8 @@ std::vector<std::string> pictureTitle(const catalogue::Orbit& o) {
 std::vector<std::string> pictureCaption(const catalogue::Orbit& orbit, const plot::StarPlot& star,
                                         const std::string& measuresFile, sky::Equinox measuresEquinox,
                                         std::size_t badRows) {
-  std::vector<std::string> marks;
-  for (const double t : star.request.marks) marks.push_back(plot::epochText(t, plot::kMarkDecimals));
-  std::vector<std::string> caption{"ticks " + plot::epochText(star.range.from, kRangeDecimals) + " to " +
-                                   plot::epochText(star.range.to, kRangeDecimals) + ", marked " + joined(marks, ", ") +
-                                   "; elements for the equinox " + equinoxText(orbit)};
+  // The ticks and the marks are said by the picture itself, as drawn.
+  std::vector<std::string> caption{"elements for the equinox " + equinoxText(orbit)};
   if (star.residuals)
     for (std::string& line : measuresCaption(star, measuresFile, measuresEquinox, badRows)) caption.push_back(line);
   return caption;

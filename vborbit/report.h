@@ -193,8 +193,8 @@ std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOr
 // reference, period, semi-axis and eccentricity.
 std::vector<std::string> pictureTitle(const catalogue::Orbit& orbit);
 
-// The lines below it: the ticks' range, the marked epochs and the equinox
-// of the elements; with measures (of measuresFile, their position angles for
+// The lines below it, after those the picture writes itself (its ticks and
+// marks): the equinox of the elements; with measures (of measuresFile, their position angles for
 // the equinox of date or of the orbit), their count and the RMS of O − C,
 // and how many are flagged (with the RMS without them) and how many of the
 // file's rows were bad and skipped.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "measures/residuals.h"
-#include "plot/picture.h"
 
 namespace vborbit {
 
@@ -60,7 +59,9 @@ struct Fit {
 struct Plot {
   std::optional<std::string> output, measures, from, to;
   std::vector<std::string> marks;
-  int size = plot::kDefaultSize;
+  std::optional<std::string> size;  // --size: pixels, points or a length; none for the format's default
+  std::string ticks;                // --ticks years|dates|phase; empty for the default by period
+  bool allOrbits = false;  // --all-orbits: every orbit of the pair
   std::string equinox = "date";
 };
 
