@@ -280,6 +280,15 @@ TEST(VborbitFit, StartsFromACatalogueOrbitOrElementsAndWritesARowThatVbcatalogRe
        sample},
       dir.path());
   EXPECT_EQ(place.out, "True True\n") << place.err;
+
+  // The picture of a fit from STAR: the catalogue's orbit beside the fit,
+  // each named in the legend, on a page a journal column wide (8.5 cm).
+  const RunResult both = runFit({"m.csv", "70 Oph", "--catalogue", sample, "--plot", "both.svg"}, dir);
+  ASSERT_EQ(both.status, 0) << both.err;
+  const std::string svg = testsupport::readFile(dir.path() / "both.svg");
+  EXPECT_NE(svg.find("width=\"240.944882pt\""), std::string::npos) << svg.substr(0, 300);
+  EXPECT_NE(svg.find(">this fit</text>"), std::string::npos);
+  EXPECT_NE(svg.find(", Pbx2000 (record 11, P = 88.38 y)</text>"), std::string::npos);
   const RunResult epochs = testsupport::runProgram(
       kPython,
       {"-c", "import json\nprint(' '.join('--at ' + repr(r['epoch']) for r in json.load(open('fit1.json'))['residuals']))"},

@@ -165,12 +165,17 @@ catalogue::Orbit fittedOrbit(const measures::FittedOrbit& o, const Start& start,
 
 #ifdef VBORBIT_PICTURES
 // The picture of the fitted orbit with the measures, as plot draws a
-// catalogue's orbit: ticks over one revolution from the first measure, the
-// companion marked at the last. Empty, or what failed.
-std::string drawFit(const catalogue::Orbit& orbit, const measures::MeasureFile& file, const std::string& measuresFile,
+// catalogue's orbit (its default size for the format): ticks over one
+// revolution from the first measure, the companion marked at the last; the
+// catalogue's orbit of STAR (started from) beside it, with a legend. Empty,
+// or what failed.
+std::string drawFit(const catalogue::Orbit& orbit, const std::optional<catalogue::Orbit>& started,
+                    const measures::MeasureFile& file, const std::string& measuresFile,
                     const measures::FittedOrbit& o, const std::string& path) {
-  if (!plot::formatOf(path)) return "cannot tell the format of " + path + ": its name must end in .svg, .png or .pdf";
+  const std::optional<plot::Format> format = plot::formatOf(path);
+  if (!format) return "cannot tell the format of " + path + ": its name must end in .svg, .png or .pdf";
   plot::PlotOptions options;
+  options.width = plot::readSize(std::nullopt, *format).width;
   double first = file.measures.front().epoch, last = first;
   for (const measures::Measure& m : file.measures) first = std::min(first, m.epoch), last = std::max(last, m.epoch);
   options.now = last;
@@ -179,10 +184,15 @@ std::string drawFit(const catalogue::Orbit& orbit, const measures::MeasureFile& 
   options.marks = {last};
   options.measures = &file;
   options.measuresEquinox = sky::Equinox::kOrbit;
-  plot::StarPlot star = plot::starPlot(orbit, options);
+  plot::StarPlot star = plot::starPlot(orbit, options, started ? "this fit" : "");
   if (!star.starProblem.empty()) return "the fitted orbit cannot be drawn: " + star.starProblem;
   if (star.markNotFinite) return notFiniteAt(*star.markNotFinite);
   if (star.measuresProblem) return residualProblem(measuresFile, *star.measuresProblem, star.star);
+  if (started) {
+    const std::string problem =
+        started->problem.empty() ? plot::addOrbit(star, *started, options, pictureLegend(*started)) : started->problem;
+    if (!problem.empty()) return "the catalogue's orbit cannot be drawn beside the fit: " + problem;
+  }
   star.request.title = {"orbit fitted to " + measuresFile + (orbit.wds.empty() ? "" : ": " + starLine(orbit)),
                          pieces({{"P = ", orbit.texts.period + " y"},
                                  {"a = ", orbit.texts.semiaxis + "\u2033"},
@@ -190,7 +200,7 @@ std::string drawFit(const catalogue::Orbit& orbit, const measures::MeasureFile& 
                                  {"i = ", shown(o.elements.inclination, o.errors[4]) + "\u00b0"},
                                  {"\u03c7\u00b2/\u03bd = ", text::formatFixed(o.reducedChiSquare, 0, 3)}})};
   star.request.caption = pictureCaption(orbit, star, measuresFile, sky::Equinox::kOrbit, file.badRows.size());
-  return plot::writePicture(plot::layOut(star.request), path);
+  return plot::writePicture(plot::layOutDrawn(star.request), path);
 }
 #endif
 
@@ -236,7 +246,7 @@ int runFit(const Common& c, const Fit& f) {
   }
 #ifdef VBORBIT_PICTURES
   if (f.plot) {
-    if (const std::string error = drawFit(orbit, file, f.measures, o, *f.plot); !error.empty()) return fail(error);
+    if (const std::string error = drawFit(orbit, start.star, file, f.measures, o, *f.plot); !error.empty()) return fail(error);
   }
 #endif
   std::size_t leftOut = 0;

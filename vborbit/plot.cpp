@@ -104,11 +104,6 @@ bool plotEpochs(const Plot& p, long double now, plot::PlotOptions& o) {
 
 // The legend of a catalogue orbit among several: its grade, its reference
 // and its record.
-std::string legendOf(const catalogue::Orbit& o) {
-  return "grade " + (o.grade.empty() ? std::string("none") : o.grade) + ", " + o.reference + " (record " +
-         std::to_string(o.record) + (o.texts.period.empty() ? "" : ", P = " + o.texts.period + " y") + ")";
-}
-
 plot::TickStyle tickStyleOf(const std::string& name) {
   if (name == "dates") return plot::TickStyle::kDates;
   if (name == "phase") return plot::TickStyle::kPhase;
@@ -127,7 +122,7 @@ bool addOtherOrbits(catalogue::Catalogue& catalogue, const Common& c, const cata
   byPair.star = chosen.wds.empty() ? chosen.name : chosen.wds;
   for (const catalogue::Orbit& o : matchingOrbits(catalogue, byPair)) {
     if (o.record == chosen.record || catalogue::pairKey(o.wds, o.name) != pair) continue;
-    const std::string problem = o.problem.empty() ? plot::addOrbit(star, o, options, legendOf(o)) : o.problem;
+    const std::string problem = o.problem.empty() ? plot::addOrbit(star, o, options, pictureLegend(o)) : o.problem;
     if (!problem.empty()) {
       fail("record " + std::to_string(o.record) + " cannot be drawn: " + problem);
       return false;
@@ -163,7 +158,7 @@ int runPlot(const Common& c, const Plot& p) {
   const catalogue::Orbit& orbit = *chosen.orbit;
   if (!orbit.problem.empty())
     return fail("record " + std::to_string(orbit.record) + " cannot be drawn: " + orbit.problem);
-  plot::StarPlot star = plot::starPlot(orbit, options, legendOf(orbit));
+  plot::StarPlot star = plot::starPlot(orbit, options, pictureLegend(orbit));
   if (star.range.backwards) return fail("--to is before --from");
   if (!star.starProblem.empty())
     return fail("record " + std::to_string(orbit.record) + " cannot be drawn: " + star.starProblem);

@@ -763,6 +763,11 @@ std::vector<std::string> measuresCaption(const plot::StarPlot& star, const std::
 
 }  // namespace
 
+std::string pictureLegend(const catalogue::Orbit& o) {
+  return "grade " + (o.grade.empty() ? std::string("none") : o.grade) + ", " + o.reference + " (record " +
+         std::to_string(o.record) + (o.texts.period.empty() ? "" : ", P = " + o.texts.period + " y") + ")";
+}
+
 std::vector<std::string> pictureTitle(const catalogue::Orbit& o) {
   const std::string e = text::shortestText(o.elements.eccentricity);
   return {starLine(o), pieces({{"grade ", o.grade},

@@ -189,6 +189,10 @@ void writeFit(std::ostream& out, Format format, const FitReport& report);
 // place in the sky.
 std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOrbit& fit, bool withPlace);
 
+// The text that names a catalogue's orbit in a picture's legend: its
+// grade, reference, record and period.
+std::string pictureLegend(const catalogue::Orbit& orbit);
+
 // The lines above a picture of the orbit: the star, then its grade,
 // reference, period, semi-axis and eccentricity.
 std::vector<std::string> pictureTitle(const catalogue::Orbit& orbit);
