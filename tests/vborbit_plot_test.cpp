@@ -172,6 +172,24 @@ TEST(VborbitPlot, AllOrbitsOfThePairWithTheirLegend) {
   EXPECT_EQ(testsupport::readFile(dir.path() / "one.svg").find("(record 1"), std::string::npos);
 }
 
+// A period under a year is named in days, as it was published (MKT 4 of
+// the Sixth Catalog: 31.387 d, which vbcatalog holds as 17 digits of
+// years), and a semi-axis of milliarcseconds in them.
+TEST(VborbitPlot, AShortPeriodIsNamedInDays) {
+  const testsupport::TempDir dir;
+  dir.write("orbits.csv",
+            "WDS,ADS,NAME,ALPHA,DELTA,PERIOD_Y,P_UNIT,PERIAS_T,T_UNIT,ECCEN,SEMIAX,A_UNIT,INCLIN,NODE,LNGPER,GRADE,REF\n"
+            "02095+3459,,MKT 4,020932.52,+345914.6,31.387,d,47729.07,d,0.440,8.02,m,129.9,64.9,298.1,1,MkT1995\n");
+  const testsupport::RunResult made = testsupport::runProgram(VBCATALOG_BINARY, {"orbits.csv", "orbits.dbf"}, dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const testsupport::RunResult r = testsupport::runProgram(
+      VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "MKT 4", "-o", "m.svg"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = testsupport::readFile(dir.path() / "m.svg");
+  // Its axes are in milliarcseconds, and so is its semi-axis in the title.
+  EXPECT_NE(svg.find("P = 31.387 d   a = 8.02 mas"), std::string::npos) << svg.substr(0, 2000);
+}
+
 // Rows that hold no measure are said and skipped, as resid does, and the
 // rest drawn.
 TEST(VborbitPlot, BadRowsAreSkippedAndTheRestDrawn) {

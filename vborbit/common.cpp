@@ -172,8 +172,10 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
       const catalogue::Orbit& o = r.matches[r.chosen];
       std::cerr << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
                 << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
-                << "), the best-graded and latest; for one of the " << r.matches.size() - 1
-                << " others give --record N in place of the star (vborbit find lists them)\n";
+                << "), the best-graded and latest; for "
+                << (r.matches.size() == 2 ? std::string("the other")
+                                          : "one of the " + std::to_string(r.matches.size() - 1) + " others")
+                << " give --record N in place of the star (vborbit find lists them)\n";
       return {o, kExitMatched};
     }
     case catalogue::Resolution::kBestOfSystem: {

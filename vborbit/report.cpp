@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "catalogue/orbit_choice.h"
 #include "catalogue/schema.h"
 #include "plot/picture.h"
+#include "sky/epoch.h"
 #include "sky/precession.h"
 #include "text/number_text.h"
 
@@ -763,17 +765,50 @@ std::vector<std::string> measuresCaption(const plot::StarPlot& star, const std::
 
 }  // namespace
 
+namespace {
+
+// The period as a picture names it: as the table holds it, in years; a
+// period under a year in days, as short periods are published, to 12
+// significant digits without the trailing zeros, which gives back the days
+// of an orbit the catalogue gives in days (vbcatalog keeps P in years to 17
+// digits: 0.08593475809956919 y is 31.387 d). Empty where the table has no
+// text.
+std::string picturePeriod(const catalogue::Orbit& o) {
+  if (o.texts.period.empty()) return {};
+  if (!(std::fabs(o.elements.period) < 1)) return o.texts.period + " y";
+  const long double days = static_cast<long double>(o.elements.period) * sky::kTropicalYearDays;
+  std::string t = text::formatFixed(static_cast<double>(days), 0,
+                                    significantDecimals(static_cast<double>(days), 0, 12, 17));
+  if (t.find('.') != std::string::npos) {
+    t.erase(t.find_last_not_of('0') + 1);
+    if (t.back() == '.') t.pop_back();
+  }
+  return t + " d";
+}
+
+// The semi-axis as a picture names it: as the table holds it, in
+// arcseconds, or in milliarcseconds where the picture's axes are (the
+// value times 1000 to its shortest digits: 0.00802″ is 8.02 mas).
+std::string pictureSemiaxis(const catalogue::Orbit& o) {
+  if (o.texts.semiaxis.empty()) return {};
+  if (!(std::fabs(o.elements.semiaxis) < plot::kMilliarcsecondAxes)) return o.texts.semiaxis + "\u2033";
+  return text::shortestText(static_cast<double>(static_cast<long double>(o.elements.semiaxis) * 1000)) + " mas";
+}
+
+}  // namespace
+
 std::string pictureLegend(const catalogue::Orbit& o) {
+  const std::string period = picturePeriod(o);
   return "grade " + (o.grade.empty() ? std::string("none") : o.grade) + ", " + o.reference + " (record " +
-         std::to_string(o.record) + (o.texts.period.empty() ? "" : ", P = " + o.texts.period + " y") + ")";
+         std::to_string(o.record) + (period.empty() ? "" : ", P = " + period) + ")";
 }
 
 std::vector<std::string> pictureTitle(const catalogue::Orbit& o) {
   const std::string e = text::shortestText(o.elements.eccentricity);
   return {starLine(o), pieces({{"grade ", o.grade},
                                {"reference ", o.reference},
-                               {"P = ", o.texts.period.empty() ? std::string() : o.texts.period + " y"},
-                               {"a = ", o.texts.semiaxis.empty() ? std::string() : o.texts.semiaxis + "\u2033"},
+                               {"P = ", picturePeriod(o)},
+                               {"a = ", pictureSemiaxis(o)},
                                {"e = ", e}})};
 }
 
