@@ -242,8 +242,9 @@ struct TickSet {
   std::string caption;
 };
 
+// The date of a Julian date ERFA converts (dateTicks asks no other).
 std::string dateText(long double julianDate) {
-  const sky::CivilTime d = sky::civilDate(julianDate);
+  const sky::CivilTime d = sky::civilDate(julianDate).value();
   auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
   return std::to_string(d.year) + "-" + two(d.month) + "-" + two(d.day);
 }
@@ -266,9 +267,11 @@ TickSet yearTicks(double from, double to) {
 // Calendar dates at 0 h UTC: every 1, 2, 5 or 10 days (days whose modified
 // Julian date is a multiple of the step, so that the ticks are evenly
 // spaced), else on the first of every 1, 2, 3 or 6 months (January, and
-// every step-th month after it); beyond, years.
+// every step-th month after it); beyond, years. Years too where the
+// calendar ERFA knows does not reach (before 4713 BC).
 TickSet dateTicks(double from, double to) {
   const long double first = sky::julianDateOfBesselianYear(from), last = sky::julianDateOfBesselianYear(to);
+  if (!sky::civilDate(first) || !sky::civilDate(last)) return yearTicks(from, to);
   TickSet t;
   for (const int days : {1, 2, 5, 10}) {
     const long double low = ceill((first - kModifiedJulianDateZero) / days), high = floorl((last - kModifiedJulianDateZero) / days);
@@ -282,7 +285,7 @@ TickSet dateTicks(double from, double to) {
                 rangeText(t);
     return t;
   }
-  const sky::CivilTime start = sky::civilDate(first);
+  const sky::CivilTime start = *sky::civilDate(first);
   const int months = static_cast<int>((last - first) / 30.4) + 2;
   for (const int step : {1, 2, 3, 6}) {
     if (months / step > kMostTicks + 1) continue;

@@ -140,13 +140,13 @@ long double julianDateOfBesselianYear(double year) {
   return static_cast<long double>(whole) + rest;
 }
 
-CivilTime civilDate(long double julianDate) {
+std::optional<CivilTime> civilDate(long double julianDate) {
   const long double whole = std::floor(julianDate);
   int year = 0, month = 0, day = 0;
   double fraction = 0;
   if (eraJd2cal(static_cast<double>(whole), static_cast<double>(julianDate - whole), &year, &month, &day, &fraction) != 0)
-    return {};
-  return {year, month, day, 0, 0, 0};
+    return std::nullopt;
+  return CivilTime{year, month, day, 0, 0, 0};
 }
 
 long double julianDateNow() {

@@ -52,9 +52,9 @@ UtcReading parseUtc(std::string_view text);
 long double julianDateOfBesselianYear(double year);
 
 // The calendar date (proleptic Gregorian, UTC) of the day that holds the
-// Julian date, at 0 h, by ERFA's jd2cal; the year 2000 for a date ERFA
-// cannot convert (before 4714 BC).
-CivilTime civilDate(long double julianDate);
+// Julian date, at 0 h, by ERFA's jd2cal; none for a date ERFA cannot
+// convert (before 4714 BC).
+std::optional<CivilTime> civilDate(long double julianDate);
 
 // The Julian date of the system clock's present moment.
 long double julianDateNow();

@@ -340,6 +340,18 @@ TEST(PlotLayout, TicksAsYearsDatesAndPhase) {
     for (const plot::Label& l : p.labels) said = said || l.text.find(c.caption) == 0;
     EXPECT_TRUE(said) << c.name << ": the caption says " << c.caption;
   }
+  // Before the calendar ERFA knows (4713 BC), dates give way to years.
+  {
+    plot::PlotRequest r;
+    r.orbits = {{core::prepareOrbit({0.0849, -6000.0, 0.3, 0.01, 45, 30, 40}), ""}};
+    r.from = -6000.0, r.to = -5999.9151;
+    r.ticks = plot::TickStyle::kDates;
+    const plot::Picture p = plot::layOut(r);
+    bool years = false;
+    for (const plot::Label& l : p.labels)
+      years = years || (l.text.find("ticks every ") == 0 && l.text.find(" y, -6000") != std::string::npos);
+    EXPECT_TRUE(years) << "the ticks of 6000 BC in years";
+  }
   EXPECT_EQ(plot::defaultTickStyle(1), plot::TickStyle::kYears);
   EXPECT_EQ(plot::defaultTickStyle(0.0849), plot::TickStyle::kDates);
   EXPECT_EQ(plot::defaultTickStyle(5 / 365.25), plot::TickStyle::kPhase);
