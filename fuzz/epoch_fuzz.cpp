@@ -1,6 +1,8 @@
 // libFuzzer target: whatever text is given as an epoch, parseEpoch says why
 // it is none or gives a finite Besselian year within the years the programs
-// take; the same text read twice gives the same year.
+// take; the same text read twice gives the same year. The same text as a
+// plan's UTC time gives a finite Julian date or a reason, and as its site
+// a place on the Earth or a reason.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "sky/epoch.h"
+#include "sky/site.h"
 
 namespace {
 
@@ -26,6 +29,13 @@ constexpr long double kNow = 2461398.5L;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
+  const sky::UtcReading utc = sky::parseUtc(text);
+  check(!utc.ok() || std::isfinite(utc.julianDate), "a UTC time whose Julian date is no finite number");
+  const sky::SiteReading site = sky::parseSite(text);
+  check(!site.ok() || (std::fabs(site.site.latitude) <= 90 && std::fabs(site.site.longitude) <= 180 &&
+                       site.site.height >= sky::kLowestHeight && site.site.height <= sky::kHighestHeight),
+        "a site that is no place on Earth");
+  check(site.ok() || !site.error.empty(), "a site refused without a reason");
   const sky::EpochReading r = sky::parseEpoch(text, kNow);
   if (!r.ok()) return 0;
   check(std::isfinite(r.year), "a year that is no finite number");
