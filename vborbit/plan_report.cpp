@@ -1,18 +1,12 @@
 #include "vborbit/plan_report.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "text/number_text.h"
+#include "vborbit/json_text.h"
 
 namespace vborbit {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-// As report.cpp's writers dump JSON: bytes of a catalogue text that are not
-// UTF-8 become U+FFFD.
-std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // Decimals of the text form's columns (ρ's as vborbit ephem's).
 constexpr int kAngleDecimals = 1;       // altitude, azimuth, θ

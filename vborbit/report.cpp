@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "catalogue/orbit_choice.h"
 #include "catalogue/schema.h"
@@ -11,14 +10,10 @@
 #include "sky/epoch.h"
 #include "sky/precession.h"
 #include "text/number_text.h"
+#include "vborbit/json_text.h"
 
 namespace vborbit {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-// Bytes of a catalogue text that are not UTF-8 become U+FFFD in JSON.
-std::string dumped(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 // A JSON number as the JSON library writes a double (its own shortest
 // digits, "2026.0" for a whole number, "1e-05"): the library's conversion,
