@@ -151,6 +151,8 @@ TEST(VborbitPlot, AllOrbitsOfThePairWithTheirLegend) {
       VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "HO 276", "--all-orbits", "--mark", "2027", "-o", "ho.svg"},
       dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
+  // Every orbit of the pair is drawn: no line says which one is used.
+  EXPECT_EQ(r.err.find("orbits of HO 276 match"), std::string::npos) << r.err;
   const std::string svg = testsupport::readFile(dir.path() / "ho.svg");
   // The texts are text, so that the legend can be read from the file.
   EXPECT_NE(svg.find(">grade 2, Pbx2000b (record 2, P = 4.895 y)</text>"), std::string::npos);

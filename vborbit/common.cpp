@@ -155,7 +155,7 @@ int noMatch(const Common& c) {
   return kExitNoMatch;
 }
 
-Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
+Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyOrbitShown) {
   if (const std::string problem = askedProblem(c, "STAR"); !problem.empty())
     return {std::nullopt, fail(c.where + problem)};
   const bool componentsNamed = c.record || catalogue::namesComponents(catalogue::classify(c.star));
@@ -170,6 +170,7 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c) {
       return {std::nullopt, kExitError};
     case catalogue::Resolution::kBestOfPair: {
       const catalogue::Orbit& o = r.matches[r.chosen];
+      if (everyOrbitShown) return {o, kExitMatched};
       std::cerr << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
                 << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
                 << "), the best-graded and latest; for "

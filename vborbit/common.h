@@ -60,7 +60,11 @@ struct Chosen {
   std::optional<catalogue::Orbit> orbit;
   int status = kExitMatched;
 };
-Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c);
+
+// Where a star matches several orbits of one pair, a line on standard error
+// says which is used, unless everyOrbitShown (plot --all-orbits draws them
+// all).
+Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyOrbitShown = false);
 
 // The star ready to compute, or the status after saying why it cannot be.
 struct Ready {

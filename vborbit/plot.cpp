@@ -153,7 +153,7 @@ int runPlot(const Common& c, const Plot& p) {
   }
   auto catalogue = openCatalogue(c);
   if (!catalogue) return kExitError;
-  const Chosen chosen = chooseOrbit(*catalogue, c);
+  const Chosen chosen = chooseOrbit(*catalogue, c, p.allOrbits);
   if (!chosen.orbit) return chosen.status;
   const catalogue::Orbit& orbit = *chosen.orbit;
   if (!orbit.problem.empty())
