@@ -31,14 +31,20 @@ struct Selection {
   std::optional<Range> declination;           // the J2000 declination, degrees
 };
 
-// |V2 − V1|, where the catalogue gives both magnitudes.
+// A V magnitude the selection can hold against a limit: none where the
+// catalogue gives none, or gives a bound or another band in its place (a
+// flag before it, as "<" or ">", or "k" after it, a K magnitude); a
+// variable star's ("v") is kept.
+std::optional<double> knownMagnitude(const std::optional<double>& magnitude, const std::string& flags);
+
+// |V2 − V1|, where the catalogue gives both V magnitudes (knownMagnitude).
 std::optional<double> magnitudeDifference(const Orbit& orbit);
 
 // Whether the orbit passes the parts of the selection that the catalogue
 // decides: the magnitudes, the grade and the declination. An orbit without
-// what a part asks about (no V2 for --mag, no grade for --grade) does not
-// pass it: nothing says that it would. The magnitudes' flags ("<", "v",
-// "k") are not looked at.
+// what a part asks about (no V2 for --mag, no grade for --grade, a
+// magnitude that is only a bound) does not pass it: nothing says that it
+// would.
 bool catalogueAllows(const Orbit& orbit, const Selection& selection);
 
 // The best orbit of each pair (pairKey: its WDS designation with its

@@ -30,6 +30,7 @@ SITES = {
     "35S": (-35.0, 149.1, 600.0),
     "70N": (70.0, 25.0, 0.0),
     "88N": (88.0, 15.0, 0.0),
+    "82N": (81.66, 0.0, 0.0),
 }
 
 # site, ra, dec (ICRS degrees), UTC: Sirius, Polaris (circumpolar at 50N),
@@ -61,6 +62,9 @@ NIGHTS = [
     ("70N", "2026-06-21", 18),
     ("70N", "2026-06-21", 6),
     ("88N", "2026-12-21", 18),
+    # the Sun below -6 degrees at mean noon, a little above it near true
+    # noon, then below for 23 hours: the night is the long dark part
+    ("82N", "2027-02-10", 6),
 ]
 
 
@@ -98,13 +102,20 @@ def night(site, date, depression):
     times = [noon + step * k for k in range(145)]
     alts = [sun_altitude(site, t) for t in times]
     lowest = min(alts)
-    start = end = None
+    # Every dark part between the noons; the night is the longest.
+    parts, start = [], None
     for k in range(len(times)):
         below = alts[k] < level
         if below and start is None:
             start = times[k] if k == 0 else crossing(site, times[k - 1], times[k], level)
-        elif not below and start is not None and end is None:
-            end = crossing(site, times[k - 1], times[k], level)
+        elif not below and start is not None:
+            parts.append((start, crossing(site, times[k - 1], times[k], level)))
+            start = None
+    if start is not None:
+        parts.append((start, None))
+    start = end = None
+    if parts:
+        start, end = max(parts, key=lambda p: ((p[1] if p[1] is not None else times[-1]) - p[0]).sec)
     def rate(t):
         d = TimeDelta(30, format="sec")
         return (sun_altitude(site, t + d) - sun_altitude(site, t - d))

@@ -154,28 +154,35 @@ Night darkNight(const Site& site, int year, int month, int day, double depressio
   const NightSky sky(site, *noon + 0.5L);
   const double level = -depression;
   const int samples = static_cast<int>(std::lround(1 / kSunStep));
-  bool dark = false, ended = false;
-  long double before = night.noon;
+  // Every dark part between the noons; the night is the longest. Near the
+  // polar circles the Sun may stand just below the depression at mean noon
+  // and rise above it for minutes near true noon: that is no night.
+  bool dark = false, found = false;
+  long double from = 0, before = night.noon;
   bool belowBefore = false;
   night.lowestSun = 90;
-  for (int k = 0; k <= samples && !ended; ++k) {
+  const auto offer = [&](long double start, long double end) {
+    if (!found || end - start > night.to - night.from) night.from = start, night.to = end, found = true;
+  };
+  for (int k = 0; k <= samples; ++k) {
     const long double t = k == samples ? night.nextNoon : night.noon + k * kSunStep;
     const double altitude = sky.sun(t).altitude;
     if (altitude < night.lowestSun) night.lowestSun = altitude, night.lowestAt = t;
     const bool below = altitude < level;
     if (below && !dark) {
       dark = true;
-      night.from = k == 0 ? t : sunCrossing(sky, before, t, level, belowBefore);
+      from = k == 0 ? t : sunCrossing(sky, before, t, level, belowBefore);
     } else if (!below && dark) {
-      ended = true;
-      night.to = sunCrossing(sky, before, t, level, belowBefore);
+      dark = false;
+      offer(from, sunCrossing(sky, before, t, level, belowBefore));
     }
     before = t, belowBefore = below;
   }
-  if (!dark)
+  if (dark) offer(from, night.nextNoon);
+  if (!found)
     night.kind = Night::kNoDarkness;
-  else if (!ended)
-    night.to = night.nextNoon, night.kind = night.from == night.noon ? Night::kDarkAllDay : Night::kDark;
+  else if (night.from == night.noon && night.to == night.nextNoon)
+    night.kind = Night::kDarkAllDay;
   return night;
 }
 

@@ -87,7 +87,8 @@ double depression(Twilight twilight);  // 6°, 12°, 18°
 // The dark part of the local night that begins on a date at a site: from
 // the end of the evening twilight to the beginning of the morning twilight,
 // searched for from the local mean noon of the date (12 h UTC less the
-// site's longitude at 15° an hour) to the next one. The Sun's altitude is
+// site's longitude at 15° an hour) to the next one; where the Sun goes
+// below the depression more than once in that day, the longest stretch. The Sun's altitude is
 // sampled every kSunStep and each crossing of -depression is bisected to
 // kSunTolerance.
 struct Night {

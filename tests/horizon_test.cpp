@@ -124,6 +124,8 @@ TEST(Horizon, TwilightEndsWhenAstropysSunCrossesTheDepression) {
       {{70.0, 25.0, 0.0}, "2026-06-21", 18, sky::Night::kNoDarkness, "", "", 0.000000, 0.000000, 3.434961},  // 70N
       {{70.0, 25.0, 0.0}, "2026-06-21", 6, sky::Night::kNoDarkness, "", "", 0.000000, 0.000000, 3.434961},  // 70N
       {{88.0, 15.0, 0.0}, "2026-12-21", 18, sky::Night::kDarkAllDay, "2026-12-21T11:00:00.000", "2026-12-22T11:00:00.000", 0.000000, 0.000000, -25.439571},  // 88N
+      // below -6° at mean noon, just above it near true noon, then below for 23 h
+      {{81.66, 0.0, 0.0}, "2027-02-10", 6, sky::Night::kDark, "2027-02-10T12:26:43.532", "2027-02-11T11:09:23.750", 0.001706, 0.010098, -22.506830},  // 82N
   };
   for (const NightCase& c : cases) {
     int y = 0, m = 0, d = 0;

@@ -7,8 +7,10 @@
 namespace {
 
 catalogue::Orbit orbit(std::uint32_t record, const char* wds, const char* name, const char* grade, const char* reference,
-                       std::optional<double> v1 = {}, std::optional<double> v2 = {}, double dec = 0) {
+                       std::optional<double> v1 = {}, std::optional<double> v2 = {}, double dec = 0,
+                       const char* v2Flags = "") {
   catalogue::Orbit o;
+  o.secondaryMagnitudeFlags = v2Flags;
   o.record = record, o.wds = wds, o.name = name, o.grade = grade, o.reference = reference;
   o.primaryMagnitude = v1, o.secondaryMagnitude = v2, o.dec = dec;
   return o;
@@ -34,6 +36,9 @@ TEST(Selection, TheCataloguesPartsKeepOnlyWhatTheyCanVouchFor) {
       {orbit(4, "", "D", "", "", 5.0, {}, 41), true, false, false, false, false},     // no V2, no grade
       {orbit(5, "", "E", "9", "", {}, 6.0, -45), true, false, false, false, false},   // no V1, grade 9
       {orbit(6, "", "F", "1", "", 6.5, 5.0, 0), true, true, true, true, true},        // Δ as a size
+      {orbit(7, "", "G", "2", "", 5.1, 8.0, 0, "> "), true, false, false, true, true},  // V2 ">8": a bound, not a V
+      {orbit(8, "", "H", "2", "", 5.1, 6.0, 0, " k"), true, false, false, true, true},  // V2 a K magnitude
+      {orbit(9, "", "I", "2", "", 5.1, 6.0, 0, " v"), true, true, true, true, true},    // V2 of a variable
   };
   for (const auto& c : cases) {
     EXPECT_EQ(catalogue::catalogueAllows(c.o, all), c.all) << c.o.name;

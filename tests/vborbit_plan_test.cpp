@@ -232,6 +232,9 @@ TEST(VborbitPlan, RefusalsAreOneLineWithTheirStatus) {
        "no darkness on the night of 2026-06-21 at latitude 70\u00b0: the Sun stays above -6\u00b0"},
       {with({"--rho", "100:"}), 1, "no pair passes the selection on the night of 2026-12-25 (15 orbits read)"},
       {with({"--mag", "9"}), 1, "no pair passes the selection"},  // the sample gives no magnitudes
+      {with({"--altitude", "nan"}), 2, "--altitude nan is no finite number of degrees"},
+      {with({"--delta-mag", "-1"}), 2, "--delta-mag -1 is below 0"},
+      {with({"--dec", "100:"}), 2, "--dec 100: holds no declination"},
       {{"plan", "--site", kSite, "--night", "2026-12-25T20:00"}, 2, "--night \"2026-12-25T20:00\" is no date"},
       {{"plan", "--site", kSite, "--night", "2026-02-30"}, 2, "--night \"2026-02-30\" is no date and time of the calendar"},
       {{"plan", "--site", kSite, "--night", "3026-12-25"}, 2, "--night \"3026-12-25\" is outside the years 1000 to 3000"},

@@ -261,7 +261,7 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("LAT,LON[,HEIGHT]");
   pl->add_option("--night", p.night,
                  "the local night that begins on DATE (from the site's local mean noon to the next): its dark part; "
-                 "default today (UTC)")
+                 "default tonight: the local night under way at the site, else the next")
       ->type_name("DATE");
   pl->add_option("--twilight", p.twilight,
                  "the dark part begins and ends with civil (Sun 6 deg below the horizon), nautical (12) or "

@@ -59,11 +59,23 @@ std::optional<catalogue::Selection> selectionOf(const Plan& p) {
   catalogue::Selection s;
   if (p.rho && !(s.separation = rangeOption("--rho", *p.rho))) return std::nullopt;
   if (p.dec && !(s.declination = rangeOption("--dec", *p.dec))) return std::nullopt;
+  if (s.declination && (s.declination->least > 90 || s.declination->most < -90)) {
+    fail("--dec " + *p.dec + " holds no declination: they run from -90 to 90 degrees");
+    return std::nullopt;
+  }
   for (const auto& [option, value] : {std::pair{"--mag", p.mag}, std::pair{"--delta-mag", p.deltaMag}})
     if (value && !std::isfinite(*value)) {
       fail(std::string(option) + " " + text::shortestText(*value) + " is no finite magnitude");
       return std::nullopt;
     }
+  if (p.deltaMag && *p.deltaMag < 0) {
+    fail("--delta-mag " + text::shortestText(*p.deltaMag) + " is below 0: it bounds the difference's size");
+    return std::nullopt;
+  }
+  if (!std::isfinite(p.altitude)) {
+    fail("--altitude " + text::shortestText(p.altitude) + " is no finite number of degrees");
+    return std::nullopt;
+  }
   s.faintest = p.mag, s.largestDifference = p.deltaMag, s.worstGrade = p.grade;
   return s;
 }
@@ -143,7 +155,11 @@ Interval nightInterval(const Plan& p, const sky::Site& site, PlanHead& head) {
     if (!date) return {0, 0, kExitError};
     if (!date->dateOnly) return {0, 0, fail("--night \"" + *p.night + "\" is no date: write 2026-12-25")};
   } else {
-    date = sky::UtcReading{sky::civilTime(sky::julianDateNow()), 0, true, {}};
+    // Tonight: the local night under way, else the next; it begins on the
+    // date of the site's local mean time twelve hours ago, as it runs from
+    // local mean noon to the next.
+    const long double localMinusHalfDay = sky::julianDateNow() + site.longitude / 360.0L - 0.5L;
+    date = sky::UtcReading{sky::civilTime(localMinusHalfDay), 0, true, {}};
   }
   const sky::CivilTime& d = date->time;
   const std::string twilight = p.twilight.value_or("astronomical");
@@ -332,7 +348,10 @@ int runPlan(const Common& c, const Plan& p) {
   if (rows.listed.empty()) {
     if (worst == kExitMatched || !asked) {
       std::cerr << "vborbit: no pair passes the selection " << (head.night ? "on the night of " + *head.night : "from " + minuteText(head.from) + " to " + minuteText(head.to) + " UTC")
-                << " (" << head.orbitsRead << (asked ? " stars asked for" : " orbits read") << ")\n";
+                << " (" << head.orbitsRead
+                << (asked ? (head.orbitsRead == 1 ? " star asked for" : " stars asked for")
+                          : (head.orbitsRead == 1 ? " orbit read" : " orbits read"))
+                << ")\n";
       return kExitNoMatch;
     }
     return worst;

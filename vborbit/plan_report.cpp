@@ -75,7 +75,9 @@ std::string intervalText(const PlanHead& h) {
 }
 
 std::string countText(const PlanHead& h, std::size_t rows) {
-  std::string t = std::to_string(rows) + (rows == 1 ? " pair" : " pairs") + " of " + std::to_string(h.orbitsRead);
+  // With --all-orbits a line is an orbit, else a pair.
+  std::string t = std::to_string(rows) + (h.allOrbits ? "" : rows == 1 ? " pair" : " pairs") + " of " +
+                  std::to_string(h.orbitsRead);
   if (h.fromStarsFile)
     t += (h.orbitsRead == 1 ? " star" : " stars") + std::string(" asked for, in ") + h.catalogue;
   else
@@ -86,12 +88,19 @@ std::string countText(const PlanHead& h, std::size_t rows) {
   return t;
 }
 
+// An azimuth to the text form's decimal: one that rounds to 360.0 is north,
+// 0.0, as the azimuths run from 0 to below 360.
+std::string azimuthText(double azimuth) {
+  const std::string t = fixed(azimuth, kAngleDecimals);
+  return t == fixed(360, kAngleDecimals) ? fixed(0, kAngleDecimals) : t;
+}
+
 // The cells of a row in the text form.
 std::vector<std::string> textCells(const PlanRow& r) {
   const PlanStar& o = r.orbit;
   return {minuteText(r.best.civil),
           fixed(r.horizontal.altitude, kAngleDecimals),
-          fixed(r.horizontal.azimuth, kAngleDecimals),
+          azimuthText(r.horizontal.azimuth),
           o.wds,
           o.name,
           fixed(r.place.rho, separationDecimals(r.place.rho)),
