@@ -455,11 +455,11 @@ LossRefined refineWithLoss(const std::vector<Point>& points, const Vector& start
 FitOutcome finish(const Points& p, const LossRefined& best, Loss loss) {
   const std::vector<Point>& points = p.points;
   if (!std::isfinite(best.refined.chiSquare) || !(best.refined.parameters[0] > 0) || !(best.refined.parameters[3] != 0))
-    return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};
+    return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0, std::nullopt}};
   Vector v = best.refined.parameters;
   if (v[2] < 0) v[2] = -v[2], v[6] += 180, v[1] += v[0] / 2;
   if (v[2] >= kHighestEccentricity)
-    return {std::nullopt, FitFailure{FitFailure::kEccentricity, points.size(), static_cast<double>(v[2])}};
+    return {std::nullopt, FitFailure{FitFailure::kEccentricity, points.size(), static_cast<double>(v[2]), std::nullopt}};
   if (v[3] < 0) v[3] = -v[3], v[5] += 180;  // −a is the orbit turned half round on the sky
   // i and 360° − i (or −i) give the same constants: i in 0-180°.
   v[4] = reduceDegrees(v[4]);
@@ -486,7 +486,7 @@ FitOutcome finish(const Points& p, const LossRefined& best, Loss loss) {
   residuals.df(v, J);
   const Eigen::Matrix<Real, 7, 7> normal = J.transpose() * J;
   const Eigen::FullPivLU<Eigen::Matrix<Real, 7, 7>> lu(normal);
-  if (!lu.isInvertible()) return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};
+  if (!lu.isInvertible()) return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0, std::nullopt}};
   o.count = points.size();
   o.freedom = 2 * points.size() - kElementCount;
   // The scale of the errors without sigmas: χ²/ν of the residuals as the
@@ -506,7 +506,7 @@ FitOutcome finish(const Points& p, const LossRefined& best, Loss loss) {
       (inverse + inverse.transpose()) / 2 * (p.scaled ? weightedChi / static_cast<Real>(o.freedom) : Real{1});
   for (std::size_t j = 0; j < kElementCount; ++j) {
     if (!(covariance(j, j) > 0) || !std::isfinite(covariance(j, j)))
-      return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0}};
+      return {std::nullopt, FitFailure{FitFailure::kUndetermined, points.size(), 0, std::nullopt}};
     o.errors[j] = static_cast<double>(std::sqrt(covariance(j, j)));
   }
   for (std::size_t j = 0; j < kElementCount; ++j)
@@ -537,10 +537,10 @@ FitOutcome finish(const Points& p, const LossRefined& best, Loss loss) {
 
 // The span of the points' epochs, or the failure of too few of them.
 std::optional<FitFailure> tooFew(const std::vector<Point>& points) {
-  if (points.size() < kFewestMeasures) return FitFailure{FitFailure::kTooFewMeasures, points.size(), 0};
+  if (points.size() < kFewestMeasures) return FitFailure{FitFailure::kTooFewMeasures, points.size(), 0, std::nullopt};
   const auto [lo, hi] = std::minmax_element(points.begin(), points.end(),
                                             [](const Point& a, const Point& b) { return a.t < b.t; });
-  if (!(hi->t > lo->t)) return FitFailure{FitFailure::kNoSpan, points.size(), 0};
+  if (!(hi->t > lo->t)) return FitFailure{FitFailure::kNoSpan, points.size(), 0, std::nullopt};
   return std::nullopt;
 }
 
@@ -576,7 +576,7 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
     const PeriodRange& r = search.range;
     if (!std::isfinite(r.shortest) || !std::isfinite(r.longest) || !(r.shortest < r.longest) ||
         r.shortest < core::kShortestPeriod) {
-      search.failure = FitFailure{FitFailure::kBadPeriodRange, points.size(), 0};
+      search.failure = FitFailure{FitFailure::kBadPeriodRange, points.size(), 0, std::nullopt};
       return search;
     }
   }
@@ -594,7 +594,7 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
   for (Real P = search.range.shortest; P <= search.range.longest * (1 + 1e-12L);
        P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
     if (gridPeriods.size() == kMostGridPeriods) {
-      search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0};
+      search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0, std::nullopt};
       return search;
     }
     gridPeriods.push_back(static_cast<double>(P));
@@ -634,7 +634,7 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
     if (const auto solved = solveNode(points, weightedSquares, P, T0, e))
       search.starts.push_back(elementsOf(solved->second, P, T0, e));
   }
-  if (search.starts.empty()) search.failure = FitFailure{FitFailure::kUndetermined, points.size(), 0};
+  if (search.starts.empty()) search.failure = FitFailure{FitFailure::kUndetermined, points.size(), 0, std::nullopt};
   const int lastPeriodIndex = static_cast<int>(gridPeriods.size()) - 1;
   search.atEdge = !chosen.empty() && (chosen.front().periodIndex == 0 || chosen.front().periodIndex == lastPeriodIndex);
   return search;
@@ -680,6 +680,13 @@ std::vector<Handled> handlingOf(const std::vector<Measure>& measures, const std:
       handled.push_back({measures[k].line, Handled::kOutlierLeftOut});
   }
   return handled;
+}
+
+// Whether handled are few enough of the used measures to be flips and
+// outliers (kMostHandledShare).
+bool believable(const std::vector<Handled>& handled, std::size_t used) {
+  return static_cast<long double>(handled.size()) <= kMostHandledShare * static_cast<long double>(used) &&
+         used >= handled.size() + kFewestMeasures;
 }
 
 bool sameHandling(const std::vector<Handled>& a, const std::vector<Handled>& b) {
@@ -763,12 +770,19 @@ MeasuresFit fitMeasures(const std::vector<Measure>& measures, const FitOptions& 
   // The first orbit, with Cauchy's loss, which flips and outliers hardly move.
   LossRefined robust = bestFrom(given.points, starts, Loss::kCauchy, given.scaled);
   if (!std::isfinite(robust.lossSum)) {
-    fit.outcome.failure = FitFailure{FitFailure::kUndetermined, given.points.size(), 0};
+    fit.outcome.failure = FitFailure{FitFailure::kUndetermined, given.points.size(), 0, std::nullopt};
     return fit;
   }
   Vector current = robust.refined.parameters;
   std::vector<Flags> flags = flagsAgainst(measures, elementsOfParameters(current), options.clip);
   std::vector<Handled> handled = handlingOf(measures, flags, options);
+  const std::size_t used = given.points.size();
+  std::size_t unhandled = 0;
+  if (!believable(handled, used)) {
+    unhandled = handled.size();
+    for (Flags& f : flags) f.flip = f.outlier = false;
+    handled.clear();
+  }
   // Each pass fits the measures as the last flags handle them; the handling
   // reported is that of the measures the last pass fitted.
   Points p;
@@ -785,10 +799,12 @@ MeasuresFit fitMeasures(const std::vector<Measure>& measures, const FitOptions& 
     current = last.refined.parameters;
     flags = flagsAgainst(measures, elementsOfParameters(current), options.clip);
     std::vector<Handled> again = handlingOf(measures, flags, options);
-    if (sameHandling(again, handled)) break;
+    if (sameHandling(again, handled) || !believable(again, used)) break;
     handled = std::move(again);
   }
   fit.outcome = finish(p, last, options.loss);
+  if (fit.outcome.failure && !options.start) fit.outcome.failure->searched = search.range;
+  if (fit.outcome.orbit) fit.outcome.orbit->unhandledFlags = unhandled;
   if (fit.outcome.orbit && !options.start) {
     fit.outcome.orbit->searched = search.range;
     fit.outcome.orbit->nodes = search.nodes;

@@ -98,6 +98,10 @@ struct FittedOrbit {
   bool faceOn = false, edgeOn = false;  // the inclination's warnings (kFaceOnTolerance, kEdgeOnTolerance)
   bool periodBeyondSpan = false;  // P exceeds the span: less than one revolution was seen
   bool periodAtSearchEdge = false;  // the best node of the grid lay at an end of the range
+  // Measures the first orbit flagged as flips or outliers where they were
+  // too many to be that (more than kMostHandledShare of them): none was
+  // corrected or left out, as the orbit rather fits them poorly.
+  std::size_t unhandledFlags = 0;
 };
 
 struct FitFailure {
@@ -111,6 +115,9 @@ struct FitFailure {
   } why = kUndetermined;
   std::size_t count = 0;
   double eccentricity = 0;
+  // The periods of the grid, where the fit searched one (kEccentricity,
+  // kUndetermined): the orbit may lie outside them.
+  std::optional<PeriodRange> searched;
 };
 
 struct FitOutcome {
@@ -157,6 +164,11 @@ struct MeasuresFit {
 // flagged again against it, up to kHandlingPasses times while what is
 // flagged changes.
 constexpr int kHandlingPasses = 3;
+// Flips and outliers are the exception: where more than this share of the
+// measures stand off an orbit as one or the other, or handling them would
+// leave fewer than kFewestMeasures, the orbit is what is wrong, and none is
+// handled.
+constexpr double kMostHandledShare = 0.2;
 MeasuresFit fitMeasures(const std::vector<Measure>& measures, const FitOptions& options);
 
 // The four Thiele-Innes constants (arcseconds): x = ρ cos θ = A X + F Y

@@ -380,6 +380,25 @@ TEST(VborbitFit, SaysTheLossFlipsAndOutliersAndDrawsTheFit) {
   EXPECT_NE(badName.err.find("cannot tell the format of fit.gif"), std::string::npos) << badName.err;
 }
 
+// A period below the range searched by default (a third of the measures'
+// span): the fit finds no orbit there and says which periods it searched,
+// rather than blaming the measures; --period with the period finds it.
+TEST(VborbitFit, SaysThePeriodsSearchedWhereTheOrbitLiesOutsideThem) {
+  TempDir dir;
+  const std::array<double, 7> el{5, 2010.3, 0.4, 1.2, 60, 120, 250};
+  dir.write("m.csv", measuresOf(el, 60, 7.6, 0.5, 0.01, "made from known elements, 7.6 revolutions"));
+  const RunResult wide = runFit({"m.csv"}, dir);
+  EXPECT_EQ(wide.status, 2);
+  EXPECT_NE(wide.err.find("with a period from "), std::string::npos) << wide.err;
+  EXPECT_NE(wide.err.find("(another --period, a start or a longer arc may)"), std::string::npos) << wide.err;
+  const RunResult narrow = runFit({"m.csv", "--period", "2:10", "--format", "json"}, dir);
+  ASSERT_EQ(narrow.status, 0) << narrow.err;
+  dir.write("fit.json", narrow.out);
+  const RunResult check =
+      testsupport::runProgram(kPython, withElements({"-c", kWithinSigmas, "fit.json", "4"}, el), dir.path());
+  EXPECT_EQ(check.out, kAllOk) << check.err;
+}
+
 TEST(VborbitFit, WarnsOfAFaceOnOrbitAndRefusesTwoStarts) {
   TempDir dir;
   dir.write("faceon.csv", measuresOf({12, 2001, 0.3, 1, 0.5, 40, 100}, 40, 2, 0.5, 0.01, "nearly face-on"));

@@ -64,23 +64,46 @@ std::string refusal(const std::string& path, const measures::FitFailure& f, cons
              " periods of the grid for measures over this span: narrow it";
     case measures::FitFailure::kEccentricity:
       return path + ": the fit drives the eccentricity to " + text::formatFixed(f.eccentricity, 0, 4) + ", " +
-             text::shortestText(measures::kHighestEccentricity) +
-             " or more: these measures fix no orbit (a longer arc, or --period, may)";
+             text::shortestText(measures::kHighestEccentricity) + " or more: these measures fix no orbit" +
+             (f.searched ? " with a period from " + text::formatFixed(f.searched->shortest, 0, 2) + " to " +
+                               text::formatFixed(f.searched->longest, 0, 2) + " y (another --period, a start"
+                         : " from this start (another start, the search without one") +
+             " or a longer arc may)";
     case measures::FitFailure::kUndetermined: break;
   }
   return path + ": the measures do not fix all seven elements: the fit has no finite covariance";
 }
 
 // The warnings of a fitted orbit, each a sentence without "warning: ".
+// χ²/ν beyond which measures with their own errors are not fitted as
+// those errors say: for ν of 10 or more, far beyond chance.
+constexpr double kPoorFit = 10;
+
 std::vector<std::string> warningsOf(const measures::FittedOrbit& o) {
   std::vector<std::string> w;
   if (o.periodBeyondSpan)
     w.push_back("the period " + text::formatFixed(o.elements.period, 0, 2) + " y is longer than the measures' span " +
                 text::formatFixed(o.span, 0, 2) + " y: less than one revolution was seen, and P, e and a are poorly fixed");
-  if (o.periodAtSearchEdge && o.searched)
+  const bool outsideSearch =
+      o.searched && !(o.elements.period >= o.searched->shortest && o.elements.period <= o.searched->longest);
+  if (outsideSearch)
+    w.push_back("the period " + text::formatFixed(o.elements.period, 0, 2) + " y lies outside the range searched (" +
+                text::formatFixed(o.searched->shortest, 0, 2) + " to " + text::formatFixed(o.searched->longest, 0, 2) +
+                " y): the refinement took it there from the grid's best node");
+  else if (o.periodAtSearchEdge && o.searched)
     w.push_back("the best period of the search lay at an end of the range searched (" +
                 text::formatFixed(o.searched->shortest, 0, 2) + " to " + text::formatFixed(o.searched->longest, 0, 2) +
                 " y); a wider --period may find a better orbit");
+  if (o.unhandledFlags > 0)
+    w.push_back(std::to_string(o.unhandledFlags) + " of the " + std::to_string(o.count) +
+                " measures stand off the first orbit as flips or outliers, too many to be that: none was corrected "
+                "or left out, and the orbit may be poor (another --period, or a start, may find a better one)");
+  // With the measures' own errors, χ²/ν far above 1 says that the orbit
+  // does not fit them as they claim to be known.
+  if (!o.errorsScaled && o.reducedChiSquare > kPoorFit)
+    w.push_back("\u03c7\u00b2/\u03bd = " + text::formatFixed(o.reducedChiSquare, 0, 1) +
+                ": the orbit does not fit the measures within their sigma_theta and sigma_rho (a measure kept that "
+                "should not be, or errors given too small)");
   if (o.faceOn)
     w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
                 text::shortestText(measures::kFaceOnTolerance) +
@@ -114,7 +137,8 @@ Start startOf(const Common& c, const Fit& f) {
   Start s;
   const bool star = !c.star.empty() || c.record;
   if (star && f.elements) return {std::nullopt, std::nullopt, {}, fail("STAR and --elements are two starts: give one")};
-  if (star && f.period) return {std::nullopt, std::nullopt, {}, fail("--period is the grid's, which a start replaces: give one")};
+  if ((star || f.elements) && f.period)
+    return {std::nullopt, std::nullopt, {}, fail("--period is the grid's, which a start replaces: give one")};
   if (f.elements) {
     s.elements = elementsOption(*f.elements);
     if (!s.elements) s.status = kExitError;
