@@ -181,7 +181,9 @@ TEST(VborbitPlot, AShortPeriodIsNamedInDays) {
   const testsupport::TempDir dir;
   dir.write("orbits.csv",
             "WDS,ADS,NAME,ALPHA,DELTA,PERIOD_Y,P_UNIT,PERIAS_T,T_UNIT,ECCEN,SEMIAX,A_UNIT,INCLIN,NODE,LNGPER,GRADE,REF\n"
-            "02095+3459,,MKT 4,020932.52,+345914.6,31.387,d,47729.07,d,0.440,8.02,m,129.9,64.9,298.1,1,MkT1995\n");
+            "02095+3459,,MKT 4,020932.52,+345914.6,31.387,d,47729.07,d,0.440,8.02,m,129.9,64.9,298.1,1,MkT1995\n"
+            // a period of years given in days, a semi-axis whose thousandfold is no double
+            "00000+0000,,TST 1,000000.00,+000000.0,3848.8,d,47729.07,d,0.3,4.65,m,60,64.9,298.1,9,Tst2000\n");
   const testsupport::RunResult made = testsupport::runProgram(VBCATALOG_BINARY, {"orbits.csv", "orbits.dbf"}, dir.path());
   ASSERT_EQ(made.status, 0) << made.err;
   const testsupport::RunResult r = testsupport::runProgram(
@@ -190,6 +192,11 @@ TEST(VborbitPlot, AShortPeriodIsNamedInDays) {
   const std::string svg = testsupport::readFile(dir.path() / "m.svg");
   // Its axes are in milliarcseconds, and so is its semi-axis in the title.
   EXPECT_NE(svg.find("P = 31.387 d   a = 8.02 mas"), std::string::npos) << svg.substr(0, 2000);
+  const testsupport::RunResult tst = testsupport::runProgram(
+      VBORBIT_BINARY, {"plot", "--catalogue", "orbits.dbf", "TST 1", "-o", "t.svg"}, dir.path());
+  ASSERT_EQ(tst.status, 0) << tst.err;
+  const std::string t = testsupport::readFile(dir.path() / "t.svg");
+  EXPECT_NE(t.find("P = 3848.8 d   a = 4.65 mas"), std::string::npos) << t.substr(0, 2000);
 }
 
 // Rows that hold no measure are said and skipped, as resid does, and the

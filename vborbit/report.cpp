@@ -762,23 +762,30 @@ std::vector<std::string> measuresCaption(const plot::StarPlot& star, const std::
 
 namespace {
 
-// The period as a picture names it: as the table holds it, in years; a
-// period under a year in days, as short periods are published, to 12
-// significant digits without the trailing zeros, which gives back the days
-// of an orbit the catalogue gives in days (vbcatalog keeps P in years to 17
-// digits: 0.08593475809956919 y is 31.387 d). Empty where the table has no
-// text.
-std::string picturePeriod(const catalogue::Orbit& o) {
-  if (o.texts.period.empty()) return {};
-  if (!(std::fabs(o.elements.period) < 1)) return o.texts.period + " y";
-  const long double days = static_cast<long double>(o.elements.period) * sky::kTropicalYearDays;
-  std::string t = text::formatFixed(static_cast<double>(days), 0,
-                                    significantDecimals(static_cast<double>(days), 0, 12, 17));
+// A converted number to 12 significant digits without its trailing
+// zeros: the digits of the published number it was converted from, where
+// that had no more (vbcatalog keeps 17 digits: 0.08593475809956919 y is
+// 31.387 d; 0.0046499999999999996″ is 4.65 mas).
+constexpr int kPublishedDigits = 12;
+std::string publishedText(long double x) {
+  const double v = static_cast<double>(x);
+  std::string t = text::formatFixed(v, 0, significantDecimals(v, 0, kPublishedDigits, 17));
   if (t.find('.') != std::string::npos) {
     t.erase(t.find_last_not_of('0') + 1);
     if (t.back() == '.') t.pop_back();
   }
-  return t + " d";
+  return t;
+}
+
+// The period as a picture names it: as the table holds it, in years; in
+// days where it is under a year, as short periods are published, or where
+// the table's text is one converted from days (more digits than any
+// published period has). Empty where the table has no text.
+std::string picturePeriod(const catalogue::Orbit& o) {
+  if (o.texts.period.empty()) return {};
+  const bool converted = o.texts.period.size() > kPublishedDigits + 1;
+  if (!(std::fabs(o.elements.period) < 1) && !converted) return o.texts.period + " y";
+  return publishedText(static_cast<long double>(o.elements.period) * sky::kTropicalYearDays) + " d";
 }
 
 // The semi-axis as a picture names it: as the table holds it, in
@@ -787,7 +794,7 @@ std::string picturePeriod(const catalogue::Orbit& o) {
 std::string pictureSemiaxis(const catalogue::Orbit& o) {
   if (o.texts.semiaxis.empty()) return {};
   if (!(std::fabs(o.elements.semiaxis) < plot::kMilliarcsecondAxes)) return o.texts.semiaxis + "\u2033";
-  return text::shortestText(static_cast<double>(static_cast<long double>(o.elements.semiaxis) * 1000)) + " mas";
+  return publishedText(static_cast<long double>(o.elements.semiaxis) * 1000) + " mas";
 }
 
 }  // namespace
