@@ -270,7 +270,11 @@ TickSet yearTicks(double from, double to) {
 // every step-th month after it); beyond, years. Years too where the
 // calendar ERFA knows does not reach (before 4713 BC).
 TickSet dateTicks(double from, double to) {
-  const long double first = sky::julianDateOfBesselianYear(from), last = sky::julianDateOfBesselianYear(to);
+  // The ends widened by a millisecond: a date given as the range's end
+  // comes back from its Besselian year a hair off, and is a tick.
+  constexpr long double kSlack = 1e-3L / 86400;
+  const long double first = sky::julianDateOfBesselianYear(from) - kSlack,
+                    last = sky::julianDateOfBesselianYear(to) + kSlack;
   if (!sky::civilDate(first) || !sky::civilDate(last)) return yearTicks(from, to);
   TickSet t;
   for (const int days : {1, 2, 5, 10}) {

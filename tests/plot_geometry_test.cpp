@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sky/epoch.h"
 #include "tests/support/thiele_innes.h"
 
 namespace {
@@ -339,6 +340,20 @@ TEST(PlotLayout, TicksAsYearsDatesAndPhase) {
     bool said = false;
     for (const plot::Label& l : p.labels) said = said || l.text.find(c.caption) == 0;
     EXPECT_TRUE(said) << c.name << ": the caption says " << c.caption;
+  }
+  // A range from one date to another, 0 h UTC each (JD 2461406.5 and
+  // 2461408.5, astropy's Time("2027-01-01").jd and "2027-01-03"), has
+  // ticks at both ends.
+  {
+    plot::PlotRequest r;
+    r.orbits = {{core::prepareOrbit({0.0849, 2027.0, 0.3, 0.01, 45, 30, 40}), ""}};
+    r.from = sky::besselianYear(2461406.5L), r.to = sky::besselianYear(2461408.5L);
+    r.ticks = plot::TickStyle::kDates;
+    const plot::Picture p = plot::layOut(r);
+    bool said = false;
+    for (const plot::Label& l : p.labels)
+      said = said || l.text.find("ticks every day at 0 h UTC, 2027-01-01 to 2027-01-03") == 0;
+    EXPECT_TRUE(said) << "the ticks of both ends";
   }
   // Before the calendar ERFA knows (4713 BC), dates give way to years.
   {
