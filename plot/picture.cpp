@@ -132,7 +132,7 @@ bool place(Label label, PicturePoint p, Direction outward, double gap, Obstacles
   ways.insert(ways.end(), compass.begin(), compass.end());
   const double clearance = kLabelClearance * label.fontSize;
   for (const bool soft : {true, false})
-    for (const double distance : {gap, 2.5 * gap})
+    for (const double distance : {gap, 2.5 * gap, 4 * gap, 6 * gap})
       for (const Way& w : ways) {
         const Label candidate = shiftedLabel(label, p, w.dx, w.dy, distance);
         if (!isFree(grown(candidate.box, clearance), o, soft)) continue;
