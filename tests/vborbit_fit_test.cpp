@@ -276,10 +276,20 @@ TEST(VborbitFit, StartsFromACatalogueOrbitOrElementsAndWritesARowThatVbcatalogRe
        "import dbfread, sys\n"
        "fit = next(iter(dbfread.DBF('fit.dbf')))\n"
        "star = [r for r in dbfread.DBF(sys.argv[1]) if r['NAME'].strip() == '70 Oph'][0]\n"
-       "print(fit['ALPHA'] == star['ALPHA'] != 0, fit['DELTA'] == star['DELTA'] != 0)",
+       "print(fit['ALPHA'] == star['ALPHA'] != 0, fit['DELTA'] == star['DELTA'] != 0,\n"
+       "      fit.get('HD') == star.get('HD'), fit.get('HIP') == star.get('HIP'))",
        sample},
       dir.path());
-  EXPECT_EQ(place.out, "True True\n") << place.err;
+  EXPECT_EQ(place.out, "True True True True\n") << place.err;
+  // Errors so small that their shortest text has an exponent are written
+  // without one, which vbcatalog reads.
+  dir.write("exact.csv", measuresOf(el, 30, 1.3, 1e-9, 1e-11, "made from the sample's orbit of 70 Oph, all but exact"));
+  const RunResult exact = runFit({"exact.csv", "70 Oph", "--catalogue", sample, "--catalogue-row", "exact-row.csv"}, dir);
+  ASSERT_EQ(exact.status, 0) << exact.err;
+  EXPECT_EQ(testsupport::readFile(dir.path() / "exact-row.csv").find("e-"), std::string::npos);
+  const RunResult exactTable =
+      testsupport::runProgram(VBCATALOG_BINARY, {"--format", "csv", "exact-row.csv", "exact.dbf"}, dir.path());
+  EXPECT_EQ(exactTable.status, 0) << exactTable.err;
 
   // The picture of a fit from STAR: the catalogue's orbit beside the fit,
   // each named in the legend, on a page a journal column wide (8.5 cm).

@@ -174,6 +174,7 @@ catalogue::Orbit fittedOrbit(const measures::FittedOrbit& o, const Start& start,
     orbit.name = start.star->name, orbit.wds = start.star->wds, orbit.ads = start.star->ads;
     orbit.hd = start.star->hd, orbit.hip = start.star->hip;
     orbit.ra = start.star->ra, orbit.dec = start.star->dec;
+    orbit.names = start.star->names;
   } else {
     orbit.name = std::filesystem::path(measuresFile).filename().string();
   }

@@ -88,6 +88,13 @@ std::string csvField(const std::string& s) {
 
 Json textOrNull(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
 
+// The star's names as the NAMES field holds them, parted by ";".
+std::string joinedNames(const std::vector<std::string>& names) {
+  std::string joined;
+  for (const std::string& n : names) joined += (joined.empty() ? "" : ";") + n;
+  return joined;
+}
+
 // What an orbit of grade 8 or 9 is, said wherever it is shown: it is not the
 // orbit of the pair an observer sees; nothing for other grades.
 const char* kindNote(catalogue::OrbitKind kind) {
@@ -392,8 +399,7 @@ void writeOrbits(std::ostream& out, Format format, const std::string& catalogue,
     case Format::kCsv:
       out << "record,wds,designation,ads,grade,period_y,semiaxis_arcsec,reference,names,v1,v2\n";
       for (const auto& o : orbits) {
-        std::string names;
-        for (const std::string& n : o.names) names += (names.empty() ? "" : ";") + n;
+        const std::string names = joinedNames(o.names);
         out << o.record << ',' << csvField(o.wds) << ',' << csvField(o.name) << ',' << csvField(o.ads) << ','
             << csvField(o.grade) << ',' << csvField(o.texts.period) << ',' << csvField(o.texts.semiaxis) << ','
             << csvField(o.reference) << ',' << csvField(names) << ','
@@ -1097,7 +1103,7 @@ constexpr int kMostDecimalsInARow = 19;
 // (0.000602900008923569 for 0.0006029000089235694 in 20 characters).
 std::string rowNumber(double x) {
   const std::size_t width = static_cast<std::size_t>(catalogue::field::PERIOD_Y.definition().maxWidth);
-  std::string t = text::shortestText(x);
+  std::string t = text::shortestFixedText(x);  // vbcatalog reads no exponents
   for (int decimals = kMostDecimalsInARow; t.size() > width && decimals >= 0; --decimals)
     t = text::formatFixed(x, 0, decimals);
   return t;
@@ -1139,6 +1145,9 @@ std::string catalogueRow(const catalogue::Orbit& orbit, const measures::FittedOr
       {fieldCalled("ADS"), orbit.ads},
       {fieldCalled("NAME"), orbit.name},
       {fieldCalled("WDS"), orbit.wds},
+      {fieldCalled("HD"), orbit.hd},
+      {fieldCalled("HIP"), orbit.hip},
+      {fieldCalled("NAMES"), joinedNames(orbit.names)},
       {fieldCalled("ALPHA"), withPlace ? text::shortestText(orbit.ra) : ""},
       {fieldCalled("DELTA"), withPlace ? text::shortestText(orbit.dec) : ""},
       {fieldCalled("PERIOD_Y"), rowNumber(e.period)},

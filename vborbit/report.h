@@ -182,8 +182,9 @@ void writeFit(std::ostream& out, Format format, const FitReport& report);
 
 // A fitted orbit (its designations, its elements and reference "fit") and
 // its errors as a CSV file that vbcatalog --format csv reads: a header row
-// of the catalogue's field names, then the orbit's row, every number as the
-// shortest text that reads back as the same double. ALPHA and DELTA are
+// of the catalogue's field names, then the orbit's row (with HD, HIP and the
+// names of a catalogue's star), every number as the shortest text without
+// an exponent that reads back as the same double. ALPHA and DELTA are
 // the orbit's place, in the degrees vbcatalog reads, withPlace (the fit
 // started from a catalogue's star); else blank, as measures alone know no
 // place in the sky.
