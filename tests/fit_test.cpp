@@ -17,26 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/noise.h"
 #include "tests/support/thiele_innes.h"
 
 namespace {
 
 constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
-// Normal deviates by Box and Muller from the standard's mt19937_64, so that
-// every library draws the same measures.
-class Noise {
- public:
-  explicit Noise(std::uint64_t seed) : engine_(seed) {}
-  long double uniform() { return (static_cast<long double>(engine_() >> 11) + 0.5L) / 9007199254740992.0L; }
-  long double normal() {
-    const long double u = uniform(), v = uniform();
-    return std::sqrt(-2 * std::log(u)) * std::cos(2 * kPi * v);
-  }
-
- private:
-  std::mt19937_64 engine_;
-};
+using testsupport::Noise;
 
 // count measures at random epochs over revolutions periods of the orbit,
 // placed by the tests' own solver (tests/support/thiele_innes.h), θ and ρ

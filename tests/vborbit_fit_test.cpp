@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/noise.h"
 #include "tests/support/thiele_innes.h"
 
 namespace {
@@ -37,20 +38,15 @@ constexpr double kSigmaTheta = 0.8, kSigmaRho = 0.015;
 // A file of count measures over revolutions periods of kTruth, with their
 // σ; then, where asked, a row left out by use 0 and a row that cannot be read.
 std::string measuresFile(int count, double revolutions, bool extraRows) {
-  std::mt19937_64 engine(42);
-  const auto uniform = [&] { return (static_cast<long double>(engine() >> 11) + 0.5L) / 9007199254740992.0L; };
-  const auto normal = [&] {
-    const long double u = uniform(), v = uniform();
-    return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.141592653589793238462643383279502884L * v);
-  };
+  testsupport::Noise noise(42);
   std::ostringstream out;
   out.precision(17);
   out << "# made from known elements\nepoch,theta,rho,sigma_theta,sigma_rho,use\n";
   for (int k = 0; k < count; ++k) {
-    const double t = static_cast<double>(1995 + uniform() * revolutions * kTruth[0]);
+    const double t = static_cast<double>(1995 + noise.uniform() * revolutions * kTruth[0]);
     const testsupport::SkyPosition p = testsupport::thieleInnesPosition(kTruth, t);
-    long double theta = std::fmod(p.theta + kSigmaTheta * normal() + 360, 360.0L);
-    out << t << ',' << static_cast<double>(theta) << ',' << static_cast<double>(p.rho + kSigmaRho * normal()) << ','
+    long double theta = std::fmod(p.theta + kSigmaTheta * noise.normal() + 360, 360.0L);
+    out << t << ',' << static_cast<double>(theta) << ',' << static_cast<double>(p.rho + kSigmaRho * noise.normal()) << ','
         << kSigmaTheta << ',' << kSigmaRho << ",1\n";
   }
   if (extraRows) out << "2001.5,10,9.9,1,0.01,0\n2002.5,ten,1,,,\n";
@@ -177,20 +173,15 @@ std::array<double, 7> catalogueElements(const std::string& catalogue, const std:
 // (degrees) and σρ (arcseconds), which the rows give.
 std::string measuresOf(const std::array<double, 7>& el, int count, double revolutions, double sigmaTheta,
                        double sigmaRho, const std::string& comment) {
-  std::mt19937_64 engine(314159);
-  const auto uniform = [&] { return (static_cast<long double>(engine() >> 11) + 0.5L) / 9007199254740992.0L; };
-  const auto normal = [&] {
-    const long double u = uniform(), v = uniform();
-    return std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.141592653589793238462643383279502884L * v);
-  };
+  testsupport::Noise noise(314159);
   std::ostringstream out;
   out.precision(17);
   out << "# " << comment << "\nepoch,theta,rho,sigma_theta,sigma_rho\n";
   for (int k = 0; k < count; ++k) {
-    const double t = static_cast<double>(1990 + uniform() * revolutions * el[0]);
+    const double t = static_cast<double>(1990 + noise.uniform() * revolutions * el[0]);
     const testsupport::SkyPosition p = testsupport::thieleInnesPosition(el.data(), t);
-    const long double theta = std::fmod(p.theta + sigmaTheta * normal() + 360, 360.0L);
-    out << t << ',' << static_cast<double>(theta) << ',' << static_cast<double>(p.rho + sigmaRho * normal()) << ','
+    const long double theta = std::fmod(p.theta + sigmaTheta * noise.normal() + 360, 360.0L);
+    out << t << ',' << static_cast<double>(theta) << ',' << static_cast<double>(p.rho + sigmaRho * noise.normal()) << ','
         << sigmaTheta << ',' << sigmaRho << '\n';
   }
   return out.str();
