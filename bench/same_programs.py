@@ -2,22 +2,38 @@
 """Whether two builds of the programs (say main's and a change's) behave the
 same: several hundred command lines of vbephem, vborbit and vbcatalog, each
 run by both in a fresh folder, their standard output, standard error, exit
-status and the files they leave compared byte for byte (PDF pictures only by
+status and the files they leave compared byte for byte (each run's folder,
+and each build's source tree, named alike) (PDF pictures only by
 name: they carry their creation date). The catalogues are the bundled sample,
 tables cut short, and, where ../shared/data/orb6 is beside the source tree,
 the whole orbits file converted by the first build. Runs that depend on the
 clock (now, the default epochs) are left out.
 
-    python3 bench/same_programs.py OLD_BUILD NEW_BUILD
+    python3 bench/same_programs.py [--json-values] [--vocabulary] OLD_BUILD NEW_BUILD
+
+With --json-values, a standard output that is one JSON document in both
+runs is compared as the values Python's json reads (members in their order,
+every number as a double), not as bytes: the numbers' texts may differ.
+With --vocabulary (which implies --json-values) the first build's vborbit
+JSON and CSV are first turned into today's words (bench/vocabulary.py),
+from a build that wrote them before vborbit named an orbit alike in every
+subcommand.
 """
 import hashlib
+import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-OLD, NEW = os.path.realpath(sys.argv[1]), os.path.realpath(sys.argv[2])
+ARGS = [a for a in sys.argv[1:] if not a.startswith('--')]
+VOCABULARY = '--vocabulary' in sys.argv[1:]
+JSON_VALUES = VOCABULARY or '--json-values' in sys.argv[1:]
+if VOCABULARY:
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    import vocabulary
+OLD, NEW = os.path.realpath(ARGS[0]), os.path.realpath(ARGS[1])
 SRC = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
 ORB6 = os.path.join(SRC, '..', 'shared', 'data', 'orb6', 'orb6orbits.txt')
 HAVE_ORB6 = os.path.exists(ORB6)
@@ -25,6 +41,18 @@ DATA = tempfile.mkdtemp(prefix='same-programs')
 if HAVE_ORB6:
     subprocess.run([os.path.join(OLD, 'vbcatalog'), ORB6, os.path.join(DATA, 'orb6.dbf')],
                    check=True, capture_output=True)
+
+
+def source_of(build):
+    """The source tree a build folder was configured from (its messages may name files there)."""
+    with open(os.path.join(build, 'CMakeCache.txt'), encoding='utf-8') as cache:
+        for line in cache:
+            if line.startswith('vbephem_SOURCE_DIR:'):
+                return line.split('=', 1)[1].strip().encode()
+    return None
+
+
+SOURCES = {OLD: source_of(OLD), NEW: source_of(NEW)}
 
 
 def tables():
@@ -53,12 +81,18 @@ def run(build, prog, args, table, files, env_extra=None):
                     left[os.path.relpath(path, d)] = hashlib.md5(open(path, 'rb').read()).hexdigest()
         out = p.stdout.replace(d.encode(), b'@DIR')
         err = p.stderr.replace(d.encode(), b'@DIR')
+        if SOURCES[build]:
+            out, err = out.replace(SOURCES[build], b'@SRC'), err.replace(SOURCES[build], b'@SRC')
         return (p.returncode, out, err, left)
     finally:
         shutil.rmtree(d)
 
 cut = open(os.path.join(OLD, 'dblstars.dbf'), 'rb').read()
 measures = open(os.path.join(SRC, 'data/sirius-measures.csv'), 'rb').read()
+# The orbit the first build fits to the measures, as its JSON, for ephem --orbit.
+shutil.copy(os.path.join(SRC, 'data/sirius-measures.csv'), os.path.join(DATA, 'm.csv'))
+FIT_JSON = subprocess.run([os.path.join(OLD, 'vborbit'), 'fit', 'm.csv', '--format', 'json'], cwd=DATA,
+                          capture_output=True, check=True).stdout
 bad_measures = b'epoch,theta,rho,note\n2000.5,100,5,a\nx,1,2,b\n2001,200,"7,q\n2002,10,-1,z\n#c\n2003.25,45,6.5,"q ""x"""\n'
 orb6 = open(ORB6, 'rb').read() if HAVE_ORB6 else b''
 sample_csv = open(os.path.join(SRC, 'data/sample-orbits.csv'), 'rb').read()
@@ -126,6 +160,36 @@ for r in range(1, 2078, 37):
     add('vborbit', ['plot', '--record', str(r), '--mark', '2020', '--from', '1990', '--to', '2030', '--measures', 'm.csv', '-o', 'p.svg'],
         table='orb6', files={'m.csv': measures})
 
+# vborbit fit, ephem of a fitted orbit and plan (a night given: no clock)
+few = b'epoch,theta,rho\n2000,10,1\n2001,20,1\n2002,30,1\n'
+for a in [['fit', 'm.csv'], ['fit', 'm.csv', '--format', 'csv'], ['fit', 'm.csv', '--format', 'json'],
+          ['fit', 'm.csv', '--loss', 'huber', '--format', 'json'], ['fit', 'm.csv', '--loss', 'cauchy'],
+          ['fit', 'm.csv', '--flips', 'leave-out', '--outliers', 'keep', '--format', 'csv'],
+          ['fit', 'm.csv', 'ADS5423'], ['fit', 'm.csv', 'ADS5423', '--format', 'json'],
+          ['fit', 'm.csv', '--elements', '50,1994.5,0.59,7.5,136,45,149'], ['fit', 'm.csv', '--period', '40:60'],
+          ['fit', 'm.csv', '--period', '1:2'], ['fit', 'few.csv'], ['fit', 'bad.csv'],
+          ['fit', 'm.csv', 'ADS5423', '--catalogue-row', 'row.csv', '--plot', 'fit.svg'],
+          ['fit', 'm.csv', '--catalogue-row', 'row.csv'],
+          ['ephem', '--orbit', 'fit.json', '--at', '2026', '--at', '2030'],
+          ['ephem', '--orbit', 'fit.json', '--from', '2000', '--to', '2010', '--errors', '--format', 'csv'],
+          ['ephem', '--orbit', 'fit.json', '--from', '2000', '--to', '2010', '--errors', '--format', 'json'],
+          ['ephem', '--orbit', 'fit.json', '--at', '2026', '--format', 'json'],
+          ['ephem', '--orbit', 'm.csv', '--at', '2026'],
+          ['ephem', '--record', '1', '--at', '2026', '--errors', '--format', 'json'],
+          ['ephem', 'ADS 5423', '--at', '2026', '--errors'],
+          ['plan', '--site', '49.91,14.78,500', '--night', '2026-12-25'],
+          ['plan', '--site', '49.91,14.78,500', '--night', '2026-12-25', '--format', 'csv', '--sort', 'rho'],
+          ['plan', '--site', '49.91,14.78,500', '--night', '2026-12-25', '--format', 'json', '--all-orbits'],
+          ['plan', '--site', '-33.9,18.4', '--from', '2026-06-01T18:00', '--to', '2026-06-02T04:00', '--format', 'json'],
+          ['plan', '--site', '49.91,14.78,500', '--night', '2026-06-21', '--stars', 'stars.txt', '--format', 'json'],
+          ['plan', '--site', '49.91,14.78,500', '--night', '2026-06-21', '--twilight', 'nautical', '--stars', 'stars.txt',
+           '--format', 'json']]:
+    add('vborbit', a, files={'m.csv': measures, 'bad.csv': bad_measures, 'few.csv': few, 'fit.json': FIT_JSON,
+                             'stars.txt': b'ADS 5423\nSTF 2272\nnothing\n'})
+for a in [['plan', '--site', '49.91,14.78,500', '--night', '2026-12-25', '--format', 'json', '--rho', '0.5:'],
+          ['plan', '--site', '49.91,14.78,500', '--night', '2026-12-25', '--format', 'csv', '--mag', '8']]:
+    add('vborbit', a, table='orb6')
+
 # vbcatalog
 for a in [['--help'], ['-h'], [], ['--format'], ['--format', 'dbase', 'in.csv'], ['--format', 'dbf', 'in.csv'], ['--frobnicate', 'in.csv'],
           ['in.csv', 'a.dbf', 'b.dbf'], ['missing.csv'], ['--format', 'orb6', 'in.csv'], ['--format=csv', 'in.csv', 'x.dbf'], ['in.csv'],
@@ -133,12 +197,43 @@ for a in [['--help'], ['-h'], [], ['--format'], ['--format', 'dbase', 'in.csv'],
           ['--format', 'dbf', 'old.dbf', 'new.dbf'], ['in.csv', '--format', 'csv'], ['in.csv', '-x']]:
     add('vbcatalog', a, table=None, files={'in.csv': sample_csv, 'orb6.txt': orb6, 'old.dbf': cut})
 
+def json_values(out):
+    """The JSON document of a standard output as values, or None."""
+    def pairs(members):
+        return ('object', [(k, v) for k, v in members])
+    try:
+        return json.loads(out, object_pairs_hook=pairs, parse_int=float, parse_float=float)
+    except ValueError:
+        return None
+
+
+def form_of(args):
+    """The --format a vborbit command line asks for."""
+    for k, a in enumerate(args):
+        if a == '--format' and k + 1 < len(args):
+            return args[k + 1]
+        if a.startswith('--format='):
+            return a.split('=', 1)[1]
+    return 'text'
+
+
+def same(a, b, prog, args):
+    if VOCABULARY and prog == 'vborbit' and args and not args[0].startswith('-'):
+        a = (a[0], vocabulary.renamed(args[0], form_of(args), a[1])) + a[2:]
+    if a == b:
+        return True
+    if not JSON_VALUES or a[0] != b[0] or a[2:] != b[2:]:
+        return False
+    x, y = json_values(a[1]), json_values(b[1])
+    return x is not None and x == y
+
+
 def main():
     differ = 0
     for prog, args, table, files, env in cases:
         a = run(OLD, prog, args, table, files, env)
         b = run(NEW, prog, args, table, files, env)
-        if a != b:
+        if not same(a, b, prog, args):
             differ += 1
             print('DIFFER:', prog, args, table)
             for k, (x, y) in enumerate(zip(a, b)):

@@ -39,13 +39,20 @@ std::uint32_t Catalogue::records() const {
 
 namespace {
 
-bool gotRecord(dbase::RecordRead r, const dbase::Table& table) {
+bool gotRecord(dbase::RecordRead r, const dbase::Table& table, std::optional<CutShort>& cutShort) {
   switch (r) {
     case dbase::RecordRead::kRead: return true;
     case dbase::RecordRead::kNoSuchRecord: return false;
-    case dbase::RecordRead::kShortRead: throw CutShort{table.path(), table.lastShortRead()};
+    case dbase::RecordRead::kShortRead: cutShort = CutShort{table.path(), table.lastShortRead()}; return false;
   }
   return false;
+}
+
+// The components after the designation in a WDS text, else those a NAME
+// names, as written.
+std::string componentsWritten(std::string_view wds, std::string_view name) {
+  const std::string_view after = text::trimmed(wds.substr(std::min(wds.size(), kWdsLength)));
+  return after.empty() ? componentsOf(name) : std::string(after);
 }
 
 bool isControl(char c) {
@@ -80,8 +87,8 @@ bool foldedAgrees(std::string_view stored, std::string_view key) {
 
 }  // namespace
 
-bool Catalogue::read(std::uint32_t record) {
-  return gotRecord(table_.readRecord(static_cast<std::int32_t>(record)), table_);
+bool Catalogue::read(std::uint32_t record, std::optional<CutShort>& cutShort) {
+  return gotRecord(table_.readRecord(static_cast<std::int32_t>(record)), table_, cutShort);
 }
 
 // The stored bytes of the located record's field, without the blanks around
@@ -96,8 +103,9 @@ std::string_view Catalogue::storedBytes(Field field, const char* record) const {
 
 // Whether the stored record may match the query: false only where
 // currentMatches would say so too, so that a scan reads in full only the
-// records that may match.
-bool Catalogue::mightMatch(const Query& q, const char* record) const {
+// records that may match. glKey is a kName query's key as a NAME written
+// with Gl may begin (GL876 for GJ876), empty where there is none.
+bool Catalogue::mightMatch(const Query& q, std::string_view glKey, const char* record) const {
   switch (q.kind) {
     case QueryKind::kAds: return numberKeyIs(storedBytes(f::ADS, record), q.key);
     case QueryKind::kHd: return numberKeyIs(storedBytes(f::HD, record), q.key);
@@ -106,8 +114,11 @@ bool Catalogue::mightMatch(const Query& q, const char* record) const {
     case QueryKind::kName: {
       // A NAME that q.key begins or that begins it (folding passes over
       // blanks, so the stored bytes need no trimming), or any other names.
+      // A GJ number's NAME may be written Gl (nameKey).
       const Place& name = places_[f::NAME.index];
-      return foldedAgrees({record + name.offset, name.length}, q.key) || !storedBytes(f::NAMES, record).empty();
+      const std::string_view stored(record + name.offset, name.length);
+      return foldedAgrees(stored, q.key) || !storedBytes(f::NAMES, record).empty() ||
+             (!glKey.empty() && foldedAgrees(stored, glKey));
     }
   }
   return true;
@@ -221,12 +232,7 @@ Orbit Catalogue::currentOrbit(std::uint32_t record) const {
 // The current orbit's components, folded: those written after the
 // designation in the WDS field, else those the NAME names; empty when
 // neither names any.
-std::string Catalogue::currentComponents() const {
-  const std::string wds = value(f::WDS);
-  const std::string after = folded(std::string_view(wds).substr(std::min(wds.size(), kWdsLength)));
-  if (!after.empty()) return after;
-  return folded(componentsOf(value(f::NAME)));
-}
+std::string Catalogue::currentComponents() const { return folded(componentsWritten(value(f::WDS), value(f::NAME))); }
 
 // Whether asked, folded components, are the current orbit's, kUnnamedPair
 // where it names none.
@@ -237,10 +243,14 @@ bool Catalogue::componentsMatch(const std::string& asked) const {
 }
 
 bool Catalogue::currentMatches(const Query& q) const {
+  // A number or a designation with components is the pair they name.
+  const auto pairAsked = [&](Field field) {
+    return numberKey(value(field)) == q.key && (q.components.empty() || componentsMatch(q.components));
+  };
   switch (q.kind) {
-    case QueryKind::kAds: return numberKey(value(f::ADS)) == q.key;
-    case QueryKind::kHd: return numberKey(value(f::HD)) == q.key;
-    case QueryKind::kHip: return numberKey(value(f::HIP)) == q.key;
+    case QueryKind::kAds: return pairAsked(f::ADS);
+    case QueryKind::kHd: return pairAsked(f::HD);
+    case QueryKind::kHip: return pairAsked(f::HIP);
     case QueryKind::kWds:
       if (value(f::WDS).compare(0, q.key.size(), q.key) != 0) return false;
       return q.components.empty() || componentsMatch(q.components);
@@ -255,8 +265,9 @@ bool Catalogue::currentMatches(const Query& q) const {
   return false;
 }
 
-std::vector<Orbit> Catalogue::findOrbits(const Query& query) {
+TableRead<std::vector<Orbit>> Catalogue::findOrbits(const Query& query) {
   const std::string asked = query.kind == QueryKind::kName ? query.components : std::string();
+  const std::string glKey = starCatalogueOf(query) == StarCatalogue::kGliese ? "GL" + query.key.substr(2) : "";
   std::vector<Orbit> found, exact;
   const std::uint32_t n = records();
   std::vector<std::uint32_t> candidates;
@@ -264,26 +275,58 @@ std::vector<Orbit> Catalogue::findOrbits(const Query& query) {
     // The records a block holds, looked at where they lie; only those that
     // may match are read in full.
     dbase::Table::RecordRun run;
-    if (!gotRecord(table_.recordRun(static_cast<std::int32_t>(record), run), table_)) break;
+    std::optional<CutShort> cutShort;
+    if (!gotRecord(table_.recordRun(static_cast<std::int32_t>(record), run), table_, cutShort)) {
+      if (cutShort) return {{}, std::move(cutShort)};
+      break;
+    }
     const std::uint32_t first = record;
     candidates.clear();
     for (std::int32_t k = 0; k < run.count; ++k, ++record)
-      if (mightMatch(query, run.bytes.data() + static_cast<std::size_t>(k) * table_.recordLength()))
+      if (mightMatch(query, glKey, run.bytes.data() + static_cast<std::size_t>(k) * table_.recordLength()))
         candidates.push_back(first + static_cast<std::uint32_t>(k));
     for (const std::uint32_t c : candidates) {
-      if (!read(c) || !currentMatches(query)) continue;
+      if (!read(c, cutShort)) {
+        if (cutShort) return {{}, std::move(cutShort)};
+        continue;
+      }
+      if (!currentMatches(query)) continue;
       found.push_back(currentOrbit(c));
       if (!asked.empty() && componentsMatch(asked)) exact.push_back(found.back());
     }
   }
-  return exact.empty() ? found : exact;
+  return {exact.empty() ? std::move(found) : std::move(exact), std::nullopt};
 }
 
 bool namesComponents(const Query& query) { return !query.components.empty(); }
 
-std::optional<Orbit> Catalogue::orbitAt(std::uint32_t n) {
-  if (n == 0 || n > records() || !read(n)) return std::nullopt;
-  return currentOrbit(n);
+TableRead<std::optional<Orbit>> Catalogue::orbitAt(std::uint32_t n) {
+  TableRead<std::optional<Orbit>> r;
+  if (n == 0 || n > records() || !read(n, r.cutShort)) return r;
+  r.found = currentOrbit(n);
+  return r;
+}
+
+namespace {
+
+bool ofFirstPair(const Orbit& o) { return o.components.empty() || o.components == kUnnamedPair; }
+
+}  // namespace
+
+std::string writtenComponents(const Orbit& o) { return componentsWritten(o.wds, o.name); }
+
+bool reachesOnlySubsystem(const Resolution& r, const Query& query) {
+  if (r.matches.empty() || namesComponents(query)) return false;
+  const Orbit& o = r.matches[r.chosen];
+  switch (r.outcome) {
+    case Resolution::kBestOfSystem: return orbitKind(o.grade) != OrbitKind::kVisual || !ofFirstPair(o);
+    case Resolution::kOne:
+    case Resolution::kBestOfPair:
+      return !closePairHost(o.components).empty() && !(query.kind == QueryKind::kName && nameMatches(query.key, o.name));
+    case Resolution::kNone:
+    case Resolution::kSeveralPairs: break;
+  }
+  return false;
 }
 
 Resolution resolveStar(std::vector<Orbit> matches, bool componentsNamed) {
@@ -304,7 +347,7 @@ Resolution resolveStar(std::vector<Orbit> matches, bool componentsNamed) {
     }
     std::vector<Candidate> candidates;
     for (const Orbit& o : r.matches)
-      candidates.push_back({o.grade, o.reference, o.components.empty() || o.components == kUnnamedPair});
+      candidates.push_back({o.grade, o.reference, ofFirstPair(o)});
     r.outcome = Resolution::kBestOfSystem;
     r.chosen = preferredOrbit(candidates);
     return r;

@@ -63,9 +63,17 @@ struct CutShort {
   dbase::ShortRead read;
 };
 
+// What a read of the table gives: what it found, or where the file is cut
+// short (and then nothing else).
+template <class Found>
+struct TableRead {
+  Found found{};
+  std::optional<CutShort> cutShort;
+};
+
 // The catalogue table, open for the searches below; each search reads the
-// table from its first record. A record the file does not hold in full is
-// the exception CutShort.
+// table from its first record, and ends at a record the file does not hold
+// in full, saying so (TableRead::cutShort).
 class Catalogue {
  public:
   explicit Catalogue(dbase::Table table);
@@ -74,21 +82,23 @@ class Catalogue {
   std::uint32_t records() const;
 
   // Every orbit that the query matches, in table order: an ADS, HD or HIP
-  // number equal to the field's; a WDS designation equal to the WDS field,
-  // and components, when asked for, equal to the orbit's, letter case aside:
+  // number equal to the field's, or a WDS designation equal to the WDS
+  // field, and components, when asked for, equal to the orbit's, letter
+  // case aside:
   // those after the designation in the WDS field, else those of the NAME
   // (componentsOf), else AB, the pair of an orbit that names none; for any
   // other query, nameMatches on NAME, or a NAME that names no components
   // followed by the orbit's (componentsAdded). Where such a query names
   // components ("STF 1196AB") and some orbits have exactly those, only they
   // are found ("STF 1196AB-C" begins so too, but is another pair).
-  std::vector<Orbit> findOrbits(const Query& query);
+  TableRead<std::vector<Orbit>> findOrbits(const Query& query);
 
   // The orbit of record n; nothing when there is none.
-  std::optional<Orbit> orbitAt(std::uint32_t n);
+  TableRead<std::optional<Orbit>> orbitAt(std::uint32_t n);
 
  private:
-  bool read(std::uint32_t record);
+  // Whether record is read; where the file is cut short, cutShort says so.
+  bool read(std::uint32_t record, std::optional<CutShort>& cutShort);
   std::string value(Field field) const;
   std::optional<double> number(Field field) const;
   std::string flags(Field field) const;
@@ -97,7 +107,7 @@ class Catalogue {
   std::string currentComponents() const;
   bool currentMatches(const Query& query) const;
   std::string_view storedBytes(Field field, const char* record) const;
-  bool mightMatch(const Query& query, const char* record) const;
+  bool mightMatch(const Query& query, std::string_view glKey, const char* record) const;
 
   dbase::Table table_;
   std::array<std::uint8_t, kFieldCount> fieldNumbers_{};  // of the schema's fields in the table, 0 where none
@@ -118,7 +128,7 @@ struct Resolution {
     kOne,            // one orbit
     kBestOfPair,     // several orbits of one pair: chosen is the best (bestOrbit)
     kBestOfSystem,   // orbits of several pairs of one system, for a query that names no components:
-                     // chosen is the visual orbit of its first pair (preferredOrbit)
+                     // chosen is the visual orbit of its first pair where there is one (preferredOrbit)
     kSeveralPairs,   // orbits of more than one pair: the query must say which
   } outcome = kNone;
   std::vector<Orbit> matches;  // in table order
@@ -130,5 +140,17 @@ struct Resolution {
 // several pairs of one system (one WDS designation) to the preferred one
 // where the query named no components; otherwise several pairs.
 Resolution resolveStar(std::vector<Orbit> matches, bool componentsNamed);
+
+// Whether the orbit chosen for a query that names a system and no pair
+// ("Mizar", "ADS 8891") is of none of its visual pair: of orbits of
+// several pairs, none was a visual orbit (grades 1 to 5) of the first pair;
+// of one pair's orbits, the pair is a close pair within a component
+// (closePairHost: Aa,Ab) and the query did not name it by its NAME.
+bool reachesOnlySubsystem(const Resolution& resolution, const Query& query);
+
+// The components of an orbit as its designations write them: those after
+// the designation in WDS, else those of NAME ("Aa,Ab"); empty when neither
+// names any.
+std::string writtenComponents(const Orbit& orbit);
 
 }  // namespace catalogue

@@ -1,5 +1,8 @@
 #include "catalogue/designation.h"
 
+#include <optional>
+#include <vector>
+
 #include "text/plain_text.h"
 
 namespace catalogue {
@@ -28,6 +31,14 @@ bool isWds(std::string_view s) {
 }
 
 }  // namespace
+
+std::string closePairHost(std::string_view components) {
+  const std::vector<std::string> parts = text::splitOn(components, ',');
+  if (parts.size() < 2 || !isComponentText(components)) return {};
+  for (const std::string& p : parts)
+    if (p.size() < 2 || p.find('-') != std::string::npos || (p[0] | 0x20) != (parts[0][0] | 0x20)) return {};
+  return std::string(1, parts[0][0]);
+}
 
 bool isComponentText(std::string_view s) {
   std::size_t i = 0;
@@ -66,17 +77,19 @@ std::string numberKey(std::string_view text) {
 namespace {
 
 // The symbols of discoverers in the literature and their WDS codes, the
-// longer first where one begins another. A symbol stands for its code only
-// before a number.
+// longer first where one begins another, as symbolSpelling leaves them. A
+// symbol stands for its code only before a number.
 struct Symbol {
   std::string_view symbol, code;
   bool anyCase;
 };
 constexpr Symbol kDiscovererSymbols[] = {
     {"O\u03A3\u03A3", "STTA", false}, {"O\u03A3", "STT", false}, {"\u03A3", "STF", false},
-    {"Struve O", "STT", true},      {"OS", "STT", true},      {"\u03B2", "BU", false},
-    {"beta", "BU", true},           {"h", "HJ", false},
+    {"StruveO", "STT", true},       {"Struve", "STF", true},  {"OS", "STT", true},
+    {"\u03B2", "BU", false},        {"beta", "BU", true},     {"h", "HJ", false},
 };
+
+constexpr std::string_view kGreekCapitalOmicron = "\u039F", kGreekCapitalSigma = "\u03A3";
 
 bool sameLetters(std::string_view a, std::string_view b, bool anyCase) {
   if (a.size() != b.size()) return false;
@@ -85,18 +98,89 @@ bool sameLetters(std::string_view a, std::string_view b, bool anyCase) {
   return true;
 }
 
+// The text before a discoverer's number as the symbols are written in
+// kDiscovererSymbols: without blanks and dots ("O. \u03A3." is "O\u03A3"),
+// a Greek capital omicron as the Latin O it looks like, the word sigma (in
+// any case) as the letter.
+std::string symbolSpelling(std::string_view head) {
+  std::string s;
+  for (std::size_t i = 0; i < head.size();) {
+    if (isBlank(head[i]) || head[i] == '.') {
+      ++i;
+    } else if (head.substr(i, kGreekCapitalOmicron.size()) == kGreekCapitalOmicron) {
+      s += 'O';
+      i += kGreekCapitalOmicron.size();
+    } else if (sameLetters(head.substr(i, 5), "sigma", true)) {
+      s += kGreekCapitalSigma;
+      i += 5;
+    } else {
+      s += head[i++];
+    }
+  }
+  return s;
+}
+
 // t with a discoverer's symbol at its start replaced by the WDS code.
 std::string withDiscovererCode(std::string_view t) {
-  for (const Symbol& s : kDiscovererSymbols) {
-    if (t.size() <= s.symbol.size() || !sameLetters(t.substr(0, s.symbol.size()), s.symbol, s.anyCase)) continue;
-    std::size_t i = s.symbol.size();
-    while (i < t.size() && isBlank(t[i])) ++i;
-    if (i < t.size() && isDigit(t[i])) return std::string(s.code) + " " + std::string(t.substr(i));
-  }
+  const std::size_t number = t.find_first_of("0123456789");
+  if (number == std::string_view::npos || number == 0) return std::string(t);
+  const std::string head = symbolSpelling(t.substr(0, number));
+  for (const Symbol& s : kDiscovererSymbols)
+    if (sameLetters(head, s.symbol, s.anyCase)) return std::string(s.code) + " " + std::string(t.substr(number));
   return std::string(t);
 }
 
+// t without a case-insensitive prefix and the blanks after it, or nothing
+// when t does not begin with it.
+std::optional<std::string_view> after(std::string_view t, std::string_view prefix) {
+  if (!sameLetters(t.substr(0, prefix.size()), prefix, true)) return std::nullopt;
+  t.remove_prefix(prefix.size());
+  while (!t.empty() && isBlank(t.front())) t.remove_prefix(1);
+  return t;
+}
+
+// A WDS designation without the "WDS" and the "J" (of J2000) the WDS writes
+// before it ("WDS J18055+0230AB", "J18055+0230"): t from the designation
+// on, or t itself where it has neither.
+std::string_view withoutWdsPrefix(std::string_view t) {
+  std::string_view rest = after(t, "WDS").value_or(t);
+  if (const auto j = after(rest, "J"); j && !j->empty() && isDigit(j->front())) rest = *j;
+  return rest;
+}
+
+// "ADS 11046AB", "HIP 88601 AB": the number after the prefix and the
+// components after it; nothing when t is not so.
+std::optional<Query> numberWithComponents(std::string_view t, std::string_view prefix, QueryKind kind) {
+  const auto rest = after(t, prefix);
+  if (!rest) return std::nullopt;
+  std::size_t digits = 0;
+  while (digits < rest->size() && isDigit((*rest)[digits])) ++digits;
+  const std::string_view components = trimmed(rest->substr(digits));
+  if (digits == 0 || !isComponentText(components)) return std::nullopt;
+  return Query{kind, numberKey(rest->substr(0, digits)), folded(components), {}};
+}
+
+// Whether key begins with code and then a digit.
+bool numberedIn(std::string_view key, std::string_view code) {
+  return key.size() > code.size() && key.compare(0, code.size(), code) == 0 && isDigit(key[code.size()]);
+}
+
 }  // namespace
+
+std::string nameKey(std::string_view text) {
+  std::string f = folded(text);
+  if (f.size() < 3 || f[0] != 'G' || f[1] != 'L') return f;  // the common case, at every record a search reads
+  for (const std::string_view gliese : {"GLIESE", "GL"})
+    if (numberedIn(f, gliese)) return "GJ" + f.substr(gliese.size());
+  return f;
+}
+
+StarCatalogue starCatalogueOf(const Query& query) {
+  if (query.kind != QueryKind::kName) return StarCatalogue::kNone;
+  if (numberedIn(query.key, "HR")) return StarCatalogue::kHr;
+  if (numberedIn(query.key, "GJ")) return StarCatalogue::kGliese;
+  return StarCatalogue::kNone;
+}
 
 Query classify(std::string_view text) {
   const std::string_view t = trimmed(text);
@@ -108,22 +192,28 @@ Query classify(std::string_view text) {
   for (const auto& n : numbered) {
     std::string number = numberAfter(f, n.prefix);
     if (!number.empty()) return {n.kind, std::move(number), {}, {}};
+    if (auto q = numberWithComponents(t, n.prefix, n.kind)) return std::move(*q);
   }
-  if (isWds(t)) return {QueryKind::kWds, std::string(t.substr(0, kWdsLength)), folded(t.substr(kWdsLength)), {}};
+  if (const std::string_view w = withoutWdsPrefix(t); isWds(w))
+    return {QueryKind::kWds, std::string(w.substr(0, kWdsLength)), folded(w.substr(kWdsLength)), {}};
   // A star's name before a discoverer's symbol: "beta 1 Cyg" is beta¹ Cyg.
-  if (const auto d = readDesignation(t)) return {QueryKind::kName, f, folded(d->components), d->name};
+  if (const auto d = readDesignation(t)) return {QueryKind::kName, nameKey(t), folded(d->components), d->name};
   const std::string coded = withDiscovererCode(t);
-  return {QueryKind::kName, folded(coded), folded(componentsOf(coded)), starName(coded)};
+  const std::string components = componentsOf(coded);
+  const std::string_view named = trimmed(std::string_view(coded).substr(0, coded.size() - components.size()));
+  return {QueryKind::kName, nameKey(coded), folded(components), starName(named.empty() ? coded : named)};
 }
 
 bool nameMatches(std::string_view key, std::string_view name) {
-  const std::string f = folded(name);
+  const std::string f = nameKey(name);
   if (f.size() < key.size() || f.compare(0, key.size(), key) != 0) return false;
   return key.empty() || !isDigit(key.back()) || f.size() == key.size() || !isDigit(f[key.size()]);
 }
 
 std::string componentsOf(std::string_view name) {
   const std::string_view n = trimmed(name);
+  // A constellation may look like components ("UMa", "CrB").
+  if (const auto d = readDesignation(n)) return d->components;
   const std::size_t blank = n.find_last_of(" \t");
   const std::string_view word = blank == std::string_view::npos ? n : n.substr(blank + 1);
   std::size_t i = 0;
@@ -137,15 +227,15 @@ std::string componentsOf(std::string_view name) {
 }
 
 std::string componentsAdded(std::string_view key, std::string_view name) {
-  const std::string f = folded(name);
-  if (f.empty() || !isDigit(f.back()) || !componentsOf(name).empty()) return {};
-  if (key.size() <= f.size() || key.compare(0, f.size(), f) != 0) return {};
+  const std::string f = nameKey(name);
+  if (f.empty() || !isDigit(f.back())) return {};
+  if (key.size() <= f.size() || key.compare(0, f.size(), f) != 0 || !componentsOf(name).empty()) return {};
   const std::string_view rest = key.substr(f.size());
   return isComponentText(rest) ? std::string(rest) : std::string();
 }
 
 std::string pairKey(std::string_view wds, std::string_view name) {
-  return std::string(trimmed(wds)) + '|' + folded(name);
+  return std::string(trimmed(wds)) + '|' + nameKey(name);
 }
 
 }  // namespace catalogue

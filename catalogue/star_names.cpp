@@ -215,7 +215,7 @@ std::optional<DesignationReading> readDesignation(std::string_view text) {
 StarName starName(std::string_view text) {
   if (const auto d = readDesignation(text)) return d->name;
   StarName n;
-  n.proper = folded(text);
+  n.proper = nameKey(text);
   return n;
 }
 

@@ -1,10 +1,11 @@
 // The names of stars as observers write them, reduced to a form that
 // compares: Bayer designations (a Greek or Latin letter and a
 // constellation, "gam Vir", "Gamma Virginis", "γ Vir", "alf1 Cen", "α¹ Cen"),
-// Flamsteed designations (a number and a constellation, "70 Oph") and proper
-// names ("Porrima"). The catalogue keeps a pair's names in its NAMES field,
-// each as vbcatalog writes it ("alf1 Cen", "70 Oph", "Porrima"), parted by
-// kNameSeparator.
+// Flamsteed designations (a number and a constellation, "70 Oph"), proper
+// names ("Porrima") and numbers of star catalogues, which compare as proper
+// names do ("HR 6752"). The catalogue keeps a pair's names in its NAMES
+// field, each as vbcatalog writes it ("alf1 Cen", "70 Oph", "Porrima",
+// "HR 6752"), parted by kNameSeparator.
 #pragma once
 
 #include <optional>
@@ -24,7 +25,7 @@ struct StarName {
   int index = 0;               // kBayer: the number after the letter ("alf1"), 0 when none
   int number = 0;              // kFlamsteed
   std::string constellation;   // kBayer, kFlamsteed: the IAU abbreviation ("UMa")
-  std::string proper;          // kProper: the name folded (capitals, no blanks)
+  std::string proper;          // kProper: the name's key (nameKey: capitals, no blanks)
 };
 
 // A Bayer or Flamsteed designation and the components written after it
@@ -47,7 +48,7 @@ StarName starName(std::string_view text);
 // Whether the name asked for means the star of the stored one: the same
 // letter or number and constellation, and the same number after the letter
 // where the one asked gives one ("alpha Cen" means alf1 Cen and alf2 Cen);
-// proper names the same, folded.
+// proper names the same by their keys ("HR 6752", "Gl 702" is "GJ 702").
 bool sameStar(const StarName& asked, const StarName& stored);
 
 // Whether asked means a star of a NAMES text (names parted by

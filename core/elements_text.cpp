@@ -1,5 +1,6 @@
 #include "core/elements_text.h"
 
+#include "core/elements.h"
 #include "core/solver.h"
 #include "text/number_reading.h"
 #include "text/plain_text.h"
@@ -9,11 +10,11 @@ namespace core {
 ElementsReading parseElements(std::string_view text) {
   ElementsReading r;
   const std::vector<std::string> pieces = text::splitOn(text, ',');
-  if (pieces.size() != kElementsTextNames.size()) {
+  if (pieces.size() != kElementCount) {
     r.problem = ElementsReading::kNotSeven;
     return r;
   }
-  std::array<double, kElementsTextNames.size()> values{};
+  ElementValues values{};
   for (std::size_t k = 0; k < values.size(); ++k) {
     const auto reading = text::parseReal(pieces[k]);
     if (!reading.ok()) {
@@ -22,7 +23,7 @@ ElementsReading parseElements(std::string_view text) {
     }
     values[k] = reading.value;
   }
-  r.elements = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
+  r.elements = elementsOf(values);
   if (std::string why = elementsProblemText(r.elements); !why.empty())
     r.problem = ElementsReading::kCannotBeComputed, r.why = std::move(why);
   return r;

@@ -4,7 +4,6 @@
 // (text::parseReal).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,15 +12,13 @@
 
 namespace core {
 
-// The names of the seven, in their order, as the text's form names them.
-constexpr std::array<const char*, 7> kElementsTextNames = {"P", "T0", "e", "a", "i", "node", "omega"};
-
+// The seven in the order of core::kElements, named there (name).
 struct ElementsReading {
   OrbitalElements elements;
   enum Problem {
     kNone,
     kNotSeven,         // not seven pieces parted by commas
-    kNoNumber,         // the piece-th (from 0) is no number
+    kNoNumber,         // the piece-th (from 0, kElements[piece]) is no number
     kCannotBeComputed  // the solver gives no places for them (why: core::elementsProblemText)
   } problem = kNone;
   std::size_t piece = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/angle_wrap.h"
 #include "core/extended_real.h"
 #include "text/number_text.h"
 
@@ -35,8 +36,7 @@ constexpr Real kResidueCosine = 1e-9L;
 double safeguardedAnomaly(double meanAnomaly, double e) {
   if (!std::isfinite(meanAnomaly)) return std::numeric_limits<double>::quiet_NaN();
   const Real m = meanAnomaly;
-  Real reduced = fmodl(m, 360.0L);
-  if (reduced < 0) reduced += 360.0L;
+  const Real reduced = withinTurn(m);
   const Real revolutions = m - reduced;
   const Real eDeg = eccentricityInDegrees(e);
   const Real toRad = kPi / 180.0L;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/elements.h"
 #include "core/elements_text.h"
 #include "core/solver.h"
 #include "fuzz/input_checks.h"
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   switch (r.problem) {
     case core::ElementsReading::kNotSeven: return 0;
     case core::ElementsReading::kNoNumber:
-      check(r.piece < core::kElementsTextNames.size(), "a piece beyond the seven");
+      check(r.piece < core::kElementCount, "a piece beyond the seven");
       return 0;
     case core::ElementsReading::kCannotBeComputed:
       check(!r.why.empty() && core::elementsProblem(r.elements) != core::ElementsProblem::kNone,

@@ -28,6 +28,20 @@ std::string withQuery(const std::string& query, const std::string& table) {
 // An orbit file in the form of a fit's JSON, with a correlation of the
 // period and the time of periastron.
 std::string orbitFile(const std::string& correlation) {
+  return "{\"format\":\"vborbit-fit/2\",\"measures_file\":\"m.csv\",\"count\":14,\"elements\":{\"period_y\":49.68,"
+         "\"periastron_epoch\":1994.53,\"eccentricity\":0.59,\"semiaxis_arcsec\":7.5,\"inclination_deg\":135.8,"
+         "\"node_deg\":46.3,\"periastron_longitude_deg\":149.3},\"element_errors\":{\"period_y\":1,"
+         "\"periastron_epoch\":0.05,\"eccentricity\":0.01,\"semiaxis_arcsec\":0.05,\"inclination_deg\":1.5,"
+         "\"node_deg\":1,\"periastron_longitude_deg\":2.5},\"order\":[\"period_y\",\"periastron_epoch\","
+         "\"eccentricity\",\"semiaxis_arcsec\",\"inclination_deg\",\"node_deg\",\"periastron_longitude_deg\"],"
+         "\"covariance\":[[1," +
+         correlation + ",0,0,0,0,0],[" + correlation +
+         ",0.0025,0,0,0,0,0],[0,0,0.0001,0,0,0,0],[0,0,0,0.0025,0,0,0],[0,0,0,0,2.25,0,0],[0,0,0,0,0,1,0],"
+         "[0,0,0,0,0,0,6.25]],\"residuals\":[{\"line\":2,\"o_c_theta_deg\":0.1}]}";
+}
+
+// The same in the form a fit wrote before its JSON said its format.
+std::string firstFormOrbitFile(const std::string& correlation) {
   return "{\"measures\":\"m.csv\",\"count\":14,\"elements\":{\"period\":{\"value\":49.68,\"error\":1},"
          "\"periastron_time\":{\"value\":1994.53,\"error\":0.05},\"eccentricity\":{\"value\":0.59,\"error\":0.01},"
          "\"semiaxis\":{\"value\":7.5,\"error\":0.05},\"inclination\":{\"value\":135.8,\"error\":1.5},"
@@ -36,7 +50,7 @@ std::string orbitFile(const std::string& correlation) {
          "\"periastron_longitude\"],\"covariance\":[[1," +
          correlation + ",0,0,0,0,0],[" + correlation +
          ",0.0025,0,0,0,0,0],[0,0,0.0001,0,0,0,0],[0,0,0,0.0025,0,0,0],[0,0,0,0,2.25,0,0],[0,0,0,0,0,1,0],"
-         "[0,0,0,0,0,0,6.25]],\"residuals\":[{\"line\":2,\"o_c_theta_deg\":0.1}]}";
+         "[0,0,0,0,0,0,6.25]],\"residuals\":[{\"line\":2,\"o_c_theta\":0.1}]}";
 }
 
 }  // namespace
@@ -70,7 +84,7 @@ int main(int argc, char** argv) {
   writeSeeds(dir / "query", {"ADS 5423", "06451-1643AB", "STF 2272", "stf2272AB", "HD 48915", "HIP 32349",
                              "gam Vir", "Gamma Virginis", "\xCE\xB3 Vir", "alpha Cen AB", "\xCE\xA3 2272",
                              "O\xCE\xA3 77", "70 Oph", "Porrima"});
-  writeSeeds(dir / "orbit-file", {orbitFile("0.0025"), orbitFile("-1e6"), orbitFile("1e400"),
+  writeSeeds(dir / "orbit-file", {orbitFile("0.0025"), orbitFile("-1e6"), orbitFile("1e400"), firstFormOrbitFile("0.0025"),
                                   "{\"elements\":{},\"order\":[],\"covariance\":[[1]]}", "[1,2,{\"a\":\"\\u001b\"}]"});
   writeSeeds(dir / "site", {"49.91,14.78,500", "-35,149.1", "90,-180,9000", "95,14", "49.91, 14.78", "1e400,0",
                             "-0,-0,-500", "49.91,14.78,500,1", "nan,inf"});

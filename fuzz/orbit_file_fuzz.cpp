@@ -12,27 +12,27 @@
 #include "core/position_errors.h"
 #include "core/solver.h"
 #include "fuzz/input_checks.h"
-#include "measures/fit_file.h"
+#include "fitting/orbit_file.h"
 
 using fuzzcheck::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-  const measures::FitFileReading r = measures::readFitFile(in);
-  check(r.orbit.has_value() == (r.problem == measures::FitFileReading::kNone), "an orbit and a problem, or neither");
+  const fitting::FitFileReading r = fitting::readFitFile(in);
+  check(r.orbit.has_value() == (r.problem == fitting::FitFileReading::kNone), "an orbit and a problem, or neither");
   if (!r.orbit) {
     // The number beyond a double's range is quoted as the file has it; the
     // program shows it cut (text::shown).
-    if (r.problem != measures::FitFileReading::kNumberBeyondRange) fuzzcheck::checkReason(r.why);
+    if (r.problem != fitting::FitFileReading::kNumberBeyondRange) fuzzcheck::checkReason(r.why);
     return 0;
   }
   const core::OrbitalElements& e = r.orbit->elements;
   check(core::elementsProblem(e) == core::ElementsProblem::kNone, "elements the solver refuses");
-  check(e.period > 0 && e.period <= measures::kLongestFittedPeriod && e.semiaxis > 0, "a period or axis no fit gives");
+  check(e.period > 0 && e.period <= fitting::kLongestFittedPeriod && e.semiaxis > 0, "a period or axis no fit gives");
   check(e.inclination >= 0 && e.inclination <= 180 && e.node >= 0 && e.node <= 360 && e.periastronLongitude >= 0 &&
             e.periastronLongitude <= 360,
         "an angle no fit gives");
-  check(measures::covarianceProblem(r.orbit->covariance).empty(), "a covariance that is none");
+  check(fitting::covarianceProblem(r.orbit->covariance).empty(), "a covariance that is none");
   for (const auto& error : {r.orbit->errors.period, r.orbit->errors.periastronTime, r.orbit->errors.eccentricity,
                             r.orbit->errors.semiaxis, r.orbit->errors.inclination, r.orbit->errors.node,
                             r.orbit->errors.periastronLongitude})

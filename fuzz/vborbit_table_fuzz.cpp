@@ -51,13 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dbase::Opening opening = dbase::Table::open(tablePath(), {.strict = true, .blockSize = 64});
   if (!opening.table) return 0;
   catalogue::Catalogue catalogue(std::move(*opening.table));
-  try {
-    for (const catalogue::Orbit& o : catalogue.findOrbits(catalogue::classify(query)))
-      check(o.record >= 1 && o.record <= catalogue.records(), "a found record outside the table");
-    for (std::uint32_t n = 1; n <= std::min<std::uint32_t>(catalogue.records(), 64); ++n)
-      check(catalogue.orbitAt(n).has_value(), "a counted record that cannot be read");
-  } catch (const catalogue::CutShort&) {
-    check(false, "a table read strictly is cut short");
+  const auto found = catalogue.findOrbits(catalogue::classify(query));
+  check(!found.cutShort, "a table read strictly is cut short");
+  for (const catalogue::Orbit& o : found.found)
+    check(o.record >= 1 && o.record <= catalogue.records(), "a found record outside the table");
+  for (std::uint32_t n = 1; n <= std::min<std::uint32_t>(catalogue.records(), 64); ++n) {
+    const auto read = catalogue.orbitAt(n);
+    check(!read.cutShort, "a table read strictly is cut short");
+    check(read.found.has_value(), "a counted record that cannot be read");
   }
   return 0;
 }

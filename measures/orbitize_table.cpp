@@ -24,6 +24,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/angle_wrap.h"
 #include "measures/format_reader.h"
 #include "text/csv_row.h"
 #include "text/number_text.h"
@@ -146,8 +147,7 @@ std::string OrbitizeReader::offsets(Row& r, Column ra, Column dec, Column raErr,
   if (std::string why = number(r, dec, north); !why.empty()) return why;
   const long double e = east, n = north;
   const long double rho = std::hypot(e, n);
-  long double theta = std::atan2(e, n) * kDegreesPerRadian;
-  if (theta < 0) theta += 360;
+  const long double theta = core::withinTurn(std::atan2(e, n) * kDegreesPerRadian);
   m.rho = static_cast<double>(rho / kMasPerArcsecond);
   m.theta = static_cast<double>(theta);
   if (m.theta >= 360) m.theta = 0;

@@ -3,21 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/angle_wrap.h"
 #include "core/solver.h"
 
 namespace measures {
 
-double wrapAngle(double degrees) {
-  double a = std::fmod(degrees, 360.0);  // exact, in (−360, 360)
-  if (a > 180) a = static_cast<double>(static_cast<long double>(a) - 360);
-  if (a <= -180) a = static_cast<double>(static_cast<long double>(a) + 360);
-  return a;
-}
-
 Residual observedMinusComputed(double thetaObserved, double rhoObserved, double thetaComputed,
                                double rhoComputed) {
   Residual r;
-  r.theta = wrapAngle(static_cast<double>(static_cast<long double>(thetaObserved) - thetaComputed));
+  r.theta = core::wrapAngle(static_cast<double>(static_cast<long double>(thetaObserved) - thetaComputed));
   r.rho = static_cast<double>(static_cast<long double>(rhoObserved) - rhoComputed);
   // The chord between the two places, d² = (ρo − ρc)² + 4 ρo ρc sin²(Δθ/2),
   // which, unlike the law of cosines, keeps its digits when d is small.
@@ -69,7 +63,7 @@ std::optional<ResidualProblem::Why> problemOf(const sky::StarEphemeris& star, co
 
 bool probableFlip(const MeasureResidual& r) {
   const Measure& m = r.measure;
-  const long double flipped = wrapAngle(r.residual.theta - 180.0);
+  const long double flipped = core::wrapAngle(r.residual.theta - 180.0);
   const long double angleLimit = m.sigmaTheta ? 3.0L * *m.sigmaTheta : kFlipAngle;
   const long double separationLimit = m.sigmaRho ? 3.0L * *m.sigmaRho : kFlipSeparation * r.computed.rho;
   return std::fabs(r.residual.theta) > 90 && std::fabs(flipped) <= angleLimit &&

@@ -20,9 +20,6 @@ struct Residual {
   double distance = 0;  // between the measured and the computed place, arcseconds, never negative
 };
 
-// An angle in degrees brought into (−180°, 180°] by whole turns.
-double wrapAngle(double degrees);
-
 // The residual of a measure (θo degrees, ρo arcseconds) against the orbit's
 // place at its epoch (θc, ρc).
 Residual observedMinusComputed(double thetaObserved, double rhoObserved, double thetaComputed,

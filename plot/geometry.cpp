@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/angle_wrap.h"
 #include "core/extended_real.h"
 
 namespace plot {
@@ -42,8 +43,7 @@ std::vector<SkyOffset> apparentOrbit(const core::PreparedOrbit& orbit, int sampl
 
 SkyOffset placeAtTrueAnomaly(const core::PreparedOrbit& orbit, double trueAnomaly) {
   const Real e = orbit.elements.eccentricity;
-  Real v = fmodl(trueAnomaly, 360.0L);
-  if (v < 0) v += 360.0L;
+  const Real v = core::withinTurn(trueAnomaly);
   // tan(E/2) = √((1 − e)/(1 + e))·tan(v/2), as a two-argument arctangent so
   // that v = 180° gives E = 180°; E lies in [0°, 360°] for v in [0°, 360°).
   const core::SinCos half = core::sinCosDeg(static_cast<double>(v / 2));

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "core/extended_real.h"
+#include "plot/label_places.h"
+#include "plot/tick_labels.h"
 #include "sky/epoch.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
@@ -20,7 +22,6 @@ constexpr double kPad = 5;               // empty edge around everything
 constexpr double kTitleGap = 4;          // between the title and the frame
 constexpr double kGridLabelGap = 2.5;    // between the frame and its grid's labels
 constexpr double kLineSpacing = 1.3;     // a line of text, in font sizes
-constexpr double kLabelClearance = 0.15;  // around a label placed on the orbit, in font sizes
 constexpr double kLegendStroke = 14;     // the legend's sample of an orbit's style
 constexpr double kLeastGridGap = 0.6;    // between two grid labels at least, in font sizes
 constexpr int kLeastGridLines = 3;
@@ -29,7 +30,6 @@ constexpr int kLeastGridLines = 3;
 // baseline 0.35 of the size below the point (drawing.cpp).
 constexpr double kHalfTextHeight = 0.6;
 constexpr const char* kOrientationText = "North down, East to the right, as in published orbit plots";
-constexpr long double kModifiedJulianDateZero = 2400000.5L;
 
 // The number of characters of a UTF-8 text (bytes that begin one).
 std::size_t characters(std::string_view text) {
@@ -53,95 +53,7 @@ Label makeLabel(const TextWidth& measure, PicturePoint at, std::string text, Lab
   return l;
 }
 
-Box grown(const Box& b, double by) { return {b.left - by, b.top - by, b.right + by, b.bottom + by}; }
 Box around(PicturePoint p, double half) { return {p.x - half, p.y - half, p.x + half, p.y + half}; }
-bool inside(const Box& inner, const Box& outer) {
-  return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top && inner.bottom <= outer.bottom;
-}
-
-// Whether the segment meets the box: the segment clipped to the box's
-// slabs (Liang and Barsky's method) keeps a part.
-bool crosses(const Segment& s, const Box& b) {
-  Real low = 0, high = 1;
-  const Real dx = static_cast<Real>(s.to.x) - s.from.x, dy = static_cast<Real>(s.to.y) - s.from.y;
-  const std::array<Real, 4> p{-dx, dx, -dy, dy};
-  const std::array<Real, 4> q{static_cast<Real>(s.from.x) - b.left, static_cast<Real>(b.right) - s.from.x,
-                              static_cast<Real>(s.from.y) - b.top, static_cast<Real>(b.bottom) - s.from.y};
-  for (std::size_t k = 0; k < 4; ++k) {
-    if (p[k] == 0) {
-      if (q[k] < 0) return false;
-      continue;
-    }
-    const Real r = q[k] / p[k];
-    if (p[k] < 0) low = std::max(low, r);
-    else high = std::min(high, r);
-    if (low > high) return false;
-  }
-  return true;
-}
-
-// What a label on the orbit must not cover, and what it had better not.
-struct Obstacles {
-  Box inside;                      // the frame, less a margin
-  std::vector<Box> markers;        // dots, rings, the arrowhead, line ends
-  std::vector<Box> labels;         // the labels placed
-  std::vector<Segment> hardLines;  // ticks, O − C lines
-  std::vector<Segment> softLines;  // the curves and the line of nodes
-};
-
-bool isFree(const Box& box, const Obstacles& o, bool soft) {
-  if (!inside(box, o.inside)) return false;
-  for (const std::vector<Box>* boxes : {&o.markers, &o.labels})
-    for (const Box& b : *boxes)
-      if (overlaps(box, b)) return false;
-  for (const Segment& s : o.hardLines)
-    if (crosses(s, box)) return false;
-  if (soft)
-    for (const Segment& s : o.softLines)
-      if (crosses(s, box)) return false;
-  return true;
-}
-
-// The label centred at p shifted by the direction d times the label's
-// half width and half height plus gap: along an axis the label then stands
-// gap from p, and towards a corner it clears p by about gap.
-Label shiftedLabel(const Label& l, PicturePoint p, double dx, double dy, double gap) {
-  Label out = l;
-  const double w = l.box.width(), h = l.box.height();
-  const double t = gap + w / 2 * std::fabs(dx) + h / 2 * std::fabs(dy);
-  const double cx = p.x + dx * t, cy = p.y + dy * t;
-  out.anchor = Label::kMiddle;
-  out.at = {cx, cy};
-  out.box = {cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
-  return out;
-}
-
-// The label placed by the rule layOut states, added to what later labels
-// must not cover; false when it has no free place.
-bool place(Label label, PicturePoint p, Direction outward, double gap, Obstacles& o, std::vector<Label>& placed) {
-  struct Way {
-    double dx, dy;
-  };
-  constexpr double kDiagonal = 0.7071067811865476;
-  std::array<Way, 8> compass{{{1, 0}, {kDiagonal, kDiagonal}, {0, 1}, {-kDiagonal, kDiagonal},
-                              {-1, 0}, {-kDiagonal, -kDiagonal}, {0, -1}, {kDiagonal, -kDiagonal}}};
-  std::stable_sort(compass.begin(), compass.end(), [&](const Way& a, const Way& b) {
-    return a.dx * outward.east + a.dy * outward.north > b.dx * outward.east + b.dy * outward.north;
-  });
-  std::vector<Way> ways{{outward.east, outward.north}};
-  ways.insert(ways.end(), compass.begin(), compass.end());
-  const double clearance = kLabelClearance * label.fontSize;
-  for (const bool soft : {true, false})
-    for (const double distance : {gap, 2.5 * gap, 4 * gap, 6 * gap})
-      for (const Way& w : ways) {
-        const Label candidate = shiftedLabel(label, p, w.dx, w.dy, distance);
-        if (!isFree(grown(candidate.box, clearance), o, soft)) continue;
-        o.labels.push_back(candidate.box);
-        placed.push_back(candidate);
-        return true;
-      }
-  return false;
-}
 
 // A unit direction at 90° to d, on the side away from the centre of the
 // orbit as seen from at, so that labels stand outside the curve.
@@ -230,149 +142,6 @@ std::vector<std::string> wrapped(const std::string& line, double width, double f
   flush();
   if (lines.empty()) lines.emplace_back();
   return lines;
-}
-
-// --- Ticks ---
-
-// The tick epochs of the request with their labels, and the caption's
-// words for them.
-struct TickSet {
-  std::vector<double> epochs;
-  std::vector<std::string> labels;
-  std::string caption;
-};
-
-// The date of a Julian date; where the calendar ERFA converts does not
-// reach (before 4713 BC), its Besselian year to yearDecimals.
-std::string dateText(long double julianDate, int yearDecimals = kMarkDecimals) {
-  const std::optional<sky::CivilTime> date = sky::civilDate(julianDate);
-  if (!date) return epochText(sky::besselianYear(julianDate), yearDecimals);
-  const sky::CivilTime& d = *date;
-  auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
-  return std::to_string(d.year) + "-" + two(d.month) + "-" + two(d.day);
-}
-
-std::string rangeText(const TickSet& t) {
-  if (t.labels.empty()) return "none";
-  if (t.labels.size() == 1) return "at " + t.labels.front();
-  return t.labels.front() + " to " + t.labels.back();
-}
-
-TickSet yearTicks(double from, double to) {
-  const Ticks ticks = tickEpochs(from, to);
-  TickSet t;
-  t.epochs = ticks.epochs;
-  for (const double e : t.epochs) t.labels.push_back(epochText(e, ticks.step.decimals()));
-  t.caption = "ticks every " + epochText(ticks.step.value(), ticks.step.decimals()) + " y, " + rangeText(t);
-  return t;
-}
-
-// Calendar dates at 0 h UTC: every 1, 2, 5 or 10 days (days whose modified
-// Julian date is a multiple of the step, so that the ticks are evenly
-// spaced), else on the first of every 1, 2, 3 or 6 months (January, and
-// every step-th month after it); beyond, years. Years too where the
-// calendar ERFA knows does not reach (before 4713 BC).
-TickSet dateTicks(double from, double to) {
-  // The ends widened by a millisecond: a date given as the range's end
-  // comes back from its Besselian year a hair off, and is a tick.
-  constexpr long double kSlack = 1e-3L / 86400;
-  const long double first = sky::julianDateOfBesselianYear(from) - kSlack,
-                    last = sky::julianDateOfBesselianYear(to) + kSlack;
-  if (!sky::civilDate(first) || !sky::civilDate(last)) return yearTicks(from, to);
-  TickSet t;
-  for (const int days : {1, 2, 5, 10}) {
-    const long double low = ceill((first - kModifiedJulianDateZero) / days), high = floorl((last - kModifiedJulianDateZero) / days);
-    if (high - low + 1 > kMostTicks) continue;
-    for (long double k = low; k <= high; ++k) {
-      const long double jd = kModifiedJulianDateZero + k * days;
-      t.epochs.push_back(sky::besselianYear(jd));
-      t.labels.push_back(dateText(jd));
-    }
-    t.caption = "ticks every " + std::string(days == 1 ? "day" : std::to_string(days) + " days") + " at 0 h UTC, " +
-                rangeText(t);
-    return t;
-  }
-  const sky::CivilTime start = *sky::civilDate(first);
-  const int months = static_cast<int>((last - first) / 30.4) + 2;
-  for (const int step : {1, 2, 3, 6}) {
-    if (months / step > kMostTicks + 1) continue;
-    for (int m = 0; m <= months + step; ++m) {
-      const int index = start.year * 12 + (start.month - 1) + m;
-      const int year = index >= 0 ? index / 12 : -((-index + 11) / 12), month = index - year * 12 + 1;
-      if ((month - 1) % step != 0) continue;
-      const std::optional<long double> jd = sky::julianDate({year, month, 1, 0, 0, 0});
-      if (!jd || *jd < first || *jd > last) continue;
-      t.epochs.push_back(sky::besselianYear(*jd));
-      t.labels.push_back(dateText(*jd));
-    }
-    if (t.epochs.size() > static_cast<std::size_t>(kMostTicks)) {
-      t = {};
-      continue;
-    }
-    t.caption = "ticks on the 1st of every " + std::string(step == 1 ? "month" : std::to_string(step) + " months") +
-                ", " + rangeText(t);
-    return t;
-  }
-  return yearTicks(from, to);
-}
-
-// Phase from periastron, (t − T0)/P less its whole revolutions, in steps of
-// the 1-2-5 series; the phase of a tick is its step's multiple less the
-// whole revolutions, counted in steps so that it is exact.
-TickSet phaseTicks(const core::OrbitalElements& el, double from, double to) {
-  const Real period = el.period, t0 = el.periastronTime;
-  const double low = static_cast<double>((from - t0) / period), high = static_cast<double>((to - t0) / period);
-  // The ends widened by a billionth of the span: (to − T0)/P of a range of
-  // one period may fall short of 1 by a rounding.
-  const double slack = 1e-9 * std::fabs(high - low);
-  const double lower = std::min(low, high) - slack, higher = std::max(low, high) + slack;
-  const Step step = tickStep(higher - lower);
-  const long long perRevolution = step.power < 0 ? llroundl(1 / static_cast<Real>(step.value())) : 1;
-  TickSet t;
-  for (const double phase : multiplesWithin(step, lower, higher)) {
-    const long long k = llroundl(phase / static_cast<Real>(step.value()));
-    const long long within = ((k % perRevolution) + perRevolution) % perRevolution;
-    t.epochs.push_back(static_cast<double>(t0 + phase * period));
-    t.labels.push_back(epochText(step.power < 0 ? step.multiple(within) : 0.0, step.decimals()));
-  }
-  if (period < 0) {
-    std::reverse(t.epochs.begin(), t.epochs.end());
-    std::reverse(t.labels.begin(), t.labels.end());
-  }
-  // The range as the first and last phases drawn, each with its epoch: in
-  // years to two decimals, or by its date for a period under a year (in
-  // years before the calendar, to a hundredth of the period, at most to
-  // the ticks' finest step).
-  auto when = [&](double epoch) {
-    if (fabsl(period) >= 1) return epochText(epoch, kMarkDecimals);
-    const int decimals = std::clamp(static_cast<int>(ceill(-log10l(fabsl(period)))) + 2, kMarkDecimals, -kFinestTickPower);
-    return dateText(sky::julianDateOfBesselianYear(epoch), decimals);
-  };
-  std::string range = "none";
-  if (t.labels.size() == 1) range = "at " + t.labels.front() + " (" + when(t.epochs.front()) + ")";
-  if (t.labels.size() > 1)
-    range = t.labels.front() + " (" + when(t.epochs.front()) + ") to " + t.labels.back() + " (" + when(t.epochs.back()) + ")";
-  t.caption = "ticks every " + epochText(step.value(), step.decimals()) + " in phase from periastron (T0 = " +
-              epochText(el.periastronTime, 4) + "), " + range;
-  return t;
-}
-
-TickSet tickSet(const PlotRequest& r) {
-  switch (r.ticks) {
-    case TickStyle::kDates:
-      return dateTicks(r.from, r.to);
-    case TickStyle::kPhase:
-      return phaseTicks(r.orbits.front().orbit.elements, r.from, r.to);
-    case TickStyle::kYears:
-      break;
-  }
-  return yearTicks(r.from, r.to);
-}
-
-// A marked epoch's text: in years where the ticks are, else its date.
-std::string markText(const PlotRequest& r, double t) {
-  if (r.ticks == TickStyle::kYears) return epochText(t, kMarkDecimals);
-  return dateText(sky::julianDateOfBesselianYear(t));
 }
 
 // --- The layout ---

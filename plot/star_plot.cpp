@@ -39,7 +39,7 @@ Range plotRange(const core::OrbitalElements& elements, const PlotOptions& option
   return r;
 }
 
-StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend) {
+StarPlot starPlot(const catalogue::OrbitValue& orbit, const PlotOptions& options, const std::string& legend) {
   StarPlot out;
   out.range = plotRange(orbit.elements, options);
   if (out.range.backwards) return out;
@@ -84,7 +84,8 @@ StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options, con
 
 namespace plot {
 
-std::string addOrbit(StarPlot& plot, const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend) {
+std::string addOrbit(StarPlot& plot, const catalogue::OrbitValue& orbit, const PlotOptions& options,
+                     const std::string& legend) {
   const sky::Equinox equinox = options.measures != nullptr ? options.measuresEquinox : sky::Equinox::kOrbit;
   const catalogue::PreparedStar star = catalogue::prepareStar(orbit, equinox);
   if (!star.error.empty()) return star.error;

@@ -1,4 +1,5 @@
-// The picture of a catalogue orbit as vborbit plot draws it: the orbit for
+// The picture of an orbit (catalogue/orbit_value.h: a catalogue's, a
+// fitted one) as vborbit plot and fit --plot draw it: the orbit for
 // the equinox of its elements, the tick epochs over a range, the companion at
 // marked epochs, and one's own measures with their O − C lines. The texts
 // above and below the picture are the program's.
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
+#include "catalogue/orbit_value.h"
 #include "measures/measures.h"
 #include "measures/residuals.h"
 #include "plot/picture.h"
@@ -64,7 +65,7 @@ struct StarPlot {
 // angles are for the equinox of date are turned to the orbit's equinox
 // (sky/precession.h), so that they stand where the orbit is drawn. legend
 // names the orbit where others are drawn beside it.
-StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend = "");
+StarPlot starPlot(const catalogue::OrbitValue& orbit, const PlotOptions& options, const std::string& legend = "");
 
 // Another orbit of the pair drawn beside the picture's own, for the same
 // equinox, named by legend; catalogue::prepareStar's error when it cannot
@@ -73,6 +74,7 @@ StarPlot starPlot(const catalogue::Orbit& orbit, const PlotOptions& options, con
 // kMostOrbits - 1 best by grade and then by the date of their reference
 // (catalogue::bestOrbit; of equals the first added), in the order they
 // were added, and counts the others in request.orbitsLeftOut.
-std::string addOrbit(StarPlot& plot, const catalogue::Orbit& orbit, const PlotOptions& options, const std::string& legend);
+std::string addOrbit(StarPlot& plot, const catalogue::OrbitValue& orbit, const PlotOptions& options,
+                     const std::string& legend);
 
 }  // namespace plot

@@ -2,8 +2,10 @@
 """Checks that every #include "room/file.h" in the source runs down the house:
 a room includes its own files and those of the rooms on lower floors, never
 one beside it or above it, and no room below the programs includes a
-program's folder. Prints each include that does not, and ends with status 1
-when there is one.
+program's folder. The floors are the build's own, the list VBEPHEM_FLOORS of
+the top CMakeLists.txt (a floor a quoted text of its rooms, from the ground
+up). Prints each include that does not, and ends with status 1 when there is
+one.
 
     python3 scripts/check_layout.py [SOURCE_DIR]
 """
@@ -11,23 +13,28 @@ import os
 import re
 import sys
 
-# The floor of each room, from the ground up. Rooms on one floor stand beside
-# each other and include nothing of each other.
-FLOORS = {
-    'text': 0,
-    'core': 1, 'dbase': 1,
-    'sky': 2,
-    'catalogue': 3, 'measures': 3,
-    'plot': 4,
-    'vbephem': 5, 'vborbit': 5, 'vbcatalog': 5,
-}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/[^"]+"', re.M)
+FLOORS_LIST = re.compile(r'^set\(VBEPHEM_FLOORS\s+(.*?)\)', re.M | re.S)
+
+
+def floors_of(top):
+    """The floor of each room, from the ground up, as the build declares them."""
+    with open(os.path.join(top, 'CMakeLists.txt'), encoding='utf-8') as f:
+        declared = FLOORS_LIST.search(f.read())
+    if not declared:
+        sys.exit('the top CMakeLists.txt declares no VBEPHEM_FLOORS')
+    floors = {}
+    for floor, rooms in enumerate(re.findall(r'"([^"]*)"', declared.group(1))):
+        for room in rooms.split():
+            floors[room] = floor
+    return floors
 
 
 def main():
     top = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..')
+    floors = floors_of(top)
     wrong = []
-    for room, floor in FLOORS.items():
+    for room, floor in floors.items():
         folder = os.path.join(top, room)
         for name in sorted(os.listdir(folder)):
             if not name.endswith(('.h', '.cpp')):
@@ -36,10 +43,10 @@ def main():
                 for included in INCLUDE.findall(f.read()):
                     if included == room:
                         continue
-                    if included not in FLOORS:
+                    if included not in floors:
                         wrong.append(f'{room}/{name} includes {included}/, which is no room of the house')
-                    elif FLOORS[included] >= floor:
-                        wrong.append(f'{room}/{name} (floor {floor}) includes {included}/ (floor {FLOORS[included]})')
+                    elif floors[included] >= floor:
+                        wrong.append(f'{room}/{name} (floor {floor}) includes {included}/ (floor {floors[included]})')
     for line in wrong:
         print(line)
     return 1 if wrong else 0

@@ -9,12 +9,16 @@ Each row is one name of a star: its HIP number, the HD numbers of its
 components (blank-separated), and the name as vbcatalog stores it, in ASCII:
 a Bayer designation with the Greek letter as its three-letter abbreviation
 and its superscript as a digit ("alf1 Cen", from stars/default/name.fab), a
-Flamsteed designation ("70 Oph", the same file), or a proper name of the
+Flamsteed designation ("70 Oph", the same file), a proper name of the
 western sky culture (skycultures/western/star_names.fab) with its accents
-taken off ("Porrima"). The HD numbers come from stars/default/cross-id.dat.
-Rows go by HIP number, each star's designations before its proper names, a
-name written twice kept once. The data are Stellarium's, under the GNU GPL,
-version 2 or later (data/star-names.txt).
+taken off ("Porrima"), or the Bright Star Catalogue's number of a component
+("HR 6752"). The HD and HR numbers come from stars/default/cross-id.dat.
+A proper name the sky culture gives to several stars is kept for the one
+that most of its sources give it to (Alcor is HIP 65477 in seven sources,
+HIP 65378, Mizar, in one), or for each where as many give it to each.
+Rows go by HIP number, each star's designations before its proper names
+and its HR numbers last, a name written twice kept once. The data are
+Stellarium's, under the GNU GPL, version 2 or later (data/star-names.txt).
 """
 import csv
 import os
@@ -28,7 +32,7 @@ GREEK = {
     'ρ': 'rho', 'σ': 'sig', 'τ': 'tau', 'υ': 'ups', 'φ': 'phi', 'χ': 'chi', 'ψ': 'psi', 'ω': 'ome',
 }
 FAB_LINE = re.compile(r'^\s*(\d+)\|(.*)$')
-PROPER = re.compile(r'_\("(.*)"\)')
+PROPER = re.compile(r'_\("(.*)"\)\s*([\d,]*)')
 
 
 def ascii_text(name):
@@ -54,16 +58,37 @@ def fab_entries(path):
                 yield int(m.group(1)), m.group(2)
 
 
-def hd_numbers(path):
+def cross_ids(path):
+    """The HD and HR numbers of each HIP star's components, in the file's
+    order: {hip: ([hd, ...], [hr, ...])}."""
     numbers = {}
     with open(path, encoding='utf-8') as f:
         for line in f:
             if line.startswith('#'):
                 continue
             fields = line.rstrip('\n').split('\t')
-            if len(fields) > 3 and fields[0].isdigit() and fields[3].strip().isdigit():
-                numbers.setdefault(int(fields[0]), []).append(fields[3].strip())
+            if not fields[0].isdigit():
+                continue
+            hd, hr = numbers.setdefault(int(fields[0]), ([], []))
+            for column, kept in ((3, hd), (4, hr)):
+                if len(fields) > column and fields[column].strip().isdigit() and fields[column].strip() not in kept:
+                    kept.append(fields[column].strip())
     return numbers
+
+
+def proper_names(path):
+    """(hip, name) of the sky culture's proper names, each name kept for
+    the stars the most of its sources (the numbers after it) give it to."""
+    entries = []
+    for hip, text in fab_entries(path):
+        m = PROPER.search(text)
+        if m and ascii_text(m.group(1)):
+            sources = len([s for s in m.group(2).split(',') if s])
+            entries.append((hip, ascii_text(m.group(1)), sources))
+    most = {}
+    for _, name, sources in entries:
+        most[name] = max(most.get(name, 0), sources)
+    return [(hip, name) for hip, name, sources in entries if sources == most[name]]
 
 
 def main():
@@ -71,11 +96,11 @@ def main():
     names = {}
     for hip, text in fab_entries(os.path.join(top, 'stars/default/name.fab')):
         names.setdefault(hip, []).append(designation(text))
-    for hip, text in fab_entries(os.path.join(top, 'skycultures/western/star_names.fab')):
-        m = PROPER.search(text)
-        if m and ascii_text(m.group(1)):
-            names.setdefault(hip, []).append(ascii_text(m.group(1)))
-    hd = hd_numbers(os.path.join(top, 'stars/default/cross-id.dat'))
+    for hip, name in proper_names(os.path.join(top, 'skycultures/western/star_names.fab')):
+        names.setdefault(hip, []).append(name)
+    ids = cross_ids(os.path.join(top, 'stars/default/cross-id.dat'))
+    for hip, (_, hr) in ids.items():
+        names.setdefault(hip, []).extend('HR ' + n for n in hr)
     out = csv.writer(sys.stdout, lineterminator='\n')
     out.writerow(['hip', 'hd', 'name'])
     for hip in sorted(names):
@@ -83,7 +108,7 @@ def main():
         for name in names[hip]:
             if name not in seen:
                 seen.append(name)
-                out.writerow([hip, ' '.join(hd.get(hip, [])), name])
+                out.writerow([hip, ' '.join(ids.get(hip, ([], []))[0]), name])
 
 
 if __name__ == '__main__':

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/angle_wrap.h"
 #include "core/extended_real.h"
 #include "core/position_errors.h"
 #include "sky/precession.h"
@@ -15,12 +16,7 @@ constexpr Real kDegreesPerRadian = 180 / core::kPi;
 constexpr std::size_t kT0 = 1;  // T0's place among the derivatives
 
 // a − b across north, from −180° to 180°.
-Real turnBetween(double a, double b) {
-  Real d = std::fmod(Real{a} - b, Real{360});
-  if (d > 180) d -= 360;
-  if (d < -180) d += 360;
-  return d;
-}
+Real turnBetween(double a, double b) { return core::aroundZero(Real{a} - b); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/angle_wrap.h"
 #include "core/extended_real.h"
 
 namespace sky {
@@ -93,9 +94,7 @@ double PositionAngleTurn::to(double theta, double to) const {
   Vector a, b, star = {star_[0], star_[1], star_[2]};
   eraRxp(turn, star, a);
   eraRxp(turn, displaced, b);
-  Real turned = eraPap(a, b) / kRadiansPerDegree;  // from −180° to 180°
-  if (turned < 0) turned += 360;
-  const double result = static_cast<double>(turned);
+  const double result = static_cast<double>(core::withinTurn(eraPap(a, b) / kRadiansPerDegree));
   return result == 360 ? 0 : result;
 }
 

@@ -31,7 +31,7 @@ catalogue::Catalogue catalogueOf(const testsupport::TempDir& dir, const std::vec
 TEST(CatalogueOrbit, ATableWithoutTheFieldsGivesNoValues) {
   testsupport::TempDir dir;
   catalogue::Catalogue c = catalogueOf(dir, testsupport::kCatalogueFields, {kElements});
-  const auto o = c.orbitAt(1);
+  const auto o = c.orbitAt(1).found;
   ASSERT_TRUE(o.has_value());
   EXPECT_EQ(o->elements.period, 10);
   const auto& u = o->uncertainties;
@@ -66,7 +66,7 @@ TEST(CatalogueOrbit, ErrorsMagnitudesAndFlagsAsTheTableHoldsThem) {
   testsupport::TempDir dir;
   catalogue::Catalogue c = catalogueOf(dir, fields, {first, second});
 
-  const auto a = c.orbitAt(1);
+  const auto a = c.orbitAt(1).found;
   ASSERT_TRUE(a.has_value());
   EXPECT_EQ(a->uncertainties.period, 3.6934395984426303);
   EXPECT_EQ(a->uncertainties.periastronTime, 0.2);
@@ -85,7 +85,7 @@ TEST(CatalogueOrbit, ErrorsMagnitudesAndFlagsAsTheTableHoldsThem) {
 
   // What is blank or no number gives none, and so does an error not above
   // 0; a year must be whole; only the file's own marks are flags.
-  const auto b = c.orbitAt(2);
+  const auto b = c.orbitAt(2).found;
   ASSERT_TRUE(b.has_value());
   EXPECT_FALSE(b->uncertainties.period.has_value());
   EXPECT_FALSE(b->uncertainties.periastronTime.has_value());  // "x"

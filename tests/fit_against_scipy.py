@@ -74,14 +74,15 @@ with tempfile.TemporaryDirectory() as folder:
         failed |= chi > 1e-6
         for name in ours["order"]:
             o, t = ours["elements"][name], theirs["elements"][name]
-            d = o["value"] - t["value"]
-            if name in ("inclination", "node", "periastron_longitude"):
+            oe, te = ours["element_errors"][name], theirs["element_errors"][name]
+            d = o - t
+            if name.endswith("_deg"):
                 d -= 360 * round(d / 360)
-            if name == "periastron_time":
-                d -= ours["elements"]["period"]["value"] * round(d / ours["elements"]["period"]["value"])
-            apart, errors = abs(d) / o["error"], abs(o["error"] - t["error"]) / t["error"]
+            if name == "periastron_epoch":
+                d -= ours["elements"]["period_y"] * round(d / ours["elements"]["period_y"])
+            apart, errors = abs(d) / oe, abs(oe - te) / te
             bad = apart > 0.01 or errors > 1e-3
             failed |= bad
-            print("  %-21s %.10g +- %.3g   SciPy %.10g +- %.3g   %.1e sigma apart, errors %.1e apart%s"
-                  % (name, o["value"], o["error"], t["value"], t["error"], apart, errors, "  TOO FAR" if bad else ""))
+            print("  %-24s %.10g +- %.3g   SciPy %.10g +- %.3g   %.1e sigma apart, errors %.1e apart%s"
+                  % (name, o, oe, t, te, apart, errors, "  TOO FAR" if bad else ""))
 sys.exit(1 if failed else 0)

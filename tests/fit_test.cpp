@@ -2,7 +2,7 @@
 // Gaussian errors of known σ: it finds the elements without a starting
 // orbit, its errors cover the truth as often as 1σ should, and it refuses
 // what fixes no orbit.
-#include "measures/fit.h"
+#include "fitting/fit.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/made_measures.h"
 #include "tests/support/noise.h"
-#include "tests/support/thiele_innes.h"
 
 namespace {
 
@@ -26,28 +26,17 @@ constexpr long double kPi = 3.141592653589793238462643383279502884L;
 
 using testsupport::Noise;
 
-// count measures at random epochs over revolutions periods of the orbit,
-// placed by the tests' own solver (tests/support/thiele_innes.h), θ and ρ
-// each with Gaussian noise of the σ the rows give.
+// count measures at random epochs over revolutions periods of the orbit
+// (tests/support/made_measures.h).
 std::vector<measures::Measure> measuresOf(const core::OrbitalElements& truth, int count, long double revolutions,
                                           double sigmaTheta, double sigmaRho, Noise& noise) {
   std::vector<measures::Measure> ms;
   const long double first = 1990.0L;
+  const double el[7] = {truth.period,      truth.periastronTime, truth.eccentricity,       truth.semiaxis,
+                        truth.inclination, truth.node,           truth.periastronLongitude};
   for (int k = 0; k < count; ++k) {
-    measures::Measure m;
-    m.line = k + 2;
-    m.epoch = static_cast<double>(first + noise.uniform() * revolutions * truth.period);
-    const double el[7] = {truth.period,      truth.periastronTime, truth.eccentricity,       truth.semiaxis,
-                          truth.inclination, truth.node,           truth.periastronLongitude};
-    const testsupport::SkyPosition p = testsupport::thieleInnesPosition(el, m.epoch);
-    long double theta = p.theta + sigmaTheta * noise.normal();
-    theta = std::fmod(theta, 360.0L);
-    if (theta < 0) theta += 360;
-    m.theta = static_cast<double>(theta);
-    m.rho = static_cast<double>(std::fabs(p.rho + sigmaRho * noise.normal()));
-    m.sigmaTheta = sigmaTheta;
-    m.sigmaRho = sigmaRho;
-    ms.push_back(m);
+    const double t = static_cast<double>(first + noise.uniform() * revolutions * truth.period);
+    ms.push_back(testsupport::madeMeasure(el, t, sigmaTheta, sigmaRho, noise, k + 2));
   }
   return ms;
 }
@@ -92,9 +81,9 @@ TEST(FitOrbit, FindsKnownElementsWithoutAStartWithinFourOfItsSigmas) {
   Noise noise(20260101);
   for (const OrbitCase& c : kOrbits) {
     const auto ms = measuresOf(c.truth, c.count, c.revolutions, c.sigmaTheta, c.sigmaRho, noise);
-    const measures::FitOutcome out = measures::fitOrbit(ms);
+    const fitting::FitOutcome out = fitting::fitOrbit(ms);
     ASSERT_TRUE(out.orbit) << c.name << ": failure " << out.failure->why;
-    const measures::FittedOrbit& o = *out.orbit;
+    const fitting::FittedOrbit& o = *out.orbit;
     EXPECT_FALSE(o.errorsScaled) << c.name;
     EXPECT_EQ(o.count, static_cast<std::size_t>(c.count)) << c.name;
     EXPECT_EQ(o.freedom, static_cast<std::size_t>(2 * c.count - 7)) << c.name;
@@ -123,9 +112,9 @@ TEST(FitOrbit, WithoutSigmasScalesTheErrorsByTheReducedChiSquare) {
   const core::OrbitalElements truth{12, 2001.0, 0.4, 1.0, 45, 30, 60};
   auto ms = measuresOf(truth, 40, 2, 1.0, 0.0175, noise);
   for (auto& m : ms) m.sigmaTheta = static_cast<double>(0.0175L / m.rho * 180 / kPi);
-  const measures::FitOutcome given = measures::refineOrbit(ms, truth);
+  const fitting::FitOutcome given = fitting::refineOrbit(ms, truth);
   for (auto& m : ms) m.sigmaTheta.reset(), m.sigmaRho.reset();
-  const measures::FitOutcome none = measures::refineOrbit(ms, truth);
+  const fitting::FitOutcome none = fitting::refineOrbit(ms, truth);
   ASSERT_TRUE(given.orbit && none.orbit);
   EXPECT_FALSE(given.orbit->errorsScaled);
   EXPECT_TRUE(none.orbit->errorsScaled);
@@ -195,7 +184,7 @@ TEST(FitMeasures, FindsTheMinimumOfTheTruthAndItsErrorsCoverTheTruthAsOneSigmaSh
   std::vector<StatisticalSet> sets;
   for (int k = 0; k < kStatisticalSets; ++k) sets.push_back(statisticalSet(noise, k));
   struct Outcome {
-    measures::MeasuresFit fit, truth;
+    fitting::MeasuresFit fit, truth;
   };
   std::vector<Outcome> outcomes(sets.size());
   {
@@ -205,10 +194,12 @@ TEST(FitMeasures, FindsTheMinimumOfTheTruthAndItsErrorsCoverTheTruthAsOneSigmaSh
     for (int w = 0; w < 4; ++w)
       threads.emplace_back([&] {
         for (std::size_t k; (k = next++) < sets.size();) {
-          outcomes[k].fit = measures::fitMeasures(sets[k].measures, {});
-          measures::FitOptions fromTruth;
+          fitting::FitOptions options;
+          options.threads = 4;
+          outcomes[k].fit = fitting::fitMeasures(sets[k].measures, options);
+          fitting::FitOptions fromTruth = options;
           fromTruth.start = sets[k].truth;
-          outcomes[k].truth = measures::fitMeasures(sets[k].measures, fromTruth);
+          outcomes[k].truth = fitting::fitMeasures(sets[k].measures, fromTruth);
         }
       });
   }
@@ -249,11 +240,11 @@ TEST(FitOrbit, RefusesWhatFixesNoOrbit) {
   Noise noise(99);
   const core::OrbitalElements orbit{20, 2000, 0.4, 1, 50, 60, 70};
   const auto ms = measuresOf(orbit, 20, 1.5, 1, 0.02, noise);
-  using W = measures::FitFailure;
+  using W = fitting::FitFailure;
   struct Case {
     const char* name;
     std::vector<measures::Measure> measures;
-    std::optional<measures::PeriodRange> periods;
+    std::optional<fitting::PeriodRange> periods;
     W::Why why;
   };
   auto seven = std::vector<measures::Measure>(ms.begin(), ms.begin() + 7);
@@ -261,40 +252,63 @@ TEST(FitOrbit, RefusesWhatFixesNoOrbit) {
   nineTwoUnused[0].used = nineTwoUnused[4].used = false;
   auto oneEpoch = ms;
   for (auto& m : oneEpoch) m.epoch = 2003.5;
+  // Epochs 5e-8 y (1.6 s) apart: the twenty span half a minute, less than
+  // three of the shortest period the solver takes.
+  auto oneMinute = ms;
+  for (std::size_t k = 0; k < oneMinute.size(); ++k) oneMinute[k].epoch = static_cast<double>(2003.5L + 5e-8L * k);
+  // The same place, also as θ 0° and 360°, or as ρ = 0 at any θ.
+  auto onePlace = ms, zeroAndFullTurn = ms, atTheStar = ms;
+  for (std::size_t k = 0; k < ms.size(); ++k) {
+    onePlace[k].theta = 123.4, onePlace[k].rho = 1.5;
+    zeroAndFullTurn[k].theta = k % 2 ? 0 : 360, zeroAndFullTurn[k].rho = 0.8;
+    atTheStar[k].theta = 10.0 * k, atTheStar[k].rho = 0;
+  }
+  auto onePlaceButOne = onePlace;
+  onePlaceButOne[7].rho = 1.501;
   const Case cases[] = {
       {"seven measures", seven, std::nullopt, W::kTooFewMeasures},
       {"nine rows, two of them unused", nineTwoUnused, std::nullopt, W::kTooFewMeasures},
       {"every measure at one epoch", oneEpoch, std::nullopt, W::kNoSpan},
-      {"shortest period above the longest", ms, measures::PeriodRange{30, 10}, W::kBadPeriodRange},
-      {"negative period", ms, measures::PeriodRange{-5, 10}, W::kBadPeriodRange},
-      {"infinite period", ms, measures::PeriodRange{5, INFINITY}, W::kBadPeriodRange},
-      {"periods from an hour to a million years", ms, measures::PeriodRange{1e-4, 1e6}, W::kSearchTooWide},
+      {"every measure within a minute", oneMinute, std::nullopt, W::kNoSpan},
+      {"every measure at one place", onePlace, std::nullopt, W::kNoMotion},
+      {"at one place, as 0 and 360 degrees", zeroAndFullTurn, std::nullopt, W::kNoMotion},
+      {"every rho 0", atTheStar, std::nullopt, W::kNoMotion},
+      {"shortest period above the longest", ms, fitting::PeriodRange{30, 10}, W::kBadPeriodRange},
+      {"negative period", ms, fitting::PeriodRange{-5, 10}, W::kBadPeriodRange},
+      {"infinite period", ms, fitting::PeriodRange{5, INFINITY}, W::kBadPeriodRange},
+      {"periods from an hour to a million years", ms, fitting::PeriodRange{1e-4, 1e6}, W::kSearchTooWide},
   };
   for (const Case& c : cases) {
-    const measures::FitOutcome out = measures::fitOrbit(c.measures, c.periods);
+    const fitting::FitOutcome out = fitting::fitOrbit(c.measures, c.periods);
     ASSERT_TRUE(out.failure) << c.name;
     EXPECT_FALSE(out.orbit) << c.name;
     EXPECT_EQ(out.failure->why, c.why) << c.name;
   }
   // Seven used of nine: the count said is that of the used measures.
-  EXPECT_EQ(measures::fitOrbit(nineTwoUnused).failure->count, 7u);
+  EXPECT_EQ(fitting::fitOrbit(nineTwoUnused).failure->count, 7u);
+  // A span too short is said with its length; one measure 1 mas off the
+  // place of the others is motion, whatever becomes of the fit.
+  EXPECT_NEAR(fitting::fitOrbit(oneMinute).failure->span, 19 * 5e-8, 1e-12);
+  EXPECT_EQ(fitting::fitOrbit(oneEpoch).failure->span, 0);
+  const fitting::FitOutcome moved = fitting::fitOrbit(onePlaceButOne);
+  EXPECT_TRUE(moved.orbit || moved.failure->why != W::kNoMotion);
 }
 
 TEST(FitOrbit, RefusesAnEccentricityDrivenToOne) {
   Noise noise(5);
   const core::OrbitalElements orbit{30, 2000, 0.997, 2, 50, 60, 70};
   const auto ms = measuresOf(orbit, 40, 1.5, 0.5, 0.01, noise);
-  const measures::FitOutcome out = measures::fitOrbit(ms);
+  const fitting::FitOutcome out = fitting::fitOrbit(ms);
   ASSERT_TRUE(out.failure);
-  EXPECT_EQ(out.failure->why, measures::FitFailure::kEccentricity);
-  EXPECT_GE(out.failure->eccentricity, measures::kHighestEccentricity);
+  EXPECT_EQ(out.failure->why, fitting::FitFailure::kEccentricity);
+  EXPECT_GE(out.failure->eccentricity, fitting::kHighestEccentricity);
 }
 
 TEST(FitOrbit, SaysWhenLessThanOneRevolutionWasSeen) {
   Noise noise(11);
   const core::OrbitalElements orbit{50, 2000, 0.3, 1.5, 50, 60, 70};
   const auto ms = measuresOf(orbit, 40, 0.6, 0.3, 0.005, noise);
-  const measures::FitOutcome out = measures::fitOrbit(ms);
+  const fitting::FitOutcome out = fitting::fitOrbit(ms);
   ASSERT_TRUE(out.orbit);
   EXPECT_TRUE(out.orbit->periodBeyondSpan);
   EXPECT_LT(out.orbit->span, out.orbit->elements.period);

@@ -14,7 +14,7 @@
 #include "catalogue/star_list.h"
 #include "catalogue/star_names.h"
 #include "core/elements_text.h"
-#include "measures/fit_file.h"
+#include "fitting/orbit_file.h"
 #include "text/plain_text.h"
 
 namespace {
@@ -173,7 +173,7 @@ TEST(OrbitFile, ACovarianceIsSymmetricAndPositiveSemiDefinite) {
       {"symmetric but for rounding", edited(equicorrelated(0.5, ones), 0, 1, 0.5 + 1e-15, false), ""},
   };
   for (const auto& c : cases) {
-    const std::string problem = measures::covarianceProblem(c.covariance);
+    const std::string problem = fitting::covarianceProblem(c.covariance);
     EXPECT_EQ(problem.substr(0, std::string(c.problem).size()), c.problem) << c.what << ": " << problem;
     if (*c.problem == '\0') {
       EXPECT_EQ(problem, "") << c.what;

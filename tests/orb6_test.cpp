@@ -262,7 +262,7 @@ TEST_F(Orb6, MagnitudesErrorsAndFlagsAreKept) {
   ASSERT_TRUE(opening.table.has_value());
   catalogue::Catalogue catalogue(std::move(*opening.table));
   const auto orbitOf = [&](const char* wds, const char* reference) -> std::optional<catalogue::Orbit> {
-    for (const auto& o : catalogue.findOrbits(catalogue::classify(wds)))
+    for (const auto& o : catalogue.findOrbits(catalogue::classify(wds)).found)
       if (o.reference == reference) return o;
     return std::nullopt;
   };
@@ -301,7 +301,8 @@ TEST_F(Orb6, MagnitudesErrorsAndFlagsAreKept) {
   EXPECT_EQ(mel->uncertainties.semiaxis, 0.0007);
   // Of the 24 nodes marked "*", 23 belong to orbits with all seven elements.
   std::size_t uncertainNodes = 0;
-  for (std::uint32_t n = 1; n <= catalogue.records(); ++n) uncertainNodes += catalogue.orbitAt(n)->nodeQuadrantUncertain;
+  for (std::uint32_t n = 1; n <= catalogue.records(); ++n)
+    uncertainNodes += catalogue.orbitAt(n).found->nodeQuadrantUncertain;
   EXPECT_EQ(uncertainNodes, 23u);
 }
 
@@ -374,7 +375,7 @@ TEST_F(Orb6, VborbitFindsEveryOrbitByWdsAndDiscovererDesignation) {
       if (c != ' ' || (!single.empty() && single.back() != ' ')) single += c;
     for (const std::string& query : {table_.value(n, "WDS"), single}) {
       bool found = false;
-      for (const auto& o : catalogue.findOrbits(catalogue::classify(query))) found |= o.record == n + 1;
+      for (const auto& o : catalogue.findOrbits(catalogue::classify(query)).found) found |= o.record == n + 1;
       if (!found) missed.push_back("record " + std::to_string(n + 1) + " by \"" + query + "\"");
     }
   }
@@ -440,7 +441,7 @@ TEST_F(Orb6, VborbitFindsThePairsObserversName) {
         dir_.path());
     ASSERT_EQ(run.status, 0) << c.spelling << "\n" << run.err;
     EXPECT_NE(run.out.find(std::string("\"wds\":\"") + c.wds + "\""), std::string::npos) << c.spelling;
-    EXPECT_NE(run.out.find(std::string("\"name\":\"") + c.name + "\""), std::string::npos) << c.spelling << "\n"
+    EXPECT_NE(run.out.find(std::string("\"designation\":\"") + c.name + "\""), std::string::npos) << c.spelling << "\n"
                                                                                                << run.out.substr(0, 300);
   }
 }

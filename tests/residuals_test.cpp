@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "core/angle_wrap.h"
 #include "core/solver.h"
 #include "measures/residuals.h"
 #include "sky/precession.h"
@@ -27,7 +28,7 @@ TEST(Residuals, WrapAngle) {
     double in, out;
   } cases[] = {{0, 0}, {180, 180}, {-180, 180}, {190, -170}, {-190, 170}, {359.5, -0.5},
                {540, 180}, {-540, 180}, {720.25, 0.25}, {-0.25, -0.25}};
-  for (const auto& c : cases) EXPECT_EQ(measures::wrapAngle(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(core::wrapAngle(c.in), c.out) << c.in;
 }
 
 TEST(Residuals, ObservedMinusComputed) {

@@ -71,7 +71,7 @@ TEST(VborbitFit, FindsTheElementsInEveryFormat) {
        "truth = [float(x) for x in sys.argv[1:8]]\n"
        "print(j['count'], j['left_out'], j['freedom'], j['errors_scaled'], len(j['covariance']))\n"
        "for k, name in enumerate(j['order']):\n"
-       "    v, s = j['elements'][name]['value'], j['elements'][name]['error']\n"
+       "    v, s = j['elements'][name], j['element_errors'][name]\n"
        "    d = v - truth[k]\n"
        "    if k == 1: d -= truth[0] * round(d / truth[0])\n"
        "    if k >= 5: d -= 360 * round(d / 360)\n"
@@ -82,8 +82,8 @@ TEST(VborbitFit, FindsTheElementsInEveryFormat) {
        "18", "2003.4", "0.45", "1.2", "55", "35", "200"},
       dir.path());
   EXPECT_EQ(check.out,
-            "40 1 73 False 7\nperiod ok\nperiastron_time ok\neccentricity ok\nsemiaxis ok\ninclination ok\nnode ok\n"
-            "periastron_longitude ok\n")
+            "40 1 73 False 7\nperiod_y ok\nperiastron_epoch ok\neccentricity ok\nsemiaxis_arcsec ok\n"
+            "inclination_deg ok\nnode_deg ok\nperiastron_longitude_deg ok\n")
       << check.err;
 
   const RunResult csv = runFit({"m.csv", "--format", "csv"}, dir);
@@ -100,12 +100,12 @@ TEST(VborbitFit, FindsTheElementsInEveryFormat) {
        "print(','.join(table[0]), len(table) - 1, ' '.join(r[-1] or '-' for r in table[1:] if r[-1]))\n"},
       dir.path());
   EXPECT_EQ(rows.out,
-            "quantity:unit period:y periastron_time:year eccentricity: semiaxis:arcsec inclination:deg node:deg "
-            "periastron_longitude:deg chi2: count: freedom: reduced_chi2: rms_theta:deg rms_rho:arcsec loss: "
-            "loss_sum: nodes: flips: outliers: clip: flips_corrected:line flips_left_out:line "
-            "outliers_left_out:line\n"
-            "epoch,theta,rho,sigma_theta,sigma_rho,use,theta_calc,rho_calc,o_c_theta,o_c_rho,o_c_distance,flag 41 "
-            "unused\n")
+            "quantity:unit period_y:y periastron_epoch:y eccentricity: semiaxis_arcsec:arcsec inclination_deg:deg "
+            "node_deg:deg periastron_longitude_deg:deg chi2: count: freedom: reduced_chi2: rms_theta_deg:deg "
+            "rms_rho_arcsec:arcsec loss: loss_sum: nodes: flips: outliers: clip: flips_corrected:line "
+            "flips_left_out:line outliers_left_out:line\n"
+            "epoch,theta,rho,sigma_theta,sigma_rho,use,theta_calc_deg,rho_calc_arcsec,o_c_theta_deg,o_c_rho_arcsec,"
+            "o_c_distance_arcsec,flag 41 unused\n")
       << rows.err;
 
   const RunResult text = runFit({"m.csv"}, dir);
@@ -199,7 +199,7 @@ const char* const kWithinSigmas =
     "el = [float(x) for x in sys.argv[3:10]]\n"
     "if el[5] % 360 >= 180: el[5] -= 180; el[6] += 180\n"
     "for k, name in enumerate(j['order']):\n"
-    "    v, s = j['elements'][name]['value'], j['elements'][name]['error']\n"
+    "    v, s = j['elements'][name], j['element_errors'][name]\n"
     "    d = v - el[k]\n"
     "    if k == 1: d -= el[0] * round(d / el[0])\n"
     "    if k >= 4: d -= 360 * round(d / 360)\n"
@@ -216,8 +216,8 @@ std::vector<std::string> withElements(std::vector<std::string> args, const std::
   return args;
 }
 
-const char* const kAllOk = "period ok\nperiastron_time ok\neccentricity ok\nsemiaxis ok\ninclination ok\nnode ok\n"
-                           "periastron_longitude ok\n";
+const char* const kAllOk = "period_y ok\nperiastron_epoch ok\neccentricity ok\nsemiaxis_arcsec ok\ninclination_deg ok\n"
+                           "node_deg ok\nperiastron_longitude_deg ok\n";
 
 TEST(VborbitFit, StartsFromACatalogueOrbitOrElementsAndWritesARowThatVbcatalogReads) {
   // Measures of 70 Oph made from the sample catalogue's orbit: the grid,
@@ -246,8 +246,8 @@ TEST(VborbitFit, StartsFromACatalogueOrbitOrElementsAndWritesARowThatVbcatalogRe
        "print([f['start'] is None for f in fits], [f['nodes'] > 100000 for f in fits])\n"
        "for f in fits[1:]:\n"
        "    print(abs(f['chi2'] - fits[0]['chi2']) <= 1e-6 * fits[0]['chi2'],\n"
-       "          all(abs(f['elements'][n]['value'] - fits[0]['elements'][n]['value']) <= "
-       "1e-3 * fits[0]['elements'][n]['error'] for n in f['order']))\n"},
+       "          all(abs(f['elements'][n] - fits[0]['elements'][n]) <= "
+       "1e-3 * fits[0]['element_errors'][n] for n in f['order']))\n"},
       dir.path());
   EXPECT_EQ(same.out, "[True, False, False] [True, False, False]\nTrue True\nTrue True\n") << same.err;
   {
@@ -309,8 +309,8 @@ TEST(VborbitFit, StartsFromACatalogueOrbitOrElementsAndWritesARowThatVbcatalogRe
        "import csv, json\n"
        "fit = json.load(open('fit1.json'))['residuals']\n"
        "rows = list(csv.DictReader(open('places.csv')))\n"
-       "print(len(rows), sum(float(r['theta_deg']) == f['theta_calc'] and float(r['rho_arcsec']) == f['rho_calc'] "
-       "for r, f in zip(rows, fit)))\n"},
+       "print(len(rows), sum(float(r['theta_deg']) == f['theta_calc_deg'] and "
+       "float(r['rho_arcsec']) == f['rho_calc_arcsec'] for r, f in zip(rows, fit)))\n"},
       dir.path());
   EXPECT_EQ(agree.out, "40 40\n") << agree.err;
 }
@@ -363,7 +363,7 @@ TEST(VborbitFit, SaysTheLossFlipsAndOutliersAndDrawsTheFit) {
        "      [r['line'] for r in j['residuals'] if r['flag']], j['summary']['count'])\n"},
       dir.path());
   EXPECT_EQ(fields.out,
-            "huber correct leave-out 5.0 [{'line': 8, 'done': 'flips_corrected'}, {'line': 15, 'done': "
+            "huber correct leave-out 5 [{'line': 8, 'done': 'flips_corrected'}, {'line': 15, 'done': "
             "'outliers_left_out'}] 40 [8, 15] 40\n")
       << fields.err;
   {

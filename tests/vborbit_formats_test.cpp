@@ -142,7 +142,9 @@ TEST(VborbitFormats, ResidGivesEveryFormatTheCsvFilesResiduals) {
   // Every format's O - C of each measure as the CSV file's, within a
   // thousandth of a milliarcsecond (orbitize!'s epochs come through MJD).
   const RunResult values = jsonValues(
-      dir, "    print(len(j['measures']), ' '.join('%.6f %.9f' % (m['o_c_theta'], m['o_c_rho']) for m in j['measures']))",
+      dir,
+      "    print(len(j['residuals']), ' '.join('%.6f %.9f' % (m['o_c_theta_deg'], m['o_c_rho_arcsec'])\n"
+      "                                       for m in j['residuals']))",
       jsons);
   ASSERT_EQ(values.status, 0) << values.err;
   const std::vector<std::string> lines = linesOf(values.out);
@@ -174,7 +176,7 @@ TEST(VborbitFormats, FitGivesEveryFormatTheCsvFilesOrbit) {
   }
   const RunResult values = jsonValues(
       dir,
-      "    print(j['count'], j['errors_scaled'], ' '.join('%.5g' % j['elements'][k]['value'] for k in j['order']))",
+      "    print(j['count'], j['errors_scaled'], ' '.join('%.5g' % j['elements'][k] for k in j['order']))",
       jsons);
   ASSERT_EQ(values.status, 0) << values.err;
   const std::vector<std::string> lines = linesOf(values.out);
@@ -188,10 +190,9 @@ TEST(VborbitFormats, FitGivesEveryFormatTheCsvFilesOrbit) {
   const RunResult truth = jsonValues(
       dir,
       "    truth = [18, 2003.4, 0.45, 1.2, 55, 35, 200]\n"
-      "    e = [j['elements'][k] for k in j['order']]\n"
-      "    d = [x['value'] - t for x, t in zip(e, truth)]\n"
+      "    d = [j['elements'][k] - t for k, t in zip(j['order'], truth)]\n"
       "    d[1] -= 18 * round(d[1] / 18)\n"
-      "    print(all(abs(dk) <= 4 * x['error'] for dk, x in zip(d, e)))",
+      "    print(all(abs(dk) <= 4 * j['element_errors'][k] for dk, k in zip(d, j['order'])))",
       {jsons[0]});
   EXPECT_EQ(truth.out, "True\n") << truth.err << testsupport::readFile(dir.path() / jsons[0]);
 }

@@ -41,9 +41,11 @@ bool printable(const std::string& s) {
 }
 
 // An orbit file as a fit writes it, in the form of the fit's JSON, with
-// the elements' values, errors and covariance given as texts. The errors
-// are the square roots of the variances on the diagonal.
+// the elements' values, errors and covariance given as texts (first: in
+// the form a fit wrote before its JSON said its format). The errors are the
+// square roots of the variances on the diagonal.
 struct OrbitFile {
+  bool first = false;
   std::array<std::string, 7> values{"49.7", "1994.53", "0.59", "7.5", "135.8", "46.3", "149.3"};
   std::array<std::string, 7> errors{"1", "0.05", "0.01", "0.05", "1.5", "1", "2.5"};
   std::array<std::array<std::string, 7>, 7> covariance;
@@ -53,17 +55,23 @@ struct OrbitFile {
       for (int k = 0; k < 7; ++k) covariance[j][k] = j == k ? variances[j] : "0";
   }
   std::string json() const {
-    const char* const keys[7] = {"period", "periastron_time", "eccentricity", "semiaxis", "inclination", "node",
-                                 "periastron_longitude"};
-    std::string s = "{\"measures\":\"m.csv\",\"elements\":{", order, rows;
+    const char* const firstKeys[7] = {"period", "periastron_time", "eccentricity", "semiaxis", "inclination", "node",
+                                      "periastron_longitude"};
+    const char* const keys[7] = {"period_y", "periastron_epoch", "eccentricity", "semiaxis_arcsec", "inclination_deg",
+                                 "node_deg", "periastron_longitude_deg"};
+    std::string elements, errorsOf, order, rows;
     for (int k = 0; k < 7; ++k) {
-      s += std::string(k ? "," : "") + "\"" + keys[k] + "\":{\"value\":" + values[k] + ",\"error\":" + errors[k] + "}";
-      order += std::string(k ? "," : "") + "\"" + keys[k] + "\"";
+      const std::string key = std::string("\"") + (first ? firstKeys[k] : keys[k]) + "\"", comma = k ? "," : "";
+      elements += comma + key + ":" + (first ? "{\"value\":" + values[k] + ",\"error\":" + errors[k] + "}" : values[k]);
+      errorsOf += comma + key + ":" + errors[k];
+      order += comma + key;
       rows += k ? ",[" : "[";
       for (int j = 0; j < 7; ++j) rows += (j ? "," : "") + covariance[k][j];
       rows += "]";
     }
-    return s + "},\"order\":[" + order + "],\"covariance\":[" + rows + "],\"residuals\":[]}";
+    const std::string head = first ? "{\"measures\":\"m.csv\"" : "{\"format\":\"vborbit-fit/2\",\"measures_file\":\"m.csv\"";
+    return head + ",\"elements\":{" + elements + "}" + (first ? "" : ",\"element_errors\":{" + errorsOf + "}") +
+           ",\"order\":[" + order + "],\"covariance\":[" + rows + "],\"residuals\":[]}";
   }
 };
 
@@ -85,7 +93,7 @@ TEST(VborbitInputs, OrbitFilesHoldWhatAFitWrites) {
   const RunResult head = vborbit({"ephem", "--orbit", "escaped.json", "--at", "2020"}, dir);
   EXPECT_EQ(head.out.substr(0, head.out.find('\n')), "the orbit fitted in escaped.json to m\\x1b[2J.csv");
   const RunResult json = vborbit({"ephem", "--orbit", "escaped.json", "--at", "2020", "--format", "json"}, dir);
-  EXPECT_NE(json.out.find("\"measures\":\"m\\u001b[2J.csv\""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"measures_file\":\"m\\u001b[2J.csv\""), std::string::npos) << json.out;
 
   const auto with = [](auto edit) {
     OrbitFile f;
@@ -107,9 +115,11 @@ TEST(VborbitInputs, OrbitFilesHoldWhatAFitWrites) {
       {"axis.json", with([](OrbitFile& f) { f.values[3] = "-7.5"; }),
        "--orbit axis.json: its semi-axis -7.5\" is not above 0, as a fit's is"},
       {"error.json", with([](OrbitFile& f) { f.errors[0] = "-1"; }),
-       "--orbit error.json: its element \"period\" has the error -1, below 0"},
+       "--orbit error.json: its element \"period_y\" has the error -1, below 0"},
+      {"first.json", with([](OrbitFile& f) { f.first = true, f.errors[0] = "-1"; }),
+       "--orbit first.json: its element \"period\" has the error -1, below 0"},
       {"root.json", with([](OrbitFile& f) { f.errors[5] = "2"; }),
-       "--orbit root.json: the error 2 of its element \"node\" is not the square root of the element's variance in "
+       "--orbit root.json: the error 2 of its element \"node_deg\" is not the square root of the element's variance in "
        "its covariance, 1"},
       {"million.json", with([](OrbitFile& f) { f.covariance[0][1] = f.covariance[1][0] = "1e6"; }),
        "--orbit million.json: its covariance is not positive semi-definite: as correlations, it has the eigenvalue "

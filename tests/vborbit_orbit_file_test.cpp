@@ -33,7 +33,7 @@ TEST(VborbitOrbitFile, GivesTheFittedElementsPlacesAndTheirErrors) {
       "/usr/bin/python3",
       {"-c",
        "import json\nj = json.load(open('fit.json'))\n"
-       "print(','.join(repr(j['elements'][k]['value']) for k in j['order']))"},
+       "print(','.join(repr(j['elements'][k]) for k in j['order']))"},
       dir.path());
   ASSERT_EQ(elements.status, 0) << elements.err;
   const std::string given = elements.out.substr(0, elements.out.find('\n'));
@@ -66,7 +66,7 @@ TEST(VborbitOrbitFile, GivesTheFittedElementsPlacesAndTheirErrors) {
       "/usr/bin/python3",
       {"-c",
        "import json\nj = json.load(open('e.json'))\n"
-       "print(j['orbit_file'], j['measures'], j['position_angles'], len(j['points']),\n"
+       "print(j['orbit_file'], j['measures_file'], j['position_angles'], len(j['points']),\n"
        "      all(p['sigma_rho_arcsec'] > 0 and 0 < p['sigma_theta_deg'] < 5 for p in j['points']))"},
       dir.path());
   EXPECT_EQ(check.out, "fit.json m.csv orbit 2 True\n") << check.err;
@@ -91,11 +91,12 @@ TEST(VborbitOrbitFile, RefusesWhatIsNoFittedOrbit) {
       {"none.json", "", {}, "is no JSON"},
       {"text.json", "epoch,theta,rho\n", {}, "is no JSON"},
       {"array.json", "[1, 2]", {}, "holds no fitted orbit"},
-      {"order.json", edited("\"order\":[\"period\"", "\"order\":[\"node\""), {}, "\"order\" is not that"},
-      {"value.json", edited("\"eccentricity\":{\"value\":", "\"eccentricity\":{\"value\":\"x\",\"was\":"), {},
-       "element \"eccentricity\" has no finite value"},
-      {"e.json", edited("\"eccentricity\":{\"value\":", "\"eccentricity\":{\"value\":1.5,\"was\":"), {},
-       "cannot be computed"},
+      {"order.json", edited("\"order\":[\"period_y\"", "\"order\":[\"node_deg\""), {}, "\"order\" is not that"},
+      {"value.json", edited("\"elements\":{\"period_y\":", "\"elements\":{\"period_y\":\"x\",\"was\":"), {},
+       "element \"period_y\" has no finite value"},
+      {"e.json", edited("\"eccentricity\":", "\"eccentricity\":1.5,\"was\":"), {}, "cannot be computed"},
+      {"format.json", edited("\"format\":\"vborbit-fit/2\"", "\"format\":\"vborbit-fit/3\""), {},
+       "its \"format\" is not \"vborbit-fit/2\""},
       {"rows.json", edited("\"covariance\":[[", "\"covariance\":[[1],["), {}, "not a 7 by 7 matrix"},
       {"variance.json", edited("\"covariance\":[[", "\"covariance\":[[-"), {}, "negative variance"},
       {"star.json", fit, {"ADS5423"}, "takes the place of STAR"},

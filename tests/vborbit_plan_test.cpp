@@ -95,7 +95,7 @@ TEST(VborbitPlan, TheSamplesRowsAreEphemsPlacesAtTheirMinutes) {
   // Fifteen orbits: alpha Cen never rises at 50° N; the others stand above
   // the horizon at some time of the night.
   ASSERT_EQ(rows.size(), 14u) << csv.out;
-  for (const auto& row : rows) EXPECT_NE(row.at("name"), "alpha Cen AB");
+  for (const auto& row : rows) EXPECT_NE(row.at("designation"), "alpha Cen AB");
 
   const RunResult text = runVborbit({"plan", "--site", kSite, "--night", kNight}, dir.path());
   ASSERT_EQ(text.status, 0) << text.err;
@@ -108,7 +108,7 @@ TEST(VborbitPlan, TheSamplesRowsAreEphemsPlacesAtTheirMinutes) {
     ASSERT_EQ(e.status, 0) << e.err;
     EXPECT_EQ(e.out, "epoch,rho_arcsec,theta_deg\n" + row.at("epoch") + ',' + row.at("rho_arcsec") + ',' +
                          row.at("theta_deg") + '\n')
-        << row.at("name");
+        << row.at("designation");
     // The text forms give ρ and θ with the same digits.
     const RunResult et = runVborbit({"ephem", "--record", record, "--at", row.at("time_utc")}, dir.path());
     const auto ephemWords = words(lines(et.out).back());
@@ -116,7 +116,7 @@ TEST(VborbitPlan, TheSamplesRowsAreEphemsPlacesAtTheirMinutes) {
     ASSERT_GE(planWords.size(), 9u);
     EXPECT_EQ(planWords[0], row.at("time_utc"));
     // best UTC, alt, az, WDS, then the name (one word or two) and ρ, θ
-    const std::size_t rho = row.at("name").find(' ') == std::string::npos ? 5 : 6;
+    const std::size_t rho = row.at("designation").find(' ') == std::string::npos ? 5 : 6;
     EXPECT_EQ(planWords[rho], ephemWords[1]) << textLines[6 + k];
     EXPECT_EQ(planWords[rho + 1], ephemWords[2]) << textLines[6 + k];
   }
@@ -169,8 +169,8 @@ TEST(VborbitPlan, StarsOfAFile) {
   EXPECT_EQ(r.err, "vborbit: stars.txt:5: no orbit in the catalogue matches \"NOSUCH 1\"\n");
   const auto rows = csvRows(r.out);
   ASSERT_EQ(rows.size(), 2u) << r.out;
-  EXPECT_EQ(rows[0].at("name"), "Sirius");
-  EXPECT_EQ(rows[1].at("name"), "70 Oph");
+  EXPECT_EQ(rows[0].at("designation"), "Sirius");
+  EXPECT_EQ(rows[1].at("designation"), "70 Oph");
 }
 
 // One line a pair, its best-graded and latest orbit, chosen before the
@@ -282,7 +282,7 @@ TEST(VborbitPlan, AnIntervalOfOnesOwnAndADarkDay) {
   for (const auto& row : csvRows(r.out)) {
     EXPECT_GE(row.at("time_utc"), "2026-12-25T20:00");
     EXPECT_LE(row.at("time_utc"), "2026-12-25T21:00");
-    if (row.at("name") == "Sirius") {
+    if (row.at("designation") == "Sirius") {
       EXPECT_EQ(row.at("time_utc"), "2026-12-25T21:00");  // it culminates at 23:29
     }
   }

@@ -305,8 +305,8 @@ TEST_F(Vborbit, SeveralStarsInOneTable) {
       {"-c", "import json\nd=json.load(open('e.json'))\nprint([s['asked'] for s in d['stars']], "
              "[(p['star'], p['wds'], p['reference'], p['epoch']) for p in d['points']])"},
       dir_.path());
-  EXPECT_EQ(read.out, "['HD 48915', 'STF 2272'] [('HD 48915', '06451-1643', 'Hei1997a', 2026.0), "
-                      "('STF 2272', '18055+0230', 'Pbx2000', 2026.0)]\n")
+  EXPECT_EQ(read.out, "['HD 48915', 'STF 2272'] [('HD 48915', '06451-1643', 'Hei1997a', 2026), "
+                      "('STF 2272', '18055+0230', 'Pbx2000', 2026)]\n")
       << read.err;
 
   // Nothing computed: the status of what failed; a star and --record: refused.
@@ -321,9 +321,9 @@ TEST_F(Vborbit, FindInCsvAndJson) {
   dir_.write("f.csv", csv.out);
   EXPECT_EQ(pythonCsv(dir_.path(), "f.csv"),
             "record|wds|designation|ads|grade|period_y|semiaxis_arcsec|reference|names|v1|v2\n"
-            "1|06451-1643|AGC   1AB|5423|2|50.1284|7.4957|Bnd2017|alf CMa;9 CMa;Sirius;Canicula;Aschere||\n"
-            "2|06451-1643|AGC   1AB|5423|1|49.94|7.50|Vdb1960|alf CMa;9 CMa;Sirius;Canicula;Aschere||\n"
-            "3|06451-1643|AGC   1AB|5423|1|50.090|7.500|Hei1997a|alf CMa;9 CMa;Sirius;Canicula;Aschere||\n");
+            "1|06451-1643|AGC   1AB|5423|2|50.1284|7.4957|Bnd2017|alf CMa;9 CMa;Sirius;Canicula;Aschere;HR 2491||\n"
+            "2|06451-1643|AGC   1AB|5423|1|49.94|7.50|Vdb1960|alf CMa;9 CMa;Sirius;Canicula;Aschere;HR 2491||\n"
+            "3|06451-1643|AGC   1AB|5423|1|50.090|7.500|Hei1997a|alf CMa;9 CMa;Sirius;Canicula;Aschere;HR 2491||\n");
   const RunResult json = run({"find", "STF 2272", "--format", "json"});
   dir_.write("f.json", json.out);
   const RunResult read = testsupport::runProgram(
@@ -542,7 +542,7 @@ TEST_F(Vborbit, CsvAndJsonReadBackInPython) {
       "pts = [[p['epoch'], p['rho_arcsec'], p['theta_deg']] for p in doc['points']]\n"
       "assert pts == [[float(x) for x in row] for row in rows[1:]], pts\n"
       "s = doc['star']\n"
-      "print(len(pts), s['record'], s['wds'], s['name'], s['ads'], s['hd'], s['hip'], s['grade'], s['reference'],\n"
+      "print(len(pts), s['record'], s['wds'], s['designation'], s['ads'], s['hd'], s['hip'], s['grade'], s['reference'],\n"
       "      s['equinox'], s['elements']['period_y'], doc['position_angles'])\n";
   const RunResult py = testsupport::runProgram(kPython, {"-c", script}, dir_.path());
   EXPECT_EQ(py.status, 0) << py.err;
@@ -587,7 +587,8 @@ TEST_F(Vborbit, LeapSecondsEpochsAndTinySeparationsAreWrittenAsRead) {
   const RunResult csv = with("csv"), json = with("json"), text = with("text");
   EXPECT_EQ(lines(csv.out).at(1).substr(0, 8), "-100000,");
   EXPECT_EQ(lines(csv.out).at(2).substr(0, 8), "0.00001,");
-  EXPECT_NE(json.out.find("{\"epoch\":-100000.0,"), std::string::npos) << json.out;
+  // JSON writes its numbers as CSV does.
+  EXPECT_NE(json.out.find("{\"epoch\":-100000,"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("{\"epoch\":0.00001,"), std::string::npos) << json.out;
   EXPECT_NE(text.out.find("-100000.000    0.000540"), std::string::npos) << text.out;
   // Edge-on at conjunction ρ is 0 to the last digits: nine decimals, and a
@@ -913,9 +914,9 @@ TEST(VborbitElements, AnOrbitOfTheCommandLine) {
              "[p['epoch'] for p in d['points']])"},
       dir.path());
   EXPECT_EQ(py.out,
-            "['elements', 'points', 'position_angles'] {'period_y': 10.0, 'periastron_epoch': 2000.0, 'eccentricity': "
-            "0.5, 'semiaxis_arcsec': 1.0, 'inclination_deg': 30.0, 'node_deg': 40.0, 'periastron_longitude_deg': "
-            "50.0} orbit [2020.0, 2021.0]\n")
+            "['elements', 'format', 'points', 'position_angles'] {'period_y': 10, 'periastron_epoch': 2000, 'eccentricity': "
+            "0.5, 'semiaxis_arcsec': 1, 'inclination_deg': 30, 'node_deg': 40, 'periastron_longitude_deg': "
+            "50} orbit [2020, 2021]\n")
       << py.err;
 }
 
@@ -1157,8 +1158,8 @@ TEST_F(VborbitResid, MeasuresFromTheOrbitItselfLeaveNothing) {
   dir_.write("own.csv", csv);
   const auto rows = residualRows("own.csv");
   ASSERT_EQ(rows.size(), 4u);
-  EXPECT_EQ(rows[0], (std::vector<std::string>{"Epoch", "Theta", "Rho", "Note", "theta_calc", "rho_calc",
-                                               "o_c_theta", "o_c_rho", "o_c_distance", "flag"}));
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"Epoch", "Theta", "Rho", "Note", "theta_calc_deg", "rho_calc_arcsec",
+                                               "o_c_theta_deg", "o_c_rho_arcsec", "o_c_distance_arcsec", "flag"}));
   for (std::size_t k = 1; k < rows.size(); ++k) {
     ASSERT_EQ(rows[k].size(), 9u);  // the empty flag last: Python's row, split on |, ends before it
     EXPECT_EQ(rows[k][3], "mine, ok");
@@ -1194,8 +1195,8 @@ TEST_F(VborbitResid, FlipsOutliersAndUnusedRowsAreFlagged) {
   const RunResult read = testsupport::runProgram(
       kPython,
       {"-c", "import json\nd=json.load(open('flags.json'))\nu=d['summary_unflagged']\n"
-             "print(d['summary']['count'], u['count'], round(u['o_c_theta']['rms'], 9), round(u['o_c_rho']['rms'], 9), "
-             "[m['flag'] for m in d['measures']])"},
+             "print(d['summary']['count'], u['count'], round(u['o_c_theta_deg']['rms'], 9), "
+             "round(u['o_c_rho_arcsec']['rms'], 9), [m['flag'] for m in d['residuals']])"},
       dir_.path());
   EXPECT_EQ(read.out, "8 5 0.1 0.01 [None, 'outlier', None, 'flip', None, None, 'outlier', 'unused', None]\n")
       << read.err << json.out;
@@ -1237,9 +1238,9 @@ TEST_F(VborbitResid, ShiftedMeasuresGiveTheirShift) {
   const RunResult py = testsupport::runProgram(
       kPython,
       {"-c", "import json\nd = json.load(open('r.json'))\ns = d['summary']\n"
-             "print(s['count'], round(s['o_c_theta']['mean'], 9), round(s['o_c_theta']['rms'], 9), "
-             "round(s['o_c_rho']['mean'], 9), d['position_angles'], d['bad_rows'], d['columns'], "
-             "[len(m['fields']) for m in d['measures']])"},
+             "print(s['count'], round(s['o_c_theta_deg']['mean'], 9), round(s['o_c_theta_deg']['rms'], 9), "
+             "round(s['o_c_rho_arcsec']['mean'], 9), d['position_angles'], d['bad_rows'], d['columns'], "
+             "[len(m['fields']) for m in d['residuals']])"},
       dir_.path());
   EXPECT_EQ(py.out, "3 1.5 1.5 -0.02 date [] ['rho', 'epoch', 'theta'] [3, 3, 3]\n") << py.err;
   const RunResult textForm = run({"resid", "stf2272", "shifted.csv"});
@@ -1319,7 +1320,7 @@ TEST_F(VborbitResid, WhatIsNoFileOfMeasuresIsRefusedAtOnce) {
   const RunResult pipe = testsupport::runProgram(
       "/bin/sh", {"-c", "cat m.csv | \"$0\" resid stf2272 /dev/stdin --format json", VBORBIT_BINARY}, dir_.path());
   EXPECT_EQ(pipe.status, 0) << pipe.err;
-  EXPECT_EQ(pipe.out.substr(pipe.out.find("\"measures\"")), file.out.substr(file.out.find("\"measures\"")));
+  EXPECT_EQ(pipe.out.substr(pipe.out.find("\"residuals\"")), file.out.substr(file.out.find("\"residuals\"")));
 }
 
 // A file without one readable measure is no fit at all, good or bad: no

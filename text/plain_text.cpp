@@ -14,19 +14,40 @@ void appendEscaped(std::string& out, unsigned char byte) {
 
 }  // namespace
 
-std::size_t characterLength(std::string_view s, std::size_t i) {
+namespace {
+
+// The bytes of s from s[i] that begin a well-formed UTF-8 character (RFC
+// 3629): how many the character takes (1 to 4; 0 where s[i] begins none),
+// and how many of them stand there.
+struct Start {
+  std::size_t length = 0, present = 0;
+};
+
+Start characterStart(std::string_view s, std::size_t i) {
   const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
   const unsigned char b = at(0);
-  if (b < 0x80) return 1;
+  if (b < 0x80) return {1, 1};
   std::size_t n = 0;
   unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
   if (b >= 0xC2 && b <= 0xDF) n = 2;
   else if (b >= 0xE0 && b <= 0xEF) n = 3, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
   else if (b >= 0xF0 && b <= 0xF4) n = 4, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
-  if (n == 0 || i + n > s.size() || at(1) < low || at(1) > high) return 0;
-  for (std::size_t k = 2; k < n; ++k)
-    if ((at(k) & 0xC0) != 0x80) return 0;
-  return n;
+  if (n == 0) return {};
+  std::size_t k = 1;
+  if (i + k < s.size() && at(k) >= low && at(k) <= high)
+    for (++k; k < n && i + k < s.size() && (at(k) & 0xC0) == 0x80;) ++k;
+  return {n, k};
+}
+
+}  // namespace
+
+std::size_t characterLength(std::string_view s, std::size_t i) {
+  const Start start = characterStart(s, i);
+  return start.present == start.length ? start.length : 0;
+}
+
+std::size_t malformedLength(std::string_view s, std::size_t i) {
+  return std::max<std::size_t>(characterStart(s, i).present, 1);
 }
 
 bool isControlCharacter(std::string_view s, std::size_t i, std::size_t n) {

@@ -42,6 +42,12 @@ bool isUtf8(std::string_view s);
 // nothing beyond U+10FFFF).
 std::size_t characterLength(std::string_view s, std::size_t i);
 
+// Where characterLength(s, i) is 0: the bytes from s[i] that one U+FFFD
+// stands for, as Unicode recommends (its maximal subpart): the start of a
+// character that stands there before a byte that cannot continue it, or
+// the byte alone where it begins no character.
+std::size_t malformedLength(std::string_view s, std::size_t i);
+
 // Whether the character of n bytes at s[i] (characterLength) is a control
 // character: below U+0020, U+007F, or U+0080 to U+009F (which terminals
 // take as the start of an escape sequence).

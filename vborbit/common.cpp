@@ -1,19 +1,25 @@
 #include "vborbit/common.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "catalogue/location.h"
+#include "catalogue/orbit_choice.h"
 #include "catalogue/star.h"
 #include "catalogue/star_list.h"
+#include "core/elements.h"
 #include "core/elements_text.h"
 #include "core/solver.h"
+#include "sky/epoch.h"
 #include "sky/precession.h"
 #include "text/input_file.h"
 #include "text/number_reading.h"
 #include "text/number_text.h"
 #include "text/plain_text.h"
+#include "vborbit/find_writer.h"
 
 #ifndef VBORBIT_INSTALLED_CATALOGUE
 #define VBORBIT_INSTALLED_CATALOGUE "/usr/local/share/vbephem/dblstars.dbf"
@@ -116,11 +122,24 @@ std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
   return catalogue::Catalogue(std::move(*opening.table));
 }
 
-std::vector<catalogue::Orbit> matchingOrbits(catalogue::Catalogue& catalogue, const Common& c) {
-  if (!c.record) return catalogue.findOrbits(catalogue::classify(c.star));
-  auto orbit = catalogue.orbitAt(*c.record);
-  if (!orbit) return {};
-  return {std::move(*orbit)};
+std::string cutShortText(const catalogue::CutShort& cut) {
+  return text::shown(cut.path) + " is cut short: it ends before the header or the records it declares";
+}
+
+std::optional<std::vector<catalogue::Orbit>> matchingOrbits(catalogue::Catalogue& catalogue, const Common& c) {
+  const auto cutShort = [](const catalogue::CutShort& cut) {
+    fail(cutShortText(cut));
+    return std::nullopt;
+  };
+  if (!c.record) {
+    catalogue::TableRead<std::vector<catalogue::Orbit>> found = catalogue.findOrbits(catalogue::classify(c.star));
+    if (found.cutShort) return cutShort(*found.cutShort);
+    return std::move(found.found);
+  }
+  catalogue::TableRead<std::optional<catalogue::Orbit>> read = catalogue.orbitAt(*c.record);
+  if (read.cutShort) return cutShort(*read.cutShort);
+  if (!read.found) return std::vector<catalogue::Orbit>{};
+  return std::vector<catalogue::Orbit>{std::move(*read.found)};
 }
 
 std::string askedProblem(const Common& c, const std::string& name) {
@@ -161,16 +180,83 @@ std::string residualProblem(const std::string& measuresFile, const measures::Res
   return text::shown(measuresFile) + ':' + std::to_string(problem.line) + ": " + why;
 }
 
+namespace {
+
+// Where the numbers of a star catalogue a query names come from, for a
+// query that found nothing.
+std::string whereNumbersComeFrom(const Common& c) {
+  if (c.record) return {};
+  switch (catalogue::starCatalogueOf(catalogue::classify(c.star))) {
+    case catalogue::StarCatalogue::kHr:
+      return "; HR numbers are among the names vbcatalog adds from its table of star names (a catalogue made "
+             "with --names none, or by a vbcatalog before them, holds none)";
+    case catalogue::StarCatalogue::kGliese:
+      return "; a GJ (Gliese) number finds only the pairs the catalogue names by one (in NAME or NAMES), and the "
+             "names vbcatalog adds hold none: name the pair by its HIP, HD or ADS number, its WDS or discoverer "
+             "designation or its star's name";
+    case catalogue::StarCatalogue::kNone: break;
+  }
+  return {};
+}
+
+// x to three significant figures (20.5, 0.00983).
+std::string threeFigures(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return text::shortestText(x);
+  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(x))), 0, 20);
+  return text::formatFixed(x, 0, decimals);
+}
+
+// What the orbit of a subsystem is of, in words: "the orbit of A's close
+// pair Aa,Ab (P 20.5 d, a 0.00983")".
+std::string subsystemWords(const catalogue::Orbit& o) {
+  const std::string components = catalogue::writtenComponents(o);
+  const std::string host = catalogue::closePairHost(o.components);
+  const std::string pair = host.empty() ? "the pair " + components : host + "'s close pair " + components;
+  std::string what;
+  switch (catalogue::orbitKind(o.grade)) {
+    case catalogue::OrbitKind::kInterferometric:
+      what = "an interferometric orbit of " + (host.empty() ? std::string("a close subsystem") : pair);
+      break;
+    case catalogue::OrbitKind::kPhotocentre:
+      what = "an astrometric orbit of the photocentre" + (host.empty() ? std::string() : " of " + pair);
+      break;
+    case catalogue::OrbitKind::kVisual: what = "the orbit of " + pair; break;
+    case catalogue::OrbitKind::kOther:
+      what = host.empty() ? "an orbit not graded as a visual one" : "the orbit of " + pair;
+      break;
+  }
+  const double period = o.elements.period;
+  const std::string p = period < 1 ? threeFigures(static_cast<double>(period * sky::kTropicalYearDays)) + " d"
+                                   : threeFigures(period) + " y";
+  return what + " (P " + p + ", a " + threeFigures(o.elements.semiaxis) + "\")";
+}
+
+std::string gradeText(const catalogue::Orbit& o) { return o.grade.empty() ? "none" : o.grade; }
+
+}  // namespace
+
 int noMatch(const Common& c) {
-  standardError() << "vborbit: " << c.where << "no orbit in the catalogue matches " << whatWasAsked(c) << '\n';
+  standardError() << "vborbit: " << c.where << "no orbit in the catalogue matches " << whatWasAsked(c)
+            << whereNumbersComeFrom(c) << '\n';
   return kExitNoMatch;
 }
 
 Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyOrbitShown) {
   if (const std::string problem = askedProblem(c, "STAR"); !problem.empty())
     return {std::nullopt, fail(c.where + problem)};
-  const bool componentsNamed = c.record || catalogue::namesComponents(catalogue::classify(c.star));
-  const catalogue::Resolution r = catalogue::resolveStar(matchingOrbits(catalogue, c), componentsNamed);
+  const catalogue::Query query = c.record ? catalogue::Query{} : catalogue::classify(c.star);
+  const bool componentsNamed = c.record || catalogue::namesComponents(query);
+  std::optional<std::vector<catalogue::Orbit>> matches = matchingOrbits(catalogue, c);
+  if (!matches) return {std::nullopt, kExitError, true};
+  const catalogue::Resolution r = catalogue::resolveStar(std::move(*matches), componentsNamed);
+  const bool subsystem = !c.record && catalogue::reachesOnlySubsystem(r, query);
+  // A name of the system that reaches only a close pair within it.
+  const auto saySubsystem = [&](const catalogue::Orbit& o) {
+    if (!subsystem) return;
+    standardError() << "vborbit: " << c.where << whatWasAsked(c) << " names only record " << o.record << " (" << o.name
+              << ", grade " << gradeText(o) << ", " << o.reference << "), " << subsystemWords(o)
+              << ", not the visual pair\n";
+  };
   switch (r.outcome) {
     case catalogue::Resolution::kNone:
       return {std::nullopt, noMatch(c)};
@@ -181,6 +267,7 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
       return {std::nullopt, kExitError};
     case catalogue::Resolution::kBestOfPair: {
       const catalogue::Orbit& o = r.matches[r.chosen];
+      saySubsystem(o);
       if (everyOrbitShown) return {o, kExitMatched};
       standardError() << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
                 << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
@@ -197,14 +284,21 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
         if (other.record != o.record)
           others += (others.empty() ? "" : ", ") + ("record " + std::to_string(other.record) + " (" + other.name +
                                                     ", grade " + (other.grade.empty() ? "none" : other.grade) + ")");
-      standardError() << "vborbit: " << c.where << whatWasAsked(c) << " matches orbits of " << r.pairs << " pairs of " << o.wds
-                << "; using record " << o.record << " (" << o.name << ", grade "
-                << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
-                << "), the visual orbit of its first pair; the others: " << others
+      standardError() << "vborbit: " << c.where << whatWasAsked(c);
+      if (subsystem)
+        standardError() << " names no orbit of the visual pair of " << o.wds << ": of the orbits of " << r.pairs
+                  << " pairs it matches, using record " << o.record << " (" << o.name << ", grade " << gradeText(o)
+                  << ", " << o.reference << "), " << subsystemWords(o) << ", not the visual pair";
+      else
+        standardError() << " matches orbits of " << r.pairs << " pairs of " << o.wds << "; using record " << o.record << " ("
+                  << o.name << ", grade " << gradeText(o) << ", " << o.reference
+                  << "), the visual orbit of its first pair";
+      standardError() << "; the others: " << others
                 << "; for one of them give --record N in place of the star, or name its components\n";
       return {o, kExitMatched};
     }
     case catalogue::Resolution::kOne:
+      saySubsystem(r.matches[r.chosen]);
       break;
   }
   return {r.matches[r.chosen], kExitMatched};
@@ -212,7 +306,7 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
 
 Ready readyStar(catalogue::Catalogue& catalogue, const Common& c) {
   Chosen chosen = chooseOrbit(catalogue, c);
-  if (!chosen.orbit) return {std::nullopt, {}, chosen.status};
+  if (!chosen.orbit) return {std::nullopt, {}, chosen.status, chosen.cutShort};
   const catalogue::PreparedStar p = catalogue::prepareStar(*chosen.orbit, equinoxOf(c.equinox));
   if (!p.error.empty())
     return {std::nullopt, {},
@@ -258,7 +352,7 @@ std::optional<core::OrbitalElements> elementsOption(const std::string& given) {
            "\" is not the seven elements P,T0,e,a,i,node,omega parted by commas");
       break;
     case core::ElementsReading::kNoNumber:
-      fail("--elements: " + std::string(core::kElementsTextNames[r.piece]) + " \"" + text::shown(r.pieceText) +
+      fail("--elements: " + std::string(core::kElements[r.piece].name) + " \"" + text::shown(r.pieceText) +
            "\" is no number");
       break;
     case core::ElementsReading::kCannotBeComputed: fail("--elements cannot be computed: " + r.why); break;

@@ -9,7 +9,7 @@
 #include "catalogue/catalogue.h"
 #include "measures/residuals.h"
 #include "sky/star_position.h"
-#include "vborbit/report.h"
+#include "vborbit/writing.h"
 #include "vborbit/subcommands.h"
 
 namespace vborbit {
@@ -30,8 +30,12 @@ sky::Equinox equinoxOf(const std::string& name);
 // opened; nothing after saying why it cannot be.
 std::optional<catalogue::Catalogue> openCatalogue(const Common& c);
 
-// The orbits STAR (or --record) names.
-std::vector<catalogue::Orbit> matchingOrbits(catalogue::Catalogue& catalogue, const Common& c);
+// Why the catalogue cannot be read on: it is cut short.
+std::string cutShortText(const catalogue::CutShort& cut);
+
+// The orbits STAR (or --record) names; nothing after saying that the
+// catalogue is cut short.
+std::optional<std::vector<catalogue::Orbit>> matchingOrbits(catalogue::Catalogue& catalogue, const Common& c);
 
 // Why STAR (named name on the command line) and --record together do not
 // name one thing; empty when they do.
@@ -63,6 +67,7 @@ int noMatch(const Common& c);
 struct Chosen {
   std::optional<catalogue::Orbit> orbit;
   int status = kExitMatched;
+  bool cutShort = false;  // the catalogue is cut short: no other star can be read either
 };
 
 // Where a star matches several orbits of one pair, a line on standard error
@@ -75,6 +80,7 @@ struct Ready {
   std::optional<catalogue::Orbit> orbit;
   sky::StarEphemeris star;
   int status = kExitMatched;
+  bool cutShort = false;  // as Chosen's
 };
 Ready readyStar(catalogue::Catalogue& catalogue, const Common& c);
 

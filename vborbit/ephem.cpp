@@ -11,6 +11,7 @@
 #include "text/number_text.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/ephem_writer.h"
 #include "vborbit/ephemeris_lines.h"
 #include "vborbit/fit_file.h"
 
@@ -84,7 +85,7 @@ int writePointsWithErrors(EphemerisStream& s, const sky::StarEphemeris& star, co
       standardOutput().flush();
       return fail(notFiniteAt(p.t));
     }
-    errorPointLine(s, p, errors, k == 0);
+    errorPointLine(s, p, errors);
   }
   endEphemeris(s);
   return finish();
@@ -134,7 +135,7 @@ int fittedEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) 
     return fail("--orbit takes the place of STAR, --stars, --record and --elements: give one of them");
   if (c.equinox == "date")
     return fail("--equinox date needs the star's place in the sky, which a fitted orbit does not give");
-  const std::optional<measures::FittedOrbitFile> fit = readFitFile(*e.orbitFile);
+  const std::optional<fitting::FittedOrbitFile> fit = readFitFile(*e.orbitFile);
   if (!fit) return kExitError;
   const sky::StarEphemeris star{core::prepareOrbit(fit->elements), sky::Equinox::kOrbit};
   EphemerisStream s{standardOutput(), formatOf(c.format)};
@@ -175,6 +176,7 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
     Common one = c;
     one.star = a.star, one.where = a.where;
     Ready r = readyStar(*catalogue, one);
+    if (r.cutShort) return kExitError;
     if (r.orbit)
       if (const auto t = sky::precessionFailsAt(r.star, epochs)) {
         fail(a.where + text::shown(a.star) + ": " + precessionFailsAt(r.star, *t));
@@ -190,7 +192,7 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
   if (ready.empty()) return worst;
   std::vector<AskedStar> stars;
   for (std::size_t k = 0; k < ready.size(); ++k) stars.push_back({names[k], *ready[k].orbit});
-  StarsStream s{standardOutput(), formatOf(c.format)};
+  StarsStream s(standardOutput(), formatOf(c.format));
   beginStarsTable(s, catalogue->path(), ready.front().star.equinox, stars);
   bool someFailed = worst != kExitMatched;
   for (std::size_t k = 0; k < ready.size() && standardOutput(); ++k)

@@ -8,7 +8,7 @@
 
 #include "sky/epoch.h"
 #include "sky/star_position.h"
-#include "vborbit/report.h"
+#include "vborbit/ephem_writer.h"
 
 namespace vborbit {
 

@@ -1,9 +1,10 @@
 // vborbit fit MEASURES [STAR]: the seven elements of an orbit fitted to
-// one's own measures (measures/fit.h), without a starting orbit or from the
+// one's own measures (fitting/fit.h), without a starting orbit or from the
 // catalogue's orbit of STAR or from --elements, with their errors, what was
 // done with flips and outliers and every measure's O − C, written as text,
 // CSV or JSON; perhaps a catalogue row of the orbit and its picture. The
 // measures are read whole, at most kMostFittedMeasures of them.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,13 +12,20 @@
 #include <cmath>
 #include <filesystem>
 #include <string_view>
+#include <thread>
 
-#include "measures/fit.h"
+#include "fitting/fit.h"
+#include "fitting/grid_search.h"
+#include "fitting/loss.h"
+#include "fitting/problem.h"
+#include "sky/epoch.h"
 #include "text/file_write.h"
 #include "text/number_text.h"
 #include "text/output_files.h"
 #include "vborbit/common.h"
+#include "vborbit/fit_writer.h"
 #include "vborbit/measures_file.h"
+#include "vborbit/picture_texts.h"
 #ifdef VBORBIT_PICTURES
 #include "plot/drawing.h"
 #include "plot/star_plot.h"
@@ -34,14 +42,26 @@ namespace {
 
 constexpr std::size_t kMostFittedMeasures = 100000;
 
+// The threads a fit shares its work among: those this process may run on,
+// from its affinity (taskset), at most kMostFitThreads.
+constexpr unsigned kMostFitThreads = 4;
+unsigned fitThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cpus = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(static_cast<unsigned>(cpus), 1u, kMostFitThreads);
+}
+
 // --period MIN:MAX in years; nothing after saying why it is none.
-std::optional<measures::PeriodRange> periodRange(const std::string& text) {
+std::optional<fitting::PeriodRange> periodRange(const std::string& text) {
   const std::size_t colon = text.find(':');
   const auto number = [](std::string_view s, double& x) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), x);
     return error == std::errc() && end == s.data() + s.size() && !s.empty();
   };
-  measures::PeriodRange r;
+  fitting::PeriodRange r;
   if (colon == std::string::npos || !number(std::string_view(text).substr(0, colon), r.shortest) ||
       !number(std::string_view(text).substr(colon + 1), r.longest)) {
     fail("--period takes MIN:MAX, the shortest and longest periods to search in years (10:80), not " + text);
@@ -50,28 +70,50 @@ std::optional<measures::PeriodRange> periodRange(const std::string& text) {
   return r;
 }
 
+// A time of the fit's messages (a period, a span) in years to two
+// decimals; under kShortestInYears, which two decimals make 0.00, in days
+// to three significant digits.
+constexpr double kShortestInYears = 0.005;
+std::string daysText(double years) {
+  const double days = static_cast<double>(static_cast<long double>(years) * sky::kTropicalYearDays);
+  const int decimals = days > 0 ? std::clamp(2 - static_cast<int>(std::floor(std::log10(days))), 2, 12) : 2;
+  return text::formatFixed(days, 0, decimals);
+}
+std::string timeText(double years) {
+  return std::fabs(years) < kShortestInYears ? daysText(years) + " d" : text::formatFixed(years, 0, 2) + " y";
+}
+// "A to B y", or both in days where A is under kShortestInYears.
+std::string periodsText(const fitting::PeriodRange& r) {
+  if (std::fabs(r.shortest) < kShortestInYears) return daysText(r.shortest) + " to " + daysText(r.longest) + " d";
+  return text::formatFixed(r.shortest, 0, 2) + " to " + text::formatFixed(r.longest, 0, 2) + " y";
+}
+
 // What a refusal of the fit says.
-std::string refusal(const std::string& path, const measures::FitFailure& f, const std::optional<std::string>& period) {
+std::string refusal(const std::string& path, const fitting::FitFailure& f, const std::optional<std::string>& period) {
   switch (f.why) {
-    case measures::FitFailure::kTooFewMeasures:
+    case fitting::FitFailure::kTooFewMeasures:
       return path + ": " + std::to_string(f.count) + (f.count == 1 ? " measure" : " measures") +
-             " to fit; seven elements need at least " + std::to_string(measures::kFewestMeasures);
-    case measures::FitFailure::kNoSpan:
+             " to fit; seven elements need at least " + std::to_string(fitting::kFewestMeasures);
+    case fitting::FitFailure::kNoSpan:
+      if (f.span > 0)
+        return path + ": the measures span only " + timeText(f.span) + ", less than " +
+               timeText(fitting::kShortestSpan) + ": too short a time to fit a period to";
       return path + ": every measure has the same epoch: they span no time to fit a period to";
-    case measures::FitFailure::kBadPeriodRange:
+    case fitting::FitFailure::kNoMotion:
+      return path + ": every measure gives the same theta and rho: the companion shows no motion to fit an orbit to";
+    case fitting::FitFailure::kBadPeriodRange:
       return "--period " + period.value_or("") + ": the periods must be finite, with 0 < MIN < MAX and MIN at least " +
              text::shortestText(core::kShortestPeriod) + " y";
-    case measures::FitFailure::kSearchTooWide:
-      return "--period " + period.value_or("") + " asks for more than " + std::to_string(measures::kMostGridPeriods) +
+    case fitting::FitFailure::kSearchTooWide:
+      return "--period " + period.value_or("") + " asks for more than " + std::to_string(fitting::kMostGridPeriods) +
              " periods of the grid for measures over this span: narrow it";
-    case measures::FitFailure::kEccentricity:
+    case fitting::FitFailure::kEccentricity:
       return path + ": the fit drives the eccentricity to " + text::formatFixed(f.eccentricity, 0, 4) + ", " +
-             text::shortestText(measures::kHighestEccentricity) + " or more: these measures fix no orbit" +
-             (f.searched ? " with a period from " + text::formatFixed(f.searched->shortest, 0, 2) + " to " +
-                               text::formatFixed(f.searched->longest, 0, 2) + " y (another --period, a start"
+             text::shortestText(fitting::kHighestEccentricity) + " or more: these measures fix no orbit" +
+             (f.searched ? " with a period from " + periodsText(*f.searched) + " (another --period, a start"
                          : " from this start (another start, the search without one") +
              " or a longer arc may)";
-    case measures::FitFailure::kUndetermined: break;
+    case fitting::FitFailure::kUndetermined: break;
   }
   return path + ": the measures do not fix all seven elements: the fit has no finite covariance";
 }
@@ -81,21 +123,19 @@ std::string refusal(const std::string& path, const measures::FitFailure& f, cons
 // those errors say: for ν of 10 or more, far beyond chance.
 constexpr double kPoorFit = 10;
 
-std::vector<std::string> warningsOf(const measures::FittedOrbit& o) {
+std::vector<std::string> warningsOf(const fitting::FittedOrbit& o) {
   std::vector<std::string> w;
   if (o.periodBeyondSpan)
-    w.push_back("the period " + text::formatFixed(o.elements.period, 0, 2) + " y is longer than the measures' span " +
-                text::formatFixed(o.span, 0, 2) + " y: less than one revolution was seen, and P, e and a are poorly fixed");
+    w.push_back("the period " + timeText(o.elements.period) + " is longer than the measures' span " + timeText(o.span) +
+                ": less than one revolution was seen, and P, e and a are poorly fixed");
   const bool outsideSearch =
       o.searched && !(o.elements.period >= o.searched->shortest && o.elements.period <= o.searched->longest);
   if (outsideSearch)
-    w.push_back("the period " + text::formatFixed(o.elements.period, 0, 2) + " y lies outside the range searched (" +
-                text::formatFixed(o.searched->shortest, 0, 2) + " to " + text::formatFixed(o.searched->longest, 0, 2) +
-                " y): the refinement took it there from the grid's best node");
+    w.push_back("the period " + timeText(o.elements.period) + " lies outside the range searched (" +
+                periodsText(*o.searched) + "): the refinement took it there from the grid's best node");
   else if (o.periodAtSearchEdge && o.searched)
     w.push_back("the best period of the search lay at an end of the range searched (" +
-                text::formatFixed(o.searched->shortest, 0, 2) + " to " + text::formatFixed(o.searched->longest, 0, 2) +
-                " y); a wider --period may find a better orbit");
+                periodsText(*o.searched) + "); a wider --period may find a better orbit");
   if (o.unhandledFlags > 0)
     w.push_back(std::to_string(o.unhandledFlags) + " of the " + std::to_string(o.count) +
                 " measures stand off the first orbit as flips or outliers, too many to be that: none was corrected "
@@ -108,21 +148,21 @@ std::vector<std::string> warningsOf(const measures::FittedOrbit& o) {
                 "should not be, or errors given too small)");
   if (o.faceOn)
     w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
-                text::shortestText(measures::kFaceOnTolerance) +
+                text::shortestText(fitting::kFaceOnTolerance) +
                 "\u00b0 (or twice its error) of a face-on orbit: \u03a9 and \u03c9 are fixed only as their " +
                 (o.elements.inclination < 90 ? "sum" : "difference") + ", each alone poorly");
   if (o.edgeOn)
     w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
-                text::shortestText(measures::kEdgeOnTolerance) +
+                text::shortestText(fitting::kEdgeOnTolerance) +
                 "\u00b0 (or twice its error) of an edge-on orbit: the companion moves to and fro along a line, \u03b8 takes "
                 "two values only, and e, \u03c9 and T0 rest on \u03c1 alone");
   return w;
 }
 
-measures::Loss lossOf(const std::string& name) {
-  if (name == "huber") return measures::Loss::kHuber;
-  if (name == "cauchy") return measures::Loss::kCauchy;
-  return measures::Loss::kLeastSquares;
+fitting::LossKind lossKindOf(const std::string& name) {
+  if (name == "huber") return fitting::LossKind::kHuber;
+  if (name == "cauchy") return fitting::LossKind::kCauchy;
+  return fitting::LossKind::kLeastSquares;
 }
 
 // The starting orbit of STAR or --elements, and how the output names it;
@@ -171,43 +211,32 @@ Start startOf(const Common& c, const Fit& f) {
   return s;
 }
 
+// The fitted orbit as an orbit value, for the picture and the catalogue
+// row: of the star and at its place where one was named, else named by the
+// measures file's name, with no place.
+catalogue::OrbitValue fittedOrbit(const fitting::FittedOrbit& o, const Start& start, const std::string& measuresFile) {
+  if (!start.star)
+    return fitting::orbitValueOf(o, {std::filesystem::path(measuresFile).filename().string(), {}, {}, {}, {}, {}},
+                                 std::nullopt);
+  const catalogue::Orbit& s = *start.star;
+  return fitting::orbitValueOf(o, {s.name, s.wds, s.ads, s.hd, s.hip, s.names}, catalogue::SkyPlace{s.ra, s.dec});
+}
+
+#ifdef VBORBIT_PICTURES
 // x to two significant digits of its error.
 std::string shown(double x, double error) {
   const int decimals = error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12) : 12;
   return text::formatFixed(x, 0, decimals);
 }
 
-// The fitted orbit as a catalogue's orbit: the star's where one was named,
-// else the measures file's name; for the picture and the catalogue row.
-catalogue::Orbit fittedOrbit(const measures::FittedOrbit& o, const Start& start, const std::string& measuresFile) {
-  catalogue::Orbit orbit;
-  if (start.star) {
-    orbit.name = start.star->name, orbit.wds = start.star->wds, orbit.ads = start.star->ads;
-    orbit.hd = start.star->hd, orbit.hip = start.star->hip;
-    orbit.ra = start.star->ra, orbit.dec = start.star->dec;
-    orbit.names = start.star->names;
-  } else {
-    orbit.name = std::filesystem::path(measuresFile).filename().string();
-  }
-  orbit.reference = "fit";
-  orbit.elements = o.elements;
-  // P and a to two significant digits of their errors, as the text form
-  // gives them; the elements refer to the equinox of the measures' θ.
-  orbit.texts.period = shown(o.elements.period, o.errors[0]);
-  orbit.texts.semiaxis = shown(o.elements.semiaxis, o.errors[3]);
-  orbit.texts.equinox = "of the measures";
-  return orbit;
-}
-
-#ifdef VBORBIT_PICTURES
 // The picture of the fitted orbit with the measures, as plot draws a
 // catalogue's orbit (its default size for the format): ticks over one
 // revolution from the first measure, the companion marked at the last; the
 // catalogue's orbit of STAR (started from) beside it, with a legend: its
 // bytes in the format path names, or what failed.
-plot::Rendering drawFit(const catalogue::Orbit& orbit, const std::optional<catalogue::Orbit>& started,
+plot::Rendering drawFit(const catalogue::OrbitValue& orbit, const std::optional<catalogue::Orbit>& started,
                         const measures::MeasureFile& file, const std::string& measuresFile,
-                        const measures::FittedOrbit& o, const std::string& path) {
+                        const fitting::FittedOrbit& o, const std::string& path) {
   const std::optional<plot::Format> format = plot::formatOf(path);
   if (!format) return {{}, plot::formatProblem(path)};
   plot::PlotOptions options;
@@ -225,13 +254,16 @@ plot::Rendering drawFit(const catalogue::Orbit& orbit, const std::optional<catal
   if (star.markNotFinite) return {{}, notFiniteAt(*star.markNotFinite)};
   if (star.measuresProblem) return {{}, residualProblem(measuresFile, *star.measuresProblem, star.star)};
   if (started) {
+    const catalogue::OrbitValue other = catalogue::orbitValueOf(*started);
     const std::string problem =
-        started->problem.empty() ? plot::addOrbit(star, *started, options, pictureLegend(*started)) : started->problem;
+        other.problem.empty() ? plot::addOrbit(star, other, options, pictureLegend(other)) : other.problem;
     if (!problem.empty()) return {{}, "the catalogue's orbit cannot be drawn beside the fit: " + problem};
   }
-  star.request.title = {"orbit fitted to " + measuresFile + (orbit.wds.empty() ? "" : ": " + starLine(orbit)),
-                         pieces({{"P = ", orbit.texts.period + " y"},
-                                 {"a = ", orbit.texts.semiaxis + "\u2033"},
+  // P and a to two significant digits of their errors, as the text form
+  // gives them.
+  star.request.title = {"orbit fitted to " + measuresFile + (orbit.identity.wds.empty() ? "" : ": " + starLine(orbit)),
+                         pieces({{"P = ", shown(o.elements.period, o.errors[0]) + " y"},
+                                 {"a = ", shown(o.elements.semiaxis, o.errors[3]) + "\u2033"},
                                  {"e = ", shown(o.elements.eccentricity, o.errors[2])},
                                  {"i = ", shown(o.elements.inclination, o.errors[4]) + "\u00b0"},
                                  {"\u03c7\u00b2/\u03bd = ", text::formatFixed(o.reducedChiSquare, 0, 3)}})};
@@ -262,7 +294,7 @@ int runFit(const Common& c, const Fit& f) {
   if (f.plot)
     if (const std::string problem = plot::formatProblem(*f.plot); !problem.empty()) return fail(problem);
 #endif
-  std::optional<measures::PeriodRange> periods;
+  std::optional<fitting::PeriodRange> periods;
   if (f.period && !(periods = periodRange(*f.period))) return kExitError;
   const auto reading = MeasuresReading::of(f.reading);
   if (!reading) return kExitError;
@@ -273,16 +305,17 @@ int runFit(const Common& c, const Fit& f) {
   if (start.status != kExitMatched) return start.status;
   if (const std::string problem = filesProblem(f, start); !problem.empty()) return fail(problem);
 
-  measures::FitOptions options;
+  fitting::FitOptions options;
   options.periods = periods;
   options.start = start.elements;
-  options.loss = lossOf(f.loss);
-  options.flips = f.flips == "leave-out" ? measures::FlipHandling::kLeaveOut : measures::FlipHandling::kCorrect;
-  options.outliers = f.outliers == "keep" ? measures::OutlierHandling::kKeep : measures::OutlierHandling::kLeaveOut;
-  options.clip = f.clip;
-  const measures::MeasuresFit fit = measures::fitMeasures(file.measures, options);
+  options.loss = lossKindOf(f.loss);
+  options.robust.flips = f.flips == "leave-out" ? fitting::FlipHandling::kLeaveOut : fitting::FlipHandling::kCorrect;
+  options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;
+  options.robust.clip = f.clip;
+  options.threads = fitThreads();
+  const fitting::MeasuresFit fit = fitting::fitMeasures(file.measures, options);
   if (!fit.outcome.orbit) return fail(refusal(f.measures, *fit.outcome.failure, f.period));
-  const measures::FittedOrbit& o = *fit.outcome.orbit;
+  const fitting::FittedOrbit& o = *fit.outcome.orbit;
   const std::vector<std::string> warnings = warningsOf(o);
   for (const std::string& w : warnings) standardError() << "vborbit: warning: " << w << '\n';
 
@@ -292,9 +325,9 @@ int runFit(const Common& c, const Fit& f) {
   if (residuals.problem) return fail(residualProblem(f.measures, *residuals.problem, star));
   // The row and the picture are made whole, then written together: all or
   // none.
-  const catalogue::Orbit orbit = fittedOrbit(o, start, f.measures);
+  const catalogue::OrbitValue orbit = fittedOrbit(o, start, f.measures);
   std::vector<text::FileToWrite> files;
-  const std::string row = f.catalogueRow ? catalogueRow(orbit, o, start.star.has_value()) : std::string();
+  const std::string row = f.catalogueRow ? catalogueRow(orbit) : std::string();
   if (f.catalogueRow) files.push_back({*f.catalogueRow, text::piecesOf(row)});
 #ifdef VBORBIT_PICTURES
   plot::Rendering picture;

@@ -6,7 +6,7 @@
 
 namespace vborbit {
 
-std::optional<measures::FittedOrbitFile> readFitFile(const std::string& path) {
+std::optional<fitting::FittedOrbitFile> readFitFile(const std::string& path) {
   const std::string named = "--orbit " + text::shown(path);
   text::InputFile file = text::InputFile::open(path);
   if (file.problem() != text::InputFile::kNone) {
@@ -14,25 +14,25 @@ std::optional<measures::FittedOrbitFile> readFitFile(const std::string& path) {
     fail(named + " " + file.problemText() + (opened ? ", no fit's JSON" : ""));
     return std::nullopt;
   }
-  measures::FitFileReading r = measures::readFitFile(file.stream());
+  fitting::FitFileReading r = fitting::readFitFile(file.stream());
   if (r.orbit) return std::move(r.orbit);
   switch (r.problem) {
-    case measures::FitFileReading::kReadFailed: fail(named + " cannot be read: " + r.why); break;
-    case measures::FitFileReading::kTooLarge:
-      fail(named + " is longer than " + std::to_string(measures::kMostFitFileBytes) + " bytes, which no fit's JSON is");
+    case fitting::FitFileReading::kReadFailed: fail(named + " cannot be read: " + r.why); break;
+    case fitting::FitFileReading::kTooLarge:
+      fail(named + " is longer than " + std::to_string(fitting::kMostFitFileBytes) + " bytes, which no fit's JSON is");
       break;
-    case measures::FitFileReading::kOutOfMemory:
+    case fitting::FitFileReading::kOutOfMemory:
       fail(named + " cannot be read: it needs more memory than this process may have");
       break;
-    case measures::FitFileReading::kNoJson:
+    case fitting::FitFileReading::kNoJson:
       fail(named + " is no JSON (" + r.why + "): give the JSON that vborbit fit --format json writes");
       break;
-    case measures::FitFileReading::kNumberBeyondRange:
+    case fitting::FitFileReading::kNumberBeyondRange:
       fail(named + " holds the number " + text::shown(r.why) + ", beyond the range of a double: no fit writes it");
       break;
-    case measures::FitFileReading::kNoFittedOrbit: fail(named + ": " + r.why); break;
-    case measures::FitFileReading::kCannotBeComputed: fail(named + " cannot be computed: " + r.why); break;
-    case measures::FitFileReading::kNone: break;
+    case fitting::FitFileReading::kNoFittedOrbit: fail(named + ": " + r.why); break;
+    case fitting::FitFileReading::kCannotBeComputed: fail(named + " cannot be computed: " + r.why); break;
+    case fitting::FitFileReading::kNone: break;
   }
   return std::nullopt;
 }

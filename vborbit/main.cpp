@@ -30,7 +30,6 @@ extern ostream cout, cerr, clog;
 #include <string>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
 #include "measures/measures.h"
 #include "text/number_reading.h"
 #include "text/plain_text.h"
@@ -384,17 +383,8 @@ std::optional<int> runOfStarsAlone(int argc, char** argv) {
   return std::nullopt;
 }
 
-// A record the catalogue's header promises that the file no longer holds.
-int cutShort(const catalogue::CutShort& e) {
-  return fail(text::shown(e.path) + " is cut short: it ends before the header or the records it declares");
-}
-
 int run(int argc, char** argv) {
-  try {
-    if (const std::optional<int> status = runOfStarsAlone(argc, argv)) return *status;
-  } catch (const catalogue::CutShort& e) {
-    return cutShort(e);
-  }
+  if (const std::optional<int> status = runOfStarsAlone(argc, argv)) return *status;
   // The pictures are drawn by vborbit-plot, which alone links the drawing
   // library: every other subcommand starts without loading it.
   if (!drawsPictures() && argc > 1 && std::string_view(argv[1]) == "plot") return handPlotOver(argc, argv);
@@ -453,14 +443,10 @@ int run(int argc, char** argv) {
     if (status == 0) return finish();
     return kExitError;
   }
-  try {
-    // The run's output is flushed by now; the process ends here without
-    // tearing the command line's objects down, which would cost more than
-    // a short run's own work.
-    std::exit(s.run());
-  } catch (const catalogue::CutShort& e) {
-    return cutShort(e);
-  }
+  // The run's output is flushed by now; the process ends here without
+  // tearing the command line's objects down, which would cost more than a
+  // short run's own work.
+  std::exit(s.run());
 }
 
 }  // namespace

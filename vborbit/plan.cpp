@@ -1,14 +1,14 @@
 // vborbit plan: the pairs of the catalogue (or of --stars FILE) that a
 // night at a site shows, with where and when each stands highest and its
-// place and motion then.
+// place and motion then (planning/plan.h): its options, the night they
+// name and what it says.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <deque>
 #include <limits>
 
 #include "catalogue/selection.h"
-#include "catalogue/star.h"
+#include "planning/plan.h"
 #include "sky/horizon.h"
 #include "sky/motion.h"
 #include "sky/precession.h"
@@ -16,7 +16,7 @@
 #include "text/number_text.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
-#include "vborbit/plan_report.h"
+#include "vborbit/plan_writer.h"
 
 namespace vborbit {
 namespace {
@@ -183,92 +183,24 @@ Interval nightInterval(const Plan& p, const sky::Site& site, PlanHead& head) {
   return {night.from, night.to};
 }
 
-// What a plan computes with.
-struct Run {
-  const sky::NightSky& sky;
-  long double from, to;
-  const catalogue::Selection& selection;
-  double leastAltitude;
-};
-
-// The row of an orbit that can be computed: none when the selection or the
-// horizon leaves it out. leftOut counts it where its place at the best time
-// cannot be given.
-std::optional<PlanRow> rowOf(const Run& run, const catalogue::Orbit& orbit, const sky::StarEphemeris& star,
-                             std::size_t& leftOut) {
-  if (!catalogue::catalogueAllows(orbit, run.selection)) return std::nullopt;
-  const sky::ApparentPlace apparent = run.sky.apparent(orbit.ra, orbit.dec);
-  const sky::Minute best = sky::minuteWithin(run.sky.highest(apparent, run.from, run.to), run.from, run.to);
-  const sky::Horizontal h = run.sky.horizontal(apparent, best.julianDate);
-  if (!(h.altitude >= run.leastAltitude)) return std::nullopt;
-  // The epoch as vborbit ephem --at reads the minute's text.
-  const double epoch = sky::besselianYear(best.julianDate);
-  const core::EphemerisPoint place = sky::positionAt(star, epoch);
-  if (!sky::precessionHolds(star, epoch) || !sky::isFinitePlace(place)) {
-    ++leftOut;
-    return std::nullopt;
-  }
-  if (run.selection.separation && !run.selection.separation->holds(place.rho)) return std::nullopt;
-  return PlanRow{planStar(orbit), best, epoch, h, place, sky::motionAt(orbit.elements, star, epoch),
-                 catalogue::magnitudeDifference(orbit)};
-}
-
-// The rows, each made once and kept where it was made (a deque moves none
-// as it grows); the plan lists those of listed.
-struct Rows {
-  std::deque<PlanRow> made;
-  std::vector<std::size_t> listed;
-};
-
-// The rows of every orbit of the catalogue: the best of each pair, or every
-// one.
-Rows catalogueRows(const Run& run, catalogue::Catalogue& catalogue, PlanHead& head) {
-  Rows rows;
-  catalogue::BestOfEachPair<std::optional<std::size_t>> best(head.allOrbits ? 0 : catalogue.records());
-  for (std::uint32_t n = 1; n <= catalogue.records(); ++n) {
-    const std::optional<catalogue::Orbit> orbit = catalogue.orbitAt(n);
-    if (!orbit) continue;
-    ++head.orbitsRead;
-    const catalogue::PreparedStar p = catalogue::prepareStar(*orbit, sky::Equinox::kDate);
-    if (!p.error.empty()) {
-      ++head.leftOut;
-      continue;
-    }
-    std::optional<std::size_t> made;
-    if (std::optional<PlanRow> row = rowOf(run, *orbit, p.ephemeris, head.leftOut)) {
-      made = rows.made.size();
-      rows.made.push_back(std::move(*row));
-    }
-    // The choice looks at the orbit whether or not it gives a row: a pair
-    // whose best orbit is left out is left out, not shown by a lesser orbit.
-    if (head.allOrbits) {
-      if (made) rows.listed.push_back(*made);
-    } else {
-      best.offer(*orbit, std::move(made));
-    }
-  }
-  if (!head.allOrbits)
-    for (const std::optional<std::size_t>& k : best.take())
-      if (k) rows.listed.push_back(*k);
-  return rows;
-}
-
 // The rows of the stars of a file, each resolved as vborbit ephem resolves
-// it; worst is the status of the stars that could not be.
-Rows askedRows(const Run& run, catalogue::Catalogue& catalogue, const std::vector<Asked>& asked, const Common& c,
-               PlanHead& head, int& worst) {
-  Rows rows;
+// it; worst is the status of the stars that could not be. Nothing after
+// saying that the catalogue is cut short.
+std::optional<planning::Rows> askedRows(const planning::Run& run, catalogue::Catalogue& catalogue,
+                                        const std::vector<Asked>& asked, const Common& c, PlanHead& head, int& worst) {
+  planning::Rows rows;
   for (const Asked& a : asked) {
     Common one = c;
     one.star = a.star, one.where = a.where, one.equinox = "date";
     ++head.orbitsRead;
     const Ready ready = readyStar(catalogue, one);
+    if (ready.cutShort) return std::nullopt;
     if (!ready.orbit) {
       worst = std::max(worst, ready.status);
       continue;
     }
     std::size_t leftOut = 0;
-    std::optional<PlanRow> row = rowOf(run, *ready.orbit, ready.star, leftOut);
+    std::optional<planning::PlanRow> row = planning::rowOf(run, *ready.orbit, ready.star, leftOut);
     if (leftOut > 0) {
       fail(a.where + text::shown(a.star) + ": its place at its best time cannot be given (vborbit ephem says why)");
       worst = std::max(worst, kExitError);
@@ -281,34 +213,12 @@ Rows askedRows(const Run& run, catalogue::Catalogue& catalogue, const std::vecto
   return rows;
 }
 
-// The rows in the order of --sort, ties by the best time and then the
-// record.
-std::vector<const PlanRow*> sortedRows(const Rows& rows, const std::string& sort) {
-  struct Keyed {
-    double key;
-    long double best;
-    std::uint32_t record;
-    const PlanRow* row;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(rows.listed.size());
-  for (const std::size_t k : rows.listed) {
-    const PlanRow& r = rows.made[k];
-    const double key = sort == "ra"    ? r.orbit.ra
-                       : sort == "rho" ? r.place.rho
-                       : sort == "mag" ? r.orbit.primaryMagnitude.value_or(std::numeric_limits<double>::infinity())
-                                       : 0;
-    keyed.push_back({key, r.best.julianDate, r.orbit.record, &r});
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
-    if (a.best != b.best) return a.best < b.best;
-    return a.record < b.record;
-  });
-  std::vector<const PlanRow*> sorted;
-  sorted.reserve(keyed.size());
-  for (const Keyed& k : keyed) sorted.push_back(k.row);
-  return sorted;
+// The order --sort names.
+planning::Order orderOf(const std::string& sort) {
+  if (sort == "ra") return planning::Order::kRightAscension;
+  if (sort == "rho") return planning::Order::kSeparation;
+  if (sort == "mag") return planning::Order::kMagnitude;
+  return planning::Order::kBestTime;
 }
 
 }  // namespace
@@ -343,9 +253,19 @@ int runPlan(const Common& c, const Plan& p) {
   head.fromStarsFile = asked.has_value();
 
   const sky::NightSky sky(*site, (interval.from + interval.to) / 2);
-  const Run run{sky, interval.from, interval.to, *selection, p.altitude};
+  const planning::Run run{sky, interval.from, interval.to, *selection, p.altitude};
   int worst = kExitMatched;
-  const Rows rows = asked ? askedRows(run, *catalogue, *asked, c, head, worst) : catalogueRows(run, *catalogue, head);
+  planning::Rows rows;
+  if (asked) {
+    std::optional<planning::Rows> found = askedRows(run, *catalogue, *asked, c, head, worst);
+    if (!found) return kExitError;
+    rows = std::move(*found);
+  } else {
+    planning::CatalogueRows all = planning::catalogueRows(run, *catalogue, head.allOrbits);
+    if (all.cutShort) return fail(cutShortText(*all.cutShort));
+    head.orbitsRead = all.orbitsRead, head.leftOut = all.leftOut;
+    rows = std::move(all.rows);
+  }
   if (rows.listed.empty()) {
     if (worst == kExitMatched || !asked) {
       standardError() << "vborbit: no pair passes the selection " << (head.night ? "on the night of " + *head.night : "from " + minuteText(head.from) + " to " + minuteText(head.to) + " UTC")
@@ -357,7 +277,7 @@ int runPlan(const Common& c, const Plan& p) {
     }
     return worst;
   }
-  writePlan(standardOutput(), formatOf(c.format), head, sortedRows(rows, p.sort));
+  writePlan(standardOutput(), formatOf(c.format), head, planning::sortedRows(rows, orderOf(p.sort)));
   const int written = finish();
   return written != kExitMatched ? written : worst != kExitMatched ? kExitSomeFailed : kExitMatched;
 }

@@ -23,6 +23,7 @@
 #include "text/plain_text.h"
 #include "vborbit/common.h"
 #include "vborbit/measures_file.h"
+#include "vborbit/picture_texts.h"
 
 namespace vborbit {
 
@@ -120,9 +121,13 @@ bool addOtherOrbits(catalogue::Catalogue& catalogue, const Common& c, const cata
   Common byPair = c;
   byPair.record.reset();
   byPair.star = chosen.wds.empty() ? chosen.name : chosen.wds;
-  for (const catalogue::Orbit& o : matchingOrbits(catalogue, byPair)) {
+  const std::optional<std::vector<catalogue::Orbit>> matches = matchingOrbits(catalogue, byPair);
+  if (!matches) return false;
+  for (const catalogue::Orbit& o : *matches) {
     if (o.record == chosen.record || catalogue::pairKey(o.wds, o.name) != pair) continue;
-    const std::string problem = o.problem.empty() ? plot::addOrbit(star, o, options, pictureLegend(o)) : o.problem;
+    const catalogue::OrbitValue other = catalogue::orbitValueOf(o);
+    const std::string problem =
+        other.problem.empty() ? plot::addOrbit(star, other, options, pictureLegend(other)) : other.problem;
     if (!problem.empty()) {
       fail("record " + std::to_string(o.record) + " cannot be drawn: " + problem);
       return false;
@@ -171,7 +176,8 @@ int runPlot(const Common& c, const Plot& p) {
   const std::string named = c.record ? "record " + std::to_string(*c.record) : std::string(text::trimmed(c.star));
   const std::string path = p.output.value_or(plot::defaultFileName(named));
   if (const std::string problem = pictureFileProblem(path, p, *catalogue); !problem.empty()) return fail(problem);
-  plot::StarPlot star = plot::starPlot(orbit, options, pictureLegend(orbit));
+  const catalogue::OrbitValue value = catalogue::orbitValueOf(orbit);
+  plot::StarPlot star = plot::starPlot(value, options, pictureLegend(value));
   if (star.range.backwards) return fail("--to is before --from");
   if (!star.starProblem.empty())
     return fail("record " + std::to_string(orbit.record) + " cannot be drawn: " + star.starProblem);
@@ -182,8 +188,8 @@ int runPlot(const Common& c, const Plot& p) {
     standardError() << "vborbit: warning: " << more << (more == 1 ? " orbit" : " orbits") << " of the pair not drawn: a "
               << "picture draws " << plot::kMostOrbits << ", the chosen one and the best others by grade and then by "
               << "the date of their reference\n";
-  star.request.title = pictureTitle(orbit);
-  star.request.caption = pictureCaption(orbit, star, p.measures.value_or(""), options.measuresEquinox,
+  star.request.title = pictureTitle(value);
+  star.request.caption = pictureCaption(value, star, p.measures.value_or(""), options.measuresEquinox,
                                         file ? file->badRows.size() : 0);
   if (const std::string error = plot::writePicture(plot::layOutDrawn(star.request), path); !error.empty())
     return fail(error);

@@ -10,6 +10,7 @@
 #include "measures/residuals.h"
 #include "vborbit/common.h"
 #include "vborbit/measures_file.h"
+#include "vborbit/resid_writer.h"
 
 namespace vborbit {
 namespace {
@@ -141,8 +142,8 @@ int runResid(const Common& c, const Resid& r) {
 
   const Source source{*ready.orbit, catalogue->path(), ready.star.equinox};
   const measures::Columns columns = file->readFromTheStart().columns();
-  ResidualStream out{standardOutput(), format, source, r.measures, columns, s.widths, s.flagged, r.clip};
-  beginResiduals(out);
+  ResidualStream out(standardOutput(), format, columns, s.widths, s.flagged, r.clip);
+  beginResiduals(out, source, r.measures);
   writeRows(*file, ready.star, flagging, out);
   if (listsBadRows(out)) {
     beginBadRows(out);

@@ -202,9 +202,10 @@ def main():
     chi2 = float(np.sum(r * r))
     freedom = r.size - 7
     covariance = np.linalg.inv(J.T @ J) * (1.0 if sigmas else chi2 / freedom)
-    names = ["period", "periastron_time", "eccentricity", "semiaxis", "inclination", "node", "periastron_longitude"]
-    json.dump({"elements": {n: {"value": float(v), "error": float(math.sqrt(covariance[k, k]))}
-                            for k, (n, v) in enumerate(zip(names, p))},
+    names = ["period_y", "periastron_epoch", "eccentricity", "semiaxis_arcsec", "inclination_deg", "node_deg",
+             "periastron_longitude_deg"]
+    json.dump({"elements": {n: float(v) for n, v in zip(names, p)},
+               "element_errors": {n: float(math.sqrt(covariance[k, k])) for k, n in enumerate(names)},
                "order": names, "chi2": chi2, "count": int(t.size), "nodes": len(periods) * len(ECCENTRICITIES) * PHASES},
               sys.stdout)
     print()

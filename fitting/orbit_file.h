@@ -1,10 +1,10 @@
-// The orbit of a fit as its JSON holds it (vborbit fit --format json),
-// read back so that an ephemeris can be computed from it: the seven
-// elements, their errors and their covariance. The file is read as strictly
-// as the fit wrote it: the elements where the solver computes them and in
-// the ranges a fit gives them, errors not below 0 that are the square roots
-// of the covariance's variances, and a covariance that is symmetric and
-// positive semi-definite, both within rounding.
+// The orbit of a fit as its JSON holds it (vborbit fit --format json):
+// written, and read back so that an ephemeris can be computed from it (the
+// seven elements, their errors and their covariance). The file is read as
+// strictly as the fit wrote it: the elements where the solver computes
+// them and in the ranges a fit gives them, errors not below 0 that are the
+// square roots of the covariance's variances, and a covariance that is
+// symmetric and positive semi-definite, both within rounding.
 #pragma once
 
 #include <array>
@@ -12,16 +12,36 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/orbit.h"
 #include "core/position_errors.h"
+#include "fitting/result.h"
+#include "text/json_writer.h"
 
-namespace measures {
+namespace fitting {
 
-// The names of a fit's elements in its JSON (and CSV), in the order of the
-// JSON's "order" and of its covariance.
-constexpr std::array<const char*, 7> kFitElementKeys = {
+// The format of a fit's JSON, its "format" member: the elements and their
+// errors in "elements" and "element_errors", each keyed as core::kElements
+// names them, in the order of "order" and of the covariance.
+constexpr const char* kFitFormat = "vborbit-fit/2";
+// A fit's JSON written before it had a "format" member gave each element as
+// {"value", "error"} under these names, in this order (of its "order" and
+// covariance); it is read as well.
+constexpr std::array<const char*, 7> kFirstFitElementKeys = {
     "period", "periastron_time", "eccentricity", "semiaxis", "inclination", "node", "periastron_longitude"};
+
+// The loss's name in a fit's JSON and CSV: least-squares, huber or cauchy.
+const char* lossName(LossKind loss);
+
+// The fitted orbit of the measures of measuresFile as members of the object
+// json has open: "format", "measures_file", "count", "span_y",
+// "periods_searched_y" (where the grid was searched), "elements",
+// "element_errors", "order", "covariance", "correlation" (7 by 7, in the
+// order), "chi2", "freedom", "reduced_chi2", "errors_scaled", "rms"
+// ("theta_deg", "rho_arcsec"), "period_beyond_span", "loss", "loss_sum"
+// and "nodes".
+void writeFittedOrbit(text::JsonWriter& json, const FittedOrbit& orbit, std::string_view measuresFile);
 
 // The largest file read: a fit takes at most 100000 measures, and its JSON
 // gives each one's residuals and its row in some hundreds of bytes, tens of
@@ -70,4 +90,4 @@ FitFileReading readFitFile(std::istream& in);
 // kCorrelationTolerance (as correlations); empty when it is one.
 std::string covarianceProblem(const core::ElementCovariance& covariance);
 
-}  // namespace measures
+}  // namespace fitting

@@ -1,4 +1,4 @@
-#include "measures/fit_file.h"
+#include "fitting/orbit_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,15 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "core/elements.h"
 #include "core/solver.h"
 #include "text/number_text.h"
 
-namespace measures {
+namespace fitting {
 namespace {
 
 using Json = nlohmann::json;
-constexpr std::size_t kN = kFitElementKeys.size();
+constexpr std::size_t kN = core::kElementCount;
 
 // The bytes of a source up to a limit, past which it ends as if there were
 // no more and says so.
@@ -49,7 +50,8 @@ class BoundedBuffer : public std::streambuf {
 bool kept(int depth, Json::parse_event_t event, const Json& parsed) {
   if (depth == 1 && event == Json::parse_event_t::key) {
     const std::string& key = parsed.get_ref<const std::string&>();
-    return key == "measures" || key == "elements" || key == "order" || key == "covariance";
+    return key == "format" || key == "measures_file" || key == "measures" || key == "elements" ||
+           key == "element_errors" || key == "order" || key == "covariance";
   }
   return true;
 }
@@ -58,18 +60,49 @@ bool finiteNumber(const Json& j) { return j.is_number() && std::isfinite(j.get<d
 
 std::string number(double x) { return text::shortestText(x); }
 
+// The names of the elements in the form of the file: the first (without a
+// "format") or this one's.
+using Keys = std::array<std::string, kN>;
+Keys keysOf(bool first) {
+  Keys keys;
+  for (std::size_t k = 0; k < kN; ++k) keys[k] = first ? kFirstFitElementKeys[k] : std::string(core::kElements[k].key);
+  return keys;
+}
+
+// A member's value, or null where the object has none.
+const Json& memberOf(const Json& object, const std::string& key) {
+  static const Json none;
+  if (!object.is_object()) return none;
+  const auto at = object.find(key);
+  return at == object.end() ? none : *at;
+}
+
+// The value and the error of element k as the file gives them.
+const Json& valueOf(const Json& fit, const Keys& keys, bool first, std::size_t k) {
+  const Json& e = memberOf(fit["elements"], keys[k]);
+  return first ? memberOf(e, "value") : e;
+}
+const Json& errorOf(const Json& fit, const Keys& keys, bool first, std::size_t k) {
+  return first ? memberOf(memberOf(fit["elements"], keys[k]), "error") : memberOf(memberOf(fit, "element_errors"), keys[k]);
+}
+
 // Why the members read are no fitted orbit's in their form; empty when
-// they are.
-std::string formProblem(const Json& fit) {
-  if (!fit.is_object() || !fit.contains("elements") || !fit["elements"].is_object() || !fit.contains("covariance"))
+// they are. first says whether the file is of the first form.
+std::string formProblem(const Json& fit, bool& first) {
+  if (!fit.is_object()) return "it holds no fitted orbit (the JSON of a fit)";
+  const Json& format = memberOf(fit, "format");
+  first = format.is_null();
+  if (!first && format != Json(kFitFormat))
+    return "its \"format\" is not \"" + std::string(kFitFormat) + "\", which this vborbit reads";
+  if (!fit.contains("elements") || !fit["elements"].is_object() || !fit.contains("covariance") ||
+      (!first && !memberOf(fit, "element_errors").is_object()))
     return "it holds no fitted orbit (the JSON of a fit)";
-  if (!fit.contains("order") || fit["order"] != Json(kFitElementKeys))
+  const Keys keys = keysOf(first);
+  if (!fit.contains("order") || fit["order"] != Json(keys))
     return "its \"order\" is not that of the seven elements of a fit";
-  for (const char* const key : kFitElementKeys) {
-    const Json& e = fit["elements"].value(std::string(key), Json());
-    if (!e.is_object() || !finiteNumber(e.value("value", Json())) || !finiteNumber(e.value("error", Json())))
-      return "its element \"" + std::string(key) + "\" has no finite value and error";
-  }
+  for (std::size_t k = 0; k < kN; ++k)
+    if (!finiteNumber(valueOf(fit, keys, first, k)) || !finiteNumber(errorOf(fit, keys, first, k)))
+      return "its element \"" + keys[k] + "\" has no finite value and error";
   const Json& c = fit["covariance"];
   if (!c.is_array() || c.size() != kN) return "its covariance is not a 7 by 7 matrix";
   for (std::size_t j = 0; j < kN; ++j) {
@@ -80,32 +113,27 @@ std::string formProblem(const Json& fit) {
   return {};
 }
 
-FittedOrbitFile orbitOf(const Json& fit) {
+FittedOrbitFile orbitOf(const Json& fit, bool first) {
   FittedOrbitFile f;
-  if (fit.contains("measures") && fit["measures"].is_string()) f.measures = fit["measures"].get<std::string>();
-  std::array<double, kN> values{};
-  std::array<std::optional<double>, kN> errors;
+  const Json& measures = memberOf(fit, first ? "measures" : "measures_file");
+  if (measures.is_string()) f.measures = measures.get<std::string>();
+  const Keys keys = keysOf(first);
+  core::ElementValues values{};
   for (std::size_t k = 0; k < kN; ++k) {
-    const Json& e = fit["elements"][std::string(kFitElementKeys[k])];
-    values[k] = e["value"].get<double>();
-    errors[k] = e["error"].get<double>();
+    values[k] = valueOf(fit, keys, first, k).get<double>();
+    f.errors.*core::kElements[k].uncertainty = errorOf(fit, keys, first, k).get<double>();
     for (std::size_t j = 0; j < kN; ++j) f.covariance[k][j] = fit["covariance"][k][j].get<double>();
   }
-  f.elements = {values[0], values[1], values[2], values[3], values[4], values[5], values[6]};
-  f.errors = {errors[0], errors[1], errors[2], errors[3], errors[4], errors[5], errors[6]};
+  f.elements = core::elementsOf(values);
   return f;
 }
 
 // Why an error is not the one the covariance gives: below 0, or not the
 // square root of its variance; empty when it is.
-std::string errorsProblem(const FittedOrbitFile& f) {
-  const std::optional<double>* const errors[kN] = {&f.errors.period,    &f.errors.periastronTime,
-                                                   &f.errors.eccentricity, &f.errors.semiaxis,
-                                                   &f.errors.inclination, &f.errors.node,
-                                                   &f.errors.periastronLongitude};
+std::string errorsProblem(const FittedOrbitFile& f, const Keys& keys) {
   for (std::size_t k = 0; k < kN; ++k) {
-    const double error = **errors[k];
-    const std::string key = std::string("\"") + kFitElementKeys[k] + "\"";
+    const double error = *(f.errors.*core::kElements[k].uncertainty);
+    const std::string key = "\"" + keys[k] + "\"";
     if (error < 0) return "its element " + key + " has the error " + number(error) + ", below 0";
     const long double root = std::sqrt(static_cast<long double>(f.covariance[k][k]));
     if (std::fabs(error - root) > kErrorAgreement * root)
@@ -166,12 +194,75 @@ long double leastEigenvalue(std::array<std::array<long double, kN>, kN> m) {
   return least;
 }
 
-std::string orbitProblem(const FittedOrbitFile& f) {
+std::string orbitProblem(const FittedOrbitFile& f, const Keys& keys) {
   if (std::string why = covarianceProblem(f.covariance); !why.empty()) return why;
-  return errorsProblem(f);
+  return errorsProblem(f, keys);
+}
+
+// A 7 by 7 matrix as an array of its rows.
+void matrixJson(text::JsonWriter& json, const core::ElementCovariance& m) {
+  json.beginArray();
+  for (const auto& row : m) {
+    json.beginArray();
+    for (const double x : row) json.value(x);
+    json.endArray();
+  }
+  json.endArray();
 }
 
 }  // namespace
+
+const char* lossName(LossKind loss) {
+  switch (loss) {
+    case LossKind::kHuber: return "huber";
+    case LossKind::kCauchy: return "cauchy";
+    case LossKind::kLeastSquares: break;
+  }
+  return "least-squares";
+}
+
+void writeFittedOrbit(text::JsonWriter& json, const FittedOrbit& o, std::string_view measuresFile) {
+  json.member("format", kFitFormat);
+  json.member("measures_file", measuresFile);
+  json.member("count", o.count);
+  json.member("span_y", o.span);
+  if (o.searched) {
+    json.key("periods_searched_y");
+    json.beginArray();
+    json.value(o.searched->shortest);
+    json.value(o.searched->longest);
+    json.endArray();
+  }
+  json.key("elements");
+  json.beginObject();
+  for (const core::ElementDefinition& d : core::kElements) json.member(d.key, o.elements.*d.value);
+  json.endObject();
+  json.key("element_errors");
+  json.beginObject();
+  for (std::size_t k = 0; k < kN; ++k) json.member(core::kElements[k].key, o.errors[k]);
+  json.endObject();
+  json.key("order");
+  json.beginArray();
+  for (const core::ElementDefinition& d : core::kElements) json.value(d.key);
+  json.endArray();
+  json.key("covariance");
+  matrixJson(json, o.covariance);
+  json.key("correlation");
+  matrixJson(json, o.correlation);
+  json.member("chi2", o.chiSquare);
+  json.member("freedom", o.freedom);
+  json.member("reduced_chi2", o.reducedChiSquare);
+  json.member("errors_scaled", o.errorsScaled);
+  json.key("rms");
+  json.beginObject();
+  json.member("theta_deg", o.rmsTheta);
+  json.member("rho_arcsec", o.rmsRho);
+  json.endObject();
+  json.member("period_beyond_span", o.periodBeyondSpan);
+  json.member("loss", lossName(o.loss));
+  json.member("loss_sum", o.lossSum);
+  json.member("nodes", o.nodes);
+}
 
 std::string covarianceProblem(const core::ElementCovariance& c) {
   for (std::size_t j = 0; j < kN; ++j)
@@ -229,9 +320,12 @@ FitFileReading readFitFile(std::istream& in) {
     return refused(FitFileReading::kReadFailed, e.what());
   }
   if (bounded.exceeded()) return refused(FitFileReading::kTooLarge, {});
-  if (std::string why = formProblem(fit); !why.empty()) return refused(FitFileReading::kNoFittedOrbit, std::move(why));
-  FittedOrbitFile f = orbitOf(fit);
-  if (std::string why = orbitProblem(f); !why.empty()) return refused(FitFileReading::kNoFittedOrbit, std::move(why));
+  bool first = false;
+  if (std::string why = formProblem(fit, first); !why.empty())
+    return refused(FitFileReading::kNoFittedOrbit, std::move(why));
+  FittedOrbitFile f = orbitOf(fit, first);
+  if (std::string why = orbitProblem(f, keysOf(first)); !why.empty())
+    return refused(FitFileReading::kNoFittedOrbit, std::move(why));
   if (std::string why = core::elementsProblemText(f.elements); !why.empty())
     return refused(FitFileReading::kCannotBeComputed, std::move(why));
   if (std::string why = rangeProblem(f.elements); !why.empty())
@@ -240,4 +334,4 @@ FitFileReading readFitFile(std::istream& in) {
   return reading;
 }
 
-}  // namespace measures
+}  // namespace fitting

@@ -14,36 +14,12 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/selection.h"
-#include "core/orbit.h"
+#include "planning/plan.h"
 #include "sky/horizon.h"
-#include "sky/motion.h"
 #include "sky/site.h"
-#include "vborbit/report.h"
+#include "vborbit/writing.h"
 
 namespace vborbit {
-
-// What a line of the plan shows of the orbit's record.
-struct PlanStar {
-  std::uint32_t record = 0;
-  std::string wds, name, grade, reference;
-  double ra = 0, dec = 0;  // J2000, degrees
-  std::optional<double> primaryMagnitude, secondaryMagnitude;
-  std::string primaryMagnitudeFlags, secondaryMagnitudeFlags;
-};
-PlanStar planStar(const catalogue::Orbit& orbit);
-
-// A pair of the plan: its orbit, its best time (a whole minute of UTC, and
-// its Besselian year, the epoch of ρ and θ), where it stands then, its
-// place for the equinox of date and its motion.
-struct PlanRow {
-  PlanStar orbit;
-  sky::Minute best;
-  double epoch = 0;
-  sky::Horizontal horizontal;
-  core::EphemerisPoint place;
-  sky::Motion motion;
-  std::optional<double> magnitudeDifference;
-};
 
 // The night of a plan and what it was made of.
 struct PlanHead {
@@ -66,7 +42,7 @@ struct PlanHead {
 };
 
 // The rows in their order.
-void writePlan(Output& out, Format format, const PlanHead& head, const std::vector<const PlanRow*>& rows);
+void writePlan(Output& out, Format format, const PlanHead& head, const std::vector<const planning::PlanRow*>& rows);
 
 // "2026-12-25T21:43", the minute of a civil time; with seconds
 // "2026-12-25T21:43:07".

@@ -1,9 +1,9 @@
-#include "vborbit/plan_report.h"
+#include "vborbit/plan_writer.h"
 
 #include <cmath>
 
+#include "text/json_writer.h"
 #include "text/number_text.h"
-#include "vborbit/json_text.h"
 
 namespace vborbit {
 namespace {
@@ -14,7 +14,7 @@ constexpr int kRhoRateDecimals = 3;     // ″ a year
 constexpr int kThetaRateDecimals = 2;   // ° a year
 constexpr int kDifferenceDecimals = 2;  // |V2 − V1|
 
-const char* const kColumns[] = {"time_utc", "epoch", "altitude_deg", "azimuth_deg", "record", "wds", "name",
+const char* const kColumns[] = {"time_utc", "epoch", "altitude_deg", "azimuth_deg", "record", "wds", "designation",
                                 "ra_deg", "dec_deg", "rho_arcsec", "theta_deg", "drho_arcsec_per_y",
                                 "dtheta_deg_per_y", "v1", "v2", "delta_v", "grade", "reference"};
 
@@ -31,8 +31,6 @@ std::string dateText(const sky::CivilTime& t) {
   if (year.size() < 4) year.insert(0, 4 - year.size(), '0');
   return year + '-' + two(t.month) + '-' + two(t.day);
 }
-
-std::string fixed(double x, int decimals) { return text::formatFixed(x, 1, decimals); }
 
 // 49.91° N, 14.78° E, 500 m
 std::string siteText(const sky::Site& s) {
@@ -96,135 +94,132 @@ std::string azimuthText(double azimuth) {
 }
 
 // The cells of a row in the text form.
-std::vector<std::string> textCells(const PlanRow& r) {
-  const PlanStar& o = r.orbit;
+std::vector<std::string> textCells(const planning::PlanRow& r) {
+  const planning::PlanStar& o = r.orbit;
   return {minuteText(r.best.civil),
           fixed(r.horizontal.altitude, kAngleDecimals),
           azimuthText(r.horizontal.azimuth),
           o.wds,
           o.name,
-          fixed(r.place.rho, separationDecimals(r.place.rho)),
+          fixed(r.place.rho, rhoDecimals(r.place.rho)),
           fixed(r.place.theta, kAngleDecimals),
           fixed(r.motion.rho, kRhoRateDecimals),
           fixed(r.motion.theta, kThetaRateDecimals),
-          magnitudeWithFlags(o.primaryMagnitude, o.primaryMagnitudeFlags),
-          magnitudeWithFlags(o.secondaryMagnitude, o.secondaryMagnitudeFlags),
+          magnitudeText(o.primaryMagnitude, o.primaryMagnitudeFlags),
+          magnitudeText(o.secondaryMagnitude, o.secondaryMagnitudeFlags),
           r.magnitudeDifference ? fixed(*r.magnitudeDifference, kDifferenceDecimals) : std::string(),
           o.grade,
           o.reference};
 }
 
-void writeText(Output& out, const PlanHead& h, const std::vector<const PlanRow*>& rows) {
+void writeText(Output& out, const PlanHead& h, const std::vector<const planning::PlanRow*>& rows) {
   out << "plan for " << siteText(h.site) << ", " << intervalText(h) << '\n'
       << countText(h, rows.size()) << '\n'
       << "selection: " << selectionText(h) << "; sorted by " << sortText(h.sort) << '\n'
       << kMethod << "\n\n";
-  std::vector<std::vector<std::string>> table{{"best UTC", "alt", "az", "WDS", "name", "rho", "theta", "drho/y",
-                                               "dtheta/y", "V1", "V2", "dV", "grade", "reference"}};
-  const bool right[] = {false, true, true, false, false, true, true, true, true, true, true, true, false, false};
-  for (const PlanRow* r : rows) table.push_back(textCells(*r));
-  std::vector<std::size_t> widths(std::size(right), 0);
-  for (const auto& row : table)
-    for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], textWidth(row[k]));
-  for (const auto& row : table) {
-    std::string line;
-    for (std::size_t k = 0; k < row.size(); ++k) {
-      const std::size_t w = textWidth(row[k]);
-      const std::string fill(widths[k] - w, ' ');
-      line += (k > 0 ? "  " : "") + (right[k] ? fill + row[k] : row[k] + fill);
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out << line << '\n';
-  }
+  Table table{{false, true, true, false, false, true, true, true, true, true, true, true, false, false},
+              {{"best UTC", "alt", "az", "WDS", "name", "rho", "theta", "drho/y", "dtheta/y", "V1", "V2", "dV", "grade",
+                "reference"}}};
+  for (const planning::PlanRow* r : rows) table.rows.push_back(textCells(*r));
+  writeTable(out, table);
 }
 
 std::string optionalText(const std::optional<double>& x) { return x ? text::shortestText(*x) : std::string(); }
 
-void writeCsv(Output& out, const std::vector<const PlanRow*>& rows) {
+void writeCsv(Output& out, const std::vector<const planning::PlanRow*>& rows) {
   std::string header;
   for (const char* c : kColumns) header += (header.empty() ? "" : ",") + std::string(c);
   out << header << '\n';
-  for (const PlanRow* row : rows) {
-    const PlanRow& r = *row;
-    const PlanStar& o = r.orbit;
+  for (const planning::PlanRow* row : rows) {
+    const planning::PlanRow& r = *row;
+    const planning::PlanStar& o = r.orbit;
     out << minuteText(r.best.civil) << ',' << text::shortestFixedText(r.epoch) << ','
         << text::shortestText(r.horizontal.altitude) << ',' << text::shortestText(r.horizontal.azimuth) << ','
-        << o.record << ',' << csvText(o.wds) << ',' << csvText(o.name) << ',' << text::shortestText(o.ra) << ','
+        << o.record << ',' << csvField(o.wds) << ',' << csvField(o.name) << ',' << text::shortestText(o.ra) << ','
         << text::shortestText(o.dec) << ',' << text::shortestText(r.place.rho) << ','
         << text::shortestText(r.place.theta) << ',' << text::shortestText(r.motion.rho) << ','
         << text::shortestText(r.motion.theta) << ','
-        << csvText(magnitudeWithFlags(o.primaryMagnitude, o.primaryMagnitudeFlags)) << ','
-        << csvText(magnitudeWithFlags(o.secondaryMagnitude, o.secondaryMagnitudeFlags)) << ','
-        << optionalText(r.magnitudeDifference) << ',' << csvText(o.grade) << ',' << csvText(o.reference) << '\n';
+        << csvField(magnitudeText(o.primaryMagnitude, o.primaryMagnitudeFlags)) << ','
+        << csvField(magnitudeText(o.secondaryMagnitude, o.secondaryMagnitudeFlags)) << ','
+        << optionalText(r.magnitudeDifference) << ',' << csvField(o.grade) << ',' << csvField(o.reference) << '\n';
   }
 }
 
-Json textOrNull(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
-Json numberOrNull(const std::optional<double>& x) { return x ? Json(*x) : Json(nullptr); }
-Json rangeJson(const std::optional<catalogue::Range>& r) {
-  return r ? Json::array({r->least, r->most}) : Json(nullptr);
+// A range as [least, most]; null where there is none.
+void rangeJson(text::JsonWriter& json, const char* key, const std::optional<catalogue::Range>& r) {
+  json.key(key);
+  if (!r) return json.value(nullptr);
+  json.beginArray();
+  json.value(r->least);
+  json.value(r->most);
+  json.endArray();
 }
 
-void writeJson(Output& out, const PlanHead& h, const std::vector<const PlanRow*>& rows) {
-  Json j;
-  j["site"] = {{"latitude_deg", h.site.latitude}, {"longitude_deg", h.site.longitude}, {"height_m", h.site.height},
-               {"from", h.siteFrom}};
-  j["night"] = h.night ? Json(*h.night) : Json(nullptr);
-  j["twilight"] = h.night ? Json(h.twilight) : Json(nullptr);
-  j["sun_depression_deg"] = h.night ? Json(h.depression) : Json(nullptr);
-  j["dark_all_day"] = h.darkAllDay;
-  j["from_utc"] = secondText(h.from);
-  j["to_utc"] = secondText(h.to);
-  j["catalogue"] = h.catalogue;
-  j[h.fromStarsFile ? "stars_asked" : "orbits_read"] = h.orbitsRead;
-  j["orbits_left_out"] = h.leftOut;
-  j["every_orbit"] = h.allOrbits;
+void writeJson(Output& out, const PlanHead& h, const std::vector<const planning::PlanRow*>& rows) {
+  text::JsonWriter json(out);
+  beginDocument(json, "plan");
+  json.key("site");
+  json.beginObject();
+  json.member("latitude_deg", h.site.latitude);
+  json.member("longitude_deg", h.site.longitude);
+  json.member("height_m", h.site.height);
+  json.member("from", h.siteFrom);
+  json.endObject();
+  json.member("night", h.night);
+  json.member("twilight", h.night ? std::optional<std::string>(h.twilight) : std::nullopt);
+  json.member("sun_depression_deg", h.night ? std::optional<double>(h.depression) : std::nullopt);
+  json.member("dark_all_day", h.darkAllDay);
+  json.member("from_utc", secondText(h.from));
+  json.member("to_utc", secondText(h.to));
+  json.member("catalogue", h.catalogue);
+  json.member(h.fromStarsFile ? "stars_asked" : "orbits_read", h.orbitsRead);
+  json.member("orbits_left_out", h.leftOut);
+  json.member("every_orbit", h.allOrbits);
   const catalogue::Selection& s = h.selection;
-  j["selection"] = {{"rho_arcsec", rangeJson(s.separation)},
-                    {"v_max", numberOrNull(s.faintest)},
-                    {"delta_v_max", numberOrNull(s.largestDifference)},
-                    {"grade_max", s.worstGrade ? Json(*s.worstGrade) : Json(nullptr)},
-                    {"dec_deg", rangeJson(s.declination)},
-                    {"altitude_min_deg", h.leastAltitude}};
-  j["sort"] = h.sort;
-  j["method"] = kMethod;
-  Json pairs = Json::array();
-  for (const PlanRow* row : rows) {
-    const PlanRow& r = *row;
-    const PlanStar& o = r.orbit;
-    pairs.push_back({{kColumns[0], minuteText(r.best.civil)},
-                     {kColumns[1], r.epoch},
-                     {kColumns[2], r.horizontal.altitude},
-                     {kColumns[3], r.horizontal.azimuth},
-                     {kColumns[4], o.record},
-                     {kColumns[5], textOrNull(o.wds)},
-                     {kColumns[6], textOrNull(o.name)},
-                     {kColumns[7], o.ra},
-                     {kColumns[8], o.dec},
-                     {kColumns[9], r.place.rho},
-                     {kColumns[10], r.place.theta},
-                     {kColumns[11], r.motion.rho},
-                     {kColumns[12], r.motion.theta},
-                     {kColumns[13], numberOrNull(o.primaryMagnitude)},
-                     {kColumns[14], numberOrNull(o.secondaryMagnitude)},
-                     {kColumns[15], numberOrNull(r.magnitudeDifference)},
-                     {kColumns[16], textOrNull(o.grade)},
-                     {kColumns[17], textOrNull(o.reference)}});
+  json.key("selection");
+  json.beginObject();
+  rangeJson(json, "rho_arcsec", s.separation);
+  json.member("v_max", s.faintest);
+  json.member("delta_v_max", s.largestDifference);
+  json.member("grade_max", s.worstGrade);
+  rangeJson(json, "dec_deg", s.declination);
+  json.member("altitude_min_deg", h.leastAltitude);
+  json.endObject();
+  json.member("sort", h.sort);
+  json.member("method", kMethod);
+  json.key("pairs");
+  json.beginArray();
+  for (const planning::PlanRow* row : rows) {
+    const planning::PlanRow& r = *row;
+    const planning::PlanStar& o = r.orbit;
+    json.beginObject();
+    json.member(kColumns[0], minuteText(r.best.civil));
+    json.key(kColumns[1]);
+    json.epoch(r.epoch);
+    json.member(kColumns[2], r.horizontal.altitude);
+    json.member(kColumns[3], r.horizontal.azimuth);
+    json.member(kColumns[4], o.record);
+    json.member(kColumns[5], text::orNull(o.wds));
+    json.member(kColumns[6], text::orNull(o.name));
+    json.member(kColumns[7], o.ra);
+    json.member(kColumns[8], o.dec);
+    json.member(kColumns[9], r.place.rho);
+    json.member(kColumns[10], r.place.theta);
+    json.member(kColumns[11], r.motion.rho);
+    json.member(kColumns[12], r.motion.theta);
+    json.member(kColumns[13], o.primaryMagnitude);
+    json.member(kColumns[14], o.secondaryMagnitude);
+    json.member(kColumns[15], r.magnitudeDifference);
+    json.member(kColumns[16], text::orNull(o.grade));
+    json.member(kColumns[17], text::orNull(o.reference));
+    json.endObject();
   }
-  j["pairs"] = pairs;
-  out << dumped(j) << '\n';
+  json.endArray();
+  json.endObject();
+  json.endDocument();
 }
 
 }  // namespace
-
-PlanStar planStar(const catalogue::Orbit& o) {
-  return {o.record,           o.wds,
-          o.name,             o.grade,
-          o.reference,        o.ra,
-          o.dec,              o.primaryMagnitude,
-          o.secondaryMagnitude, o.primaryMagnitudeFlags,
-          o.secondaryMagnitudeFlags};
-}
 
 std::string minuteText(const sky::CivilTime& t) { return dateText(t) + 'T' + two(t.hour) + ':' + two(t.minute); }
 
@@ -232,7 +227,7 @@ std::string secondText(const sky::CivilTime& t) {
   return minuteText(t) + ':' + two(static_cast<int>(t.second));
 }
 
-void writePlan(Output& out, Format format, const PlanHead& head, const std::vector<const PlanRow*>& rows) {
+void writePlan(Output& out, Format format, const PlanHead& head, const std::vector<const planning::PlanRow*>& rows) {
   switch (format) {
     case Format::kText: writeText(out, head, rows); break;
     case Format::kCsv: writeCsv(out, rows); break;

@@ -1,0 +1,131 @@
+#include "fitting/fit.h"
+
+#include <cmath>
+#include <utility>
+
+#include "fitting/grid_search.h"
+#include "fitting/levenberg_marquardt.h"
+#include "fitting/loss.h"
+#include "fitting/outcome.h"
+#include "fitting/problem.h"
+#include "fitting/visual_model.h"
+
+namespace fitting {
+namespace {
+
+// The starts of the refinement from the grid's.
+std::vector<Vector> startsOf(const Model& model, const Search& search) {
+  std::vector<Vector> starts;
+  for (const core::OrbitalElements& e : search.starts) starts.push_back(model.parametersOf(e));
+  return starts;
+}
+
+// A fit's orbit as the grid's search gave it.
+void searched(FitOutcome& outcome, const Search& search) {
+  if (!outcome.orbit) return;
+  outcome.orbit->searched = search.range;
+  outcome.orbit->nodes = search.nodes;
+  outcome.orbit->periodAtSearchEdge = search.atEdge;
+}
+
+}  // namespace
+
+FitOutcome refineOrbit(const std::vector<measures::Measure>& measures, const core::OrbitalElements& start,
+                       const FixedElements& fixed) {
+  const VisualModel model;
+  Problem p = problemOf(measures);
+  p.fixed = fixed;
+  if (const auto failure = whyNoFit(p.points)) return {std::nullopt, failure};
+  const Loss& loss = lossOf(LossKind::kLeastSquares);
+  return outcomeOf(model, p, bestRefinement(model, p, {model.parametersOf(start)}, loss, 1), loss.kind());
+}
+
+FitOutcome fitOrbit(const std::vector<measures::Measure>& measures, const std::optional<PeriodRange>& periods,
+                    unsigned threads) {
+  const VisualModel model;
+  const Problem p = problemOf(measures);
+  if (const auto failure = whyNoFit(p.points)) return {std::nullopt, failure};
+  const Search search = searchGrid(p.points, periods, threads);
+  if (search.failure) return {std::nullopt, search.failure};
+  const Loss& loss = lossOf(LossKind::kLeastSquares);
+  FitOutcome outcome = outcomeOf(model, p, bestRefinement(model, p, startsOf(model, search), loss, threads), loss.kind());
+  searched(outcome, search);
+  return outcome;
+}
+
+MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const FitOptions& options) {
+  const VisualModel model;
+  MeasuresFit fit;
+  const Problem given = problemOf(measures);
+  if (const auto failure = whyNoFit(given.points)) {
+    fit.outcome.failure = failure;
+    return fit;
+  }
+  Search search;
+  std::vector<Vector> starts;
+  if (options.start) {
+    starts.push_back(model.parametersOf(*options.start));
+  } else {
+    search = searchGrid(given.points, options.periods, options.threads);
+    if (search.failure) {
+      fit.outcome.failure = search.failure;
+      return fit;
+    }
+    starts = startsOf(model, search);
+  }
+  // The first orbit, with Cauchy's loss, which flips and outliers hardly move.
+  LossRefined robust = bestRefinement(model, given, starts, lossOf(LossKind::kCauchy), options.threads);
+  std::size_t evaluations = robust.evaluations;
+  fit.outcome.evaluations = evaluations;
+  if (!std::isfinite(robust.lossSum)) {
+    fit.outcome.failure = FitFailure{FitFailure::kUndetermined, given.points.size(), 0, std::nullopt};
+    return fit;
+  }
+  // The best start took e to kHighestEccentricity: no orbit follows from it.
+  if (robust.refined.eccentric) {
+    fit.outcome.failure = FitFailure{FitFailure::kEccentricity, given.points.size(),
+                                     static_cast<double>(std::fabs(robust.refined.parameters[2])), std::nullopt};
+    if (!options.start) fit.outcome.failure->searched = search.range;
+    return fit;
+  }
+  Vector current = robust.refined.parameters;
+  std::vector<measures::Flags> flags = flagsAgainst(measures, model.elementsOf(current), options.robust.clip);
+  std::vector<Handled> handled = handlingOf(measures, flags, options.robust);
+  const std::size_t used = given.points.size();
+  std::size_t unhandled = 0;
+  if (!believable(handled, used)) {
+    unhandled = handled.size();
+    for (measures::Flags& f : flags) f.flip = f.outlier = false;
+    handled.clear();
+  }
+  // Each pass fits the measures as the last flags handle them; the handling
+  // reported is that of the measures the last pass fitted.
+  const Loss& loss = lossOf(options.loss);
+  Problem p;
+  LossRefined last;
+  for (int pass = 0; pass < kHandlingPasses; ++pass) {
+    p = problemOf(handledMeasures(measures, flags, options.robust));
+    fit.handled = handled;
+    if (const auto failure = whyNoFit(p.points)) {
+      fit.outcome.failure = failure;
+      fit.outcome.evaluations = evaluations;
+      return fit;
+    }
+    last = bestRefinement(model, p, {current}, loss, options.threads);
+    evaluations += last.evaluations;
+    if (!std::isfinite(last.lossSum)) break;
+    current = last.refined.parameters;
+    flags = flagsAgainst(measures, model.elementsOf(current), options.robust.clip);
+    std::vector<Handled> again = handlingOf(measures, flags, options.robust);
+    if (sameHandling(again, handled) || !believable(again, used)) break;
+    handled = std::move(again);
+  }
+  fit.outcome = outcomeOf(model, p, last, options.loss);
+  fit.outcome.evaluations = evaluations;
+  if (fit.outcome.failure && !options.start) fit.outcome.failure->searched = search.range;
+  if (fit.outcome.orbit) fit.outcome.orbit->unhandledFlags = unhandled;
+  if (!options.start) searched(fit.outcome, search);
+  return fit;
+}
+
+}  // namespace fitting

@@ -1,0 +1,89 @@
+// A night's plan of observations: for each pair of the catalogue (or each
+// star asked for) the time in an interval at which it stands highest at a
+// site, to the whole minute, where it stands then, and its place (for the
+// equinox of date) and motion at that minute; the pairs a selection keeps,
+// in an order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/selection.h"
+#include "core/orbit.h"
+#include "sky/horizon.h"
+#include "sky/motion.h"
+#include "sky/star_position.h"
+
+namespace planning {
+
+// What a line of the plan shows of the orbit's record.
+struct PlanStar {
+  std::uint32_t record = 0;
+  std::string wds, name, grade, reference;
+  double ra = 0, dec = 0;  // J2000, degrees
+  std::optional<double> primaryMagnitude, secondaryMagnitude;
+  std::string primaryMagnitudeFlags, secondaryMagnitudeFlags;
+};
+PlanStar planStar(const catalogue::Orbit& orbit);
+
+// A pair of the plan: its orbit, its best time (a whole minute of UTC, and
+// its Besselian year, the epoch of ρ and θ), where it stands then, its
+// place for the equinox of date and its motion.
+struct PlanRow {
+  PlanStar orbit;
+  sky::Minute best;
+  double epoch = 0;
+  sky::Horizontal horizontal;
+  core::EphemerisPoint place;
+  sky::Motion motion;
+  std::optional<double> magnitudeDifference;
+};
+
+// What a plan computes with: the sky of the night at the site, the
+// interval (Julian dates, UTC), the selection and the least altitude
+// (degrees) at the best time.
+struct Run {
+  const sky::NightSky& sky;
+  long double from, to;
+  const catalogue::Selection& selection;
+  double leastAltitude;
+};
+
+// The row of an orbit, prepared for the equinox of date: none when the
+// selection or the horizon leaves it out. leftOut counts it where its place
+// at the best time cannot be given (the precession fails so near the pole,
+// or the place is no finite number).
+std::optional<PlanRow> rowOf(const Run& run, const catalogue::Orbit& orbit, const sky::StarEphemeris& star,
+                             std::size_t& leftOut);
+
+// The rows, each made once and kept where it was made (a deque moves none
+// as it grows); the plan lists those of listed.
+struct Rows {
+  std::deque<PlanRow> made;
+  std::vector<std::size_t> listed;
+};
+
+// The rows of every orbit of the catalogue: the best of each pair, or with
+// allOrbits every one. A pair whose best orbit is left out is left out,
+// not shown by a lesser orbit. Counts the orbits read and those left out
+// that cannot be computed; where the catalogue is cut short, says so and
+// gives no rows.
+struct CatalogueRows {
+  Rows rows;
+  std::size_t orbitsRead = 0, leftOut = 0;
+  std::optional<catalogue::CutShort> cutShort;
+};
+CatalogueRows catalogueRows(const Run& run, catalogue::Catalogue& catalogue, bool allOrbits);
+
+// The order of a plan: by the best time, the right ascension, the
+// separation or V1 (the brighter first, those without one last); ties by
+// the best time and then the record.
+enum class Order { kBestTime, kRightAscension, kSeparation, kMagnitude };
+std::vector<const PlanRow*> sortedRows(const Rows& rows, Order order);
+
+}  // namespace planning
