@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 
 #include "catalogue/location.h"
 #include "catalogue/orbit_choice.h"
@@ -83,13 +82,13 @@ int fail(const std::string& message) {
   // What the message quotes of the input is cut to a readable length where
   // it is put in (text::shown); here nothing of it reaches the terminal as
   // a control character.
-  std::cerr << "vborbit: " << text::printable(message) << '\n';
+  standardError() << "vborbit: " << text::printable(message) << '\n';
   return kExitError;
 }
 
 int finish() {
-  std::cout.flush();
-  if (!std::cout) return fail("standard output cannot be written");
+  standardOutput().flush();
+  if (!standardOutput()) return fail("standard output cannot be written");
   return kExitMatched;
 }
 
@@ -154,7 +153,7 @@ std::string askedProblem(const Common& c, const std::string& name) {
 }
 
 void sayRowSkipped(const std::string& path, const measures::BadRow& bad) {
-  std::cerr << text::shown(path) << ':' << bad.line << ": " << text::printable(bad.reason) << "; row skipped\n";
+  standardError() << text::shown(path) << ':' << bad.line << ": " << text::printable(bad.reason) << "; row skipped\n";
 }
 
 std::string noMeasureIn(const std::string& path) { return "no measure could be read from " + text::shown(path); }
@@ -237,7 +236,7 @@ std::string gradeText(const catalogue::Orbit& o) { return o.grade.empty() ? "non
 }  // namespace
 
 int noMatch(const Common& c) {
-  std::cerr << "vborbit: " << c.where << "no orbit in the catalogue matches " << whatWasAsked(c)
+  standardError() << "vborbit: " << c.where << "no orbit in the catalogue matches " << whatWasAsked(c)
             << whereNumbersComeFrom(c) << '\n';
   return kExitNoMatch;
 }
@@ -254,7 +253,7 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
   // A name of the system that reaches only a close pair within it.
   const auto saySubsystem = [&](const catalogue::Orbit& o) {
     if (!subsystem) return;
-    std::cerr << "vborbit: " << c.where << whatWasAsked(c) << " names only record " << o.record << " (" << o.name
+    standardError() << "vborbit: " << c.where << whatWasAsked(c) << " names only record " << o.record << " (" << o.name
               << ", grade " << gradeText(o) << ", " << o.reference << "), " << subsystemWords(o)
               << ", not the visual pair\n";
   };
@@ -262,15 +261,15 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
     case catalogue::Resolution::kNone:
       return {std::nullopt, noMatch(c)};
     case catalogue::Resolution::kSeveralPairs:
-      std::cerr << "vborbit: " << c.where << whatWasAsked(c) << " matches orbits of " << r.pairs
+      standardError() << "vborbit: " << c.where << whatWasAsked(c) << " matches orbits of " << r.pairs
                 << " pairs; name one more closely, or choose an orbit with --record N:\n";
-      writeOrbitList(std::cerr, r.matches);
+      writeOrbitList(standardError(), r.matches);
       return {std::nullopt, kExitError};
     case catalogue::Resolution::kBestOfPair: {
       const catalogue::Orbit& o = r.matches[r.chosen];
       saySubsystem(o);
       if (everyOrbitShown) return {o, kExitMatched};
-      std::cerr << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
+      standardError() << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
                 << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
                 << "), the best-graded and latest; for "
                 << (r.matches.size() == 2 ? std::string("the other")
@@ -285,16 +284,16 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
         if (other.record != o.record)
           others += (others.empty() ? "" : ", ") + ("record " + std::to_string(other.record) + " (" + other.name +
                                                     ", grade " + (other.grade.empty() ? "none" : other.grade) + ")");
-      std::cerr << "vborbit: " << c.where << whatWasAsked(c);
+      standardError() << "vborbit: " << c.where << whatWasAsked(c);
       if (subsystem)
-        std::cerr << " names no orbit of the visual pair of " << o.wds << ": of the orbits of " << r.pairs
+        standardError() << " names no orbit of the visual pair of " << o.wds << ": of the orbits of " << r.pairs
                   << " pairs it matches, using record " << o.record << " (" << o.name << ", grade " << gradeText(o)
                   << ", " << o.reference << "), " << subsystemWords(o) << ", not the visual pair";
       else
-        std::cerr << " matches orbits of " << r.pairs << " pairs of " << o.wds << "; using record " << o.record << " ("
+        standardError() << " matches orbits of " << r.pairs << " pairs of " << o.wds << "; using record " << o.record << " ("
                   << o.name << ", grade " << gradeText(o) << ", " << o.reference
                   << "), the visual orbit of its first pair";
-      std::cerr << "; the others: " << others
+      standardError() << "; the others: " << others
                 << "; for one of them give --record N in place of the star, or name its components\n";
       return {o, kExitMatched};
     }

@@ -11,7 +11,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 #include <string_view>
 #include <thread>
 
@@ -318,7 +317,7 @@ int runFit(const Common& c, const Fit& f) {
   if (!fit.outcome.orbit) return fail(refusal(f.measures, *fit.outcome.failure, f.period));
   const fitting::FittedOrbit& o = *fit.outcome.orbit;
   const std::vector<std::string> warnings = warningsOf(o);
-  for (const std::string& w : warnings) std::cerr << "vborbit: warning: " << w << '\n';
+  for (const std::string& w : warnings) standardError() << "vborbit: warning: " << w << '\n';
 
   // Every measure against the fitted orbit, its θ as the file gives it.
   const sky::StarEphemeris star{core::prepareOrbit(o.elements), sky::Equinox::kOrbit};
@@ -342,7 +341,7 @@ int runFit(const Common& c, const Fit& f) {
     if (const std::string error = text::writeFilesTogether(files); !error.empty()) return fail(error);
   std::size_t leftOut = 0;
   for (const measures::Measure& m : file.measures) leftOut += m.used ? 0 : 1;
-  writeFit(std::cout, formatOf(c.format),
+  writeFit(standardOutput(), formatOf(c.format),
            FitReport{f.measures, o, leftOut, options, fit.handled, start.named, warnings, file.columns, residuals});
   return finish();
 }

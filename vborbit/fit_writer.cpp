@@ -74,7 +74,7 @@ std::string handlingText(const FitReport& r) {
 
 // Every measure's O − C against the fitted orbit as resid writes it; in
 // JSON into the array json has open.
-void writeFitResiduals(std::ostream& out, Format format, const FitReport& r, text::JsonWriter* json = nullptr) {
+void writeFitResiduals(Output& out, Format format, const FitReport& r, text::JsonWriter* json = nullptr) {
   bool flagged = false;
   ResidualWidths widths = residualWidths();
   for (const measures::MeasureResidual& m : r.residuals.rows) {
@@ -88,7 +88,7 @@ void writeFitResiduals(std::ostream& out, Format format, const FitReport& r, tex
   residualSummaries(s, r.residuals.summary, r.residuals.unflagged);
 }
 
-void writeFitText(std::ostream& out, const FitReport& r) {
+void writeFitText(Output& out, const FitReport& r) {
   const fitting::FittedOrbit& o = r.orbit;
   out << "orbit fitted to " << r.measuresFile << ": " << o.count << " measures";
   if (r.leftOut > 0) out << " (" << r.leftOut << " left out by their use column)";
@@ -130,7 +130,7 @@ void writeFitText(std::ostream& out, const FitReport& r) {
   writeFitResiduals(out, Format::kText, r);
 }
 
-void writeFitCsv(std::ostream& out, const FitReport& r) {
+void writeFitCsv(Output& out, const FitReport& r) {
   const fitting::FittedOrbit& o = r.orbit;
   out << "quantity,value,error,unit\n";
   const core::ElementValues values = core::valuesOf(o.elements);
@@ -163,7 +163,7 @@ void writeFitCsv(std::ostream& out, const FitReport& r) {
 
 // The orbit as the fitting room writes it (and ephem --orbit reads it
 // back), then what the fit did and every measure's O − C.
-void writeFitJson(std::ostream& out, const FitReport& r) {
+void writeFitJson(Output& out, const FitReport& r) {
   text::JsonWriter json(out);
   json.beginObject();
   fitting::writeFittedOrbit(json, r.orbit, r.measuresFile);
@@ -211,7 +211,7 @@ std::string rowNumber(double x) {
 
 }  // namespace
 
-void writeFit(std::ostream& out, Format format, const FitReport& report) {
+void writeFit(Output& out, Format format, const FitReport& report) {
   switch (format) {
     case Format::kText: writeFitText(out, report); break;
     case Format::kCsv: writeFitCsv(out, report); break;

@@ -2,12 +2,31 @@
 // the residuals of one's own measures, in UTF-8, and draws the orbits. This
 // file only reads the command line and hands each subcommand to its own
 // file.
+
+// CLI11 includes <iostream>, and with GCC 12 every source file that does so
+// makes the program construct the eight standard streams, and the locale
+// with them, before main: 44,000 instructions and a dozen pages that a run
+// of find or ephem would pay for streams it never uses, as vborbit writes
+// through vborbit/output.h. Here the header is taken as included, its
+// streams only declared: CLI11 names them as defaults of functions that
+// vborbit calls with streams of its own.
+#include <istream>
+#include <ostream>
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#define _GLIBCXX_IOSTREAM 1
+namespace std {
+extern istream cin;
+extern ostream cout, cerr, clog;
+}  // namespace std
+#endif
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -337,7 +356,35 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
   pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });
 }
 
+// Whether the command line parser takes word as an operand (a STAR) in
+// every place, never as an option, an option's value or a mark: a word that
+// is not empty, does not begin with '-' and is not "++", which ends a
+// subcommand's words. Subcommands' names are operands after the subcommand.
+bool plainOperand(std::string_view word) { return !word.empty() && word[0] != '-' && word != "++"; }
+
+// The run of a command line that names stars alone, find QUERY or ephem
+// STAR..., read here as the parser would read it, without building the
+// parser: that would cost more than such a run's own work, and would set up
+// the C++ locale, which nothing else of the run needs. Empty for any other
+// command line.
+std::optional<int> runOfStarsAlone(int argc, char** argv) {
+  if (argc < 3 || !std::all_of(argv + 2, argv + argc, plainOperand)) return std::nullopt;
+  const std::string_view subcommand = argv[1];
+  if (subcommand == "find" && argc == 3) {
+    Common c;
+    c.star = argv[2];
+    return runFind(c);
+  }
+  if (subcommand == "ephem") {
+    Ephem e;
+    e.stars.assign(argv + 2, argv + argc);
+    return runEphem(Common{}, e);
+  }
+  return std::nullopt;
+}
+
 int run(int argc, char** argv) {
+  if (const std::optional<int> status = runOfStarsAlone(argc, argv)) return *status;
   // The pictures are drawn by vborbit-plot, which alone links the drawing
   // library: every other subcommand starts without loading it.
   if (!drawsPictures() && argc > 1 && std::string_view(argv[1]) == "plot") return handPlotOver(argc, argv);
@@ -354,7 +401,7 @@ int run(int argc, char** argv) {
   app.add_flag_callback(
          "--version",
          [] {
-           std::cout << "vborbit " VBORBIT_VERSION "\n";
+           standardOutput() << "vborbit " VBORBIT_VERSION "\n";
            std::exit(finish());
          },
          "Display program version information and exit")
@@ -389,7 +436,10 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // The help and the version are output like any other: a failed write
     // of them is an error.
-    const int status = app.exit(e);
+    std::ostringstream help, message;
+    const int status = app.exit(e, help, message);
+    standardOutput() << help.view();
+    standardError() << message.view();
     if (status == 0) return finish();
     return kExitError;
   }

@@ -5,7 +5,6 @@
 // for the summaries and column widths, and once for the rows written (and,
 // in JSON, once more for the bad rows).
 #include <fstream>
-#include <iostream>
 
 #include "measures/measures.h"
 #include "measures/residuals.h"
@@ -143,7 +142,7 @@ int runResid(const Common& c, const Resid& r) {
 
   const Source source{*ready.orbit, catalogue->path(), ready.star.equinox};
   const measures::Columns columns = file->readFromTheStart().columns();
-  ResidualStream out(std::cout, format, columns, s.widths, s.flagged, r.clip);
+  ResidualStream out(standardOutput(), format, columns, s.widths, s.flagged, r.clip);
   beginResiduals(out, source, r.measures);
   writeRows(*file, ready.star, flagging, out);
   if (listsBadRows(out)) {
