@@ -119,18 +119,10 @@ void sayRowSkipped(const std::string& path, const measures::BadRow& bad) {
 
 std::string noMeasureIn(const std::string& path) { return "no measure could be read from " + text::shown(path); }
 
-std::string notFiniteAt(double t) {
-  return "the position at epoch " + text::shortestText(t) + " is no finite number: the orbit cannot be computed there";
-}
+std::string notFiniteAt(double t) { return sky::notFiniteText(t); }
 
 std::string precessionFailsAt(const sky::StarEphemeris& star, double t) {
-  const double equinox = sky::equinoxEpoch(star.orbitEquinox);
-  const bool atEquinox = sky::poleDistance(star.ra, star.dec, equinox) <= sky::kPoleDistanceLimit;
-  const double when = atEquinox ? equinox : t;
-  return "the position angle cannot be precessed so near the pole, where it has no north: at " +
-         std::string(atEquinox ? "the orbit's equinox " : "epoch ") + text::shortestText(atEquinox ? star.orbitEquinox : t) +
-         " the star lies " + text::shortestText(sky::poleDistance(star.ra, star.dec, when) * 3600) +
-         "\" from the celestial pole (within 1\" is refused); give --equinox orbit";
+  return sky::precessionFailureText(star, t) + "; give --equinox orbit";
 }
 
 std::string residualProblem(const std::string& measuresFile, const measures::ResidualProblem& problem,
