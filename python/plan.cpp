@@ -1,0 +1,4 @@
+#include "python/module.h"
+namespace vbpython {
+void bindPlan(py::module_&) {}
+}
