@@ -12,6 +12,7 @@
 #include "catalogue/star_list.h"
 #include "core/elements.h"
 #include "core/solver.h"
+#include "sky/equinox.h"
 #include "python/module.h"
 #include "text/plain_text.h"
 
@@ -94,6 +95,9 @@ PyOrbit chosen(PyCatalogue& c, const std::string& star) {
 
 py::object optionalNumber(const std::optional<double>& x) { return x ? py::object(py::float_(*x)) : py::none(); }
 
+// A text of the catalogue, None where it is blank, as JSON gives it.
+py::object orNone(const std::string& s) { return s.empty() ? py::none() : py::object(py::str(s)); }
+
 // Orbit(P=..., T0=..., e=..., a=..., i=..., node=..., omega=...), each
 // element by its short name or by its JSON key, perhaps with errors (a
 // dict of either names), a place (ra, dec, degrees J2000), the equinox
@@ -139,6 +143,9 @@ PyOrbit madeOrbit(const py::kwargs& given) {
                     std::string(core::kElements[k].key) + ") is not given");
   if (ra.has_value() != dec.has_value()) throw Failure("give both ra and dec, or neither");
   if (ra) o.value.place = catalogue::SkyPlace{*ra, *dec};
+  // Elements given with their place and no equinox refer to 2000, as a
+  // catalogue's blank EQUINOX does.
+  if (ra && !o.value.equinox) o.value.equinox = sky::kBlankEquinox;
   if (const std::string why = core::elementsProblemText(o.value.elements); !why.empty())
     throw Failure("the elements cannot be computed: " + why);
   return o;
@@ -177,16 +184,16 @@ void bindCatalogue(py::module_& m) {
       .def(py::init(&madeOrbit))
       .def_property_readonly("record", [](const PyOrbit& o) { return o.value.record; },
                              "The catalogue's record number (from 1), or None.")
-      .def_property_readonly("designation", [](const PyOrbit& o) { return o.value.identity.name; },
+      .def_property_readonly("designation", [](const PyOrbit& o) { return orNone(o.value.identity.name); },
                              "The catalogue's NAME: a discoverer designation or a star's name.")
-      .def_property_readonly("wds", [](const PyOrbit& o) { return o.value.identity.wds; })
-      .def_property_readonly("ads", [](const PyOrbit& o) { return o.value.identity.ads; })
-      .def_property_readonly("hd", [](const PyOrbit& o) { return o.value.identity.hd; })
-      .def_property_readonly("hip", [](const PyOrbit& o) { return o.value.identity.hip; })
+      .def_property_readonly("wds", [](const PyOrbit& o) { return orNone(o.value.identity.wds); })
+      .def_property_readonly("ads", [](const PyOrbit& o) { return orNone(o.value.identity.ads); })
+      .def_property_readonly("hd", [](const PyOrbit& o) { return orNone(o.value.identity.hd); })
+      .def_property_readonly("hip", [](const PyOrbit& o) { return orNone(o.value.identity.hip); })
       .def_property_readonly("names", [](const PyOrbit& o) { return o.value.identity.names; },
                              "The star's other names, as the catalogue lists them.")
-      .def_property_readonly("grade", [](const PyOrbit& o) { return o.value.grade; })
-      .def_property_readonly("reference", [](const PyOrbit& o) { return o.value.reference; })
+      .def_property_readonly("grade", [](const PyOrbit& o) { return orNone(o.value.grade); })
+      .def_property_readonly("reference", [](const PyOrbit& o) { return orNone(o.value.reference); })
       .def_property_readonly("ra_deg", [](const PyOrbit& o) { return o.value.place ? py::object(py::float_(o.value.place->ra)) : py::none(); })
       .def_property_readonly("dec_deg", [](const PyOrbit& o) { return o.value.place ? py::object(py::float_(o.value.place->dec)) : py::none(); })
       .def_property_readonly("equinox", [](const PyOrbit& o) { return optionalNumber(o.value.equinox); },
