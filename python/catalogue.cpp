@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 #include "catalogue/designation.h"
 #include "catalogue/opening.h"
@@ -25,12 +24,7 @@ namespace {
 
 constexpr const char* kCatalogueVariable = "VBORBIT_CATALOGUE";
 
-// The catalogue and the lock of its reads: a search reads the table from
-// its first record, one search at a time.
-struct PyCatalogue {
-  catalogue::Catalogue table;
-  std::mutex reading;
-};
+}  // namespace
 
 std::unique_ptr<PyCatalogue> openCatalogue(const std::optional<std::string>& path) {
   const char* named = std::getenv(kCatalogueVariable);
@@ -40,6 +34,8 @@ std::unique_ptr<PyCatalogue> openCatalogue(const std::optional<std::string>& pat
   if (!opened.catalogue) throw Failure(opened.error);
   return std::unique_ptr<PyCatalogue>(new PyCatalogue{std::move(*opened.catalogue), {}});
 }
+
+namespace {
 
 std::string cutShort(const catalogue::CutShort& cut) {
   return text::shown(cut.path) + " is cut short: it ends before the header or the records it declares";
@@ -78,8 +74,9 @@ PyOrbit recordOf(PyCatalogue& c, std::uint32_t n) {
   return orbitOf(*read.found);
 }
 
-// The one orbit a star names, chosen as vborbit chooses it.
-PyOrbit chosen(PyCatalogue& c, const std::string& star) {
+}  // namespace
+
+catalogue::Orbit chosenRecord(PyCatalogue& c, const std::string& star) {
   const catalogue::Query query = catalogue::classify(star);
   const catalogue::Resolution r = catalogue::resolveStar(found(c, star), catalogue::namesComponents(query));
   switch (r.outcome) {
@@ -90,8 +87,12 @@ PyOrbit chosen(PyCatalogue& c, const std::string& star) {
                     " pairs; name one more closely, or choose an orbit with record(N) (find lists them)");
     default: break;
   }
-  return orbitOf(r.matches[r.chosen]);
+  return r.matches[r.chosen];
 }
+
+namespace {
+
+PyOrbit chosen(PyCatalogue& c, const std::string& star) { return orbitOf(chosenRecord(c, star)); }
 
 py::object optionalNumber(const std::optional<double>& x) { return x ? py::object(py::float_(*x)) : py::none(); }
 

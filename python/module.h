@@ -5,11 +5,14 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
 #include "catalogue/orbit_value.h"
 #include "sky/star_position.h"
 
@@ -33,6 +36,19 @@ struct PyOrbit {
 };
 
 PyOrbit orbitOf(const catalogue::Orbit& record);
+
+// The catalogue and the lock of its reads: a search reads the table from
+// its first record, one search at a time.
+struct PyCatalogue {
+  catalogue::Catalogue table;
+  std::mutex reading;
+};
+
+// The catalogue at path, else where vborbit looks for one.
+std::unique_ptr<PyCatalogue> openCatalogue(const std::optional<std::string>& path);
+
+// The one orbit a star names, chosen as vborbit chooses it.
+catalogue::Orbit chosenRecord(PyCatalogue& c, const std::string& star);
 
 // The elements, and their errors (None where none), keyed as every JSON
 // document keys them (period_y ... periastron_longitude_deg).
