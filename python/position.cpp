@@ -1,7 +1,12 @@
 // vborbit.position and vborbit.position_errors: ρ and θ, and their errors,
 // at numpy arrays of epochs.
+#include <pybind11/stl.h>
+
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "core/position_errors.h"
 #include "python/module.h"
@@ -32,36 +37,74 @@ std::optional<double> precessionFails(const sky::StarEphemeris& star, const std:
   return std::nullopt;
 }
 
-py::tuple position(const PyOrbit& orbit, const py::object& given, const py::object& equinox) {
+// The epochs a thread takes at the least: fewer are not worth a thread.
+constexpr std::size_t kLeastPerThread = 1 << 15;
+
+// The threads a call shares its epochs among: those asked for, else those
+// this process may run on (its affinity, as taskset sets it).
+unsigned threadsOf(const std::optional<unsigned>& asked) {
+  if (asked) {
+    if (*asked == 0) throw Failure("threads must be 1 or more");
+    return *asked;
+  }
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cpus = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::max(cpus, 1));
+}
+
+// compute(first, end) over the epochs [0, count) in contiguous parts, one a
+// thread; the smallest index any part reports as failed (compute returns
+// it, or count), or count. The values are the same for any number of
+// threads: each epoch is computed alone.
+template <class Compute>
+std::size_t inParts(std::size_t count, unsigned threads, Compute compute) {
+  const std::size_t parts = std::clamp<std::size_t>(count / kLeastPerThread, 1, threads);
+  if (parts == 1) return compute(0, count);
+  std::vector<std::size_t> failed(parts, count);
+  std::vector<std::thread> running;
+  running.reserve(parts - 1);
+  const auto part = [&](std::size_t k) { failed[k] = compute(count * k / parts, count * (k + 1) / parts); };
+  for (std::size_t k = 1; k < parts; ++k) running.emplace_back(part, k);
+  part(0);
+  for (std::thread& t : running) t.join();
+  return *std::min_element(failed.begin(), failed.end());
+}
+
+py::tuple position(const PyOrbit& orbit, const py::object& given, const py::object& equinox,
+                   const std::optional<unsigned>& asked) {
   std::vector<py::ssize_t> shape;
   std::vector<double> epochs = epochsOf(given, shape);
   const sky::StarEphemeris star = readyStar(orbit, equinox);
+  const unsigned threads = threadsOf(asked);
   std::vector<double> rho(epochs.size()), theta(epochs.size());
-  std::optional<double> notFinite, precession;
+  std::optional<double> precession;
+  std::size_t notFinite = epochs.size();
   {
     py::gil_scoped_release released;
     precession = precessionFails(star, epochs);
-    if (!precession) {
-      core::EphemerisPoint points[kBatch];
-      for (std::size_t k = 0; k < epochs.size() && !notFinite; k += kBatch) {
-        const std::size_t n = std::min(kBatch, epochs.size() - k);
-        sky::positionsAt(star, std::span<const double>(epochs.data() + k, n), std::span(points, n));
-        for (std::size_t j = 0; j < n; ++j) {
-          if (!sky::isFinitePlace(points[j])) {
-            notFinite = points[j].t;
-            break;
+    if (!precession)
+      notFinite = inParts(epochs.size(), threads, [&](std::size_t first, std::size_t end) {
+        core::EphemerisPoint points[kBatch];
+        for (std::size_t k = first; k < end; k += kBatch) {
+          const std::size_t n = std::min(kBatch, end - k);
+          sky::positionsAt(star, std::span<const double>(epochs.data() + k, n), std::span(points, n));
+          for (std::size_t j = 0; j < n; ++j) {
+            if (!sky::isFinitePlace(points[j])) return k + j;
+            rho[k + j] = points[j].rho, theta[k + j] = points[j].theta;
           }
-          rho[k + j] = points[j].rho, theta[k + j] = points[j].theta;
         }
-      }
-    }
+        return epochs.size();
+      });
   }
   if (precession) throw Failure(sky::precessionFailureText(star, *precession) + "; give equinox=\"orbit\"");
-  if (notFinite) throw Failure(sky::notFiniteText(*notFinite));
+  if (notFinite < epochs.size()) throw Failure(sky::notFiniteText(epochs[notFinite]));
   return py::make_tuple(arrayOf(std::move(rho), shape), arrayOf(std::move(theta), shape));
 }
 
-py::tuple positionErrors(const PyOrbit& orbit, const py::object& given) {
+py::tuple positionErrors(const PyOrbit& orbit, const py::object& given, const std::optional<unsigned>& asked) {
   std::vector<py::ssize_t> shape;
   std::vector<double> epochs = epochsOf(given, shape);
   const catalogue::OrbitValue& o = orbit.value;
@@ -69,21 +112,22 @@ py::tuple positionErrors(const PyOrbit& orbit, const py::object& given) {
   if (!o.covariance && !core::hasUncertainties(o.uncertainties))
     throw Failure((o.record ? "record " + std::to_string(*o.record) + " (" + o.identity.name + ")" : std::string("the orbit")) +
                   " gives no errors of its elements");
+  const unsigned threads = threadsOf(asked);
   std::vector<double> rho(epochs.size()), theta(epochs.size());
-  std::optional<double> notFinite;
+  std::size_t notFinite = epochs.size();
   {
     py::gil_scoped_release released;
-    for (std::size_t k = 0; k < epochs.size(); ++k) {
-      const core::PositionErrors e = o.covariance ? core::correlatedPositionErrors(o.elements, *o.covariance, epochs[k])
-                                                  : core::positionErrors(o.elements, o.uncertainties, epochs[k]);
-      if (!std::isfinite(e.rho) || !std::isfinite(e.theta)) {
-        notFinite = epochs[k];
-        break;
+    notFinite = inParts(epochs.size(), threads, [&](std::size_t first, std::size_t end) {
+      for (std::size_t k = first; k < end; ++k) {
+        const core::PositionErrors e = o.covariance ? core::correlatedPositionErrors(o.elements, *o.covariance, epochs[k])
+                                                    : core::positionErrors(o.elements, o.uncertainties, epochs[k]);
+        if (!std::isfinite(e.rho) || !std::isfinite(e.theta)) return k;
+        rho[k] = e.rho, theta[k] = e.theta;
       }
-      rho[k] = e.rho, theta[k] = e.theta;
-    }
+      return epochs.size();
+    });
   }
-  if (notFinite) throw Failure(sky::notFiniteText(*notFinite));
+  if (notFinite < epochs.size()) throw Failure(sky::notFiniteText(epochs[notFinite]));
   return py::make_tuple(arrayOf(std::move(rho), shape), arrayOf(std::move(theta), shape));
 }
 
@@ -123,13 +167,16 @@ py::array_t<double> arrayOf(std::vector<double>&& values, const std::vector<py::
 
 void bindPosition(py::module_& m) {
   m.def("position", &position, py::arg("orbit"), py::arg("epochs"), py::arg("equinox") = py::none(),
+        py::kw_only(), py::arg("threads") = py::none(),
         "(rho, theta): the separation (arcseconds) and position angle (degrees) at each epoch, arrays\n"
         "of the epochs' shape. epochs: Besselian years (a number, a list, a numpy array) or an astropy\n"
         "Time. equinox: \"date\" (theta precessed to the equinox of each epoch, as vborbit gives it by\n"
         "default), \"orbit\" (for the equinox of the elements, as vbephem gives it), or None: of date\n"
         "where the orbit knows its place in the sky, else the orbit's. The values are vborbit ephem's,\n"
-        "to the last bit.");
-  m.def("position_errors", &positionErrors, py::arg("orbit"), py::arg("epochs"),
+        "to the last bit. threads: how many the epochs are shared among (by default the cores this\n"
+        "process may run on; one for fewer than 32768 epochs); the values are the same for any number.");
+  m.def("position_errors", &positionErrors, py::arg("orbit"), py::arg("epochs"), py::kw_only(),
+        py::arg("threads") = py::none(),
         "(sigma_rho, sigma_theta): the errors of rho (arcseconds) and theta (degrees) at each epoch,\n"
         "from the covariance of a fitted orbit, else from the published errors of the elements taken\n"
         "as independent (vborbit ephem --errors).");
