@@ -251,12 +251,15 @@ void bindCatalogue(py::module_& m) {
 }
 
 sky::StarEphemeris readyStar(const PyOrbit& orbit, const py::object& equinox) {
-  sky::Equinox which = orbit.value.place ? sky::Equinox::kDate : sky::Equinox::kOrbit;
+  sky::Equinox which = orbit.value.place && !orbit.fitted ? sky::Equinox::kDate : sky::Equinox::kOrbit;
   if (!equinox.is_none()) {
     const std::string name = py::cast<std::string>(equinox);
     if (name == "orbit") {
       which = sky::Equinox::kOrbit;
     } else if (name == "date") {
+      if (orbit.fitted)
+        throw Failure("equinox \"date\": a fitted orbit's position angles are for the equinox of its measures, "
+                      "which it does not know; give equinox=\"orbit\"");
       if (!orbit.value.place)
         throw Failure("equinox \"date\" needs the star's place in the sky, which this orbit does not give "
                       "(give ra and dec, or equinox=\"orbit\")");

@@ -100,6 +100,7 @@ PyFit fitOf(const std::shared_ptr<PyMeasures>& m, const py::object& period, cons
   std::optional<catalogue::SkyPlace> place;
   if (start && start->value.record) identity = start->value.identity, place = start->value.place;
   result.orbit.value = fitting::orbitValueOf(result.fitted, identity, place);
+  result.orbit.fitted = true;
   // θ of the measures is for their own equinox: the orbit's.
   const sky::StarEphemeris star{core::prepareOrbit(result.fitted.elements), sky::Equinox::kOrbit};
   result.residuals = residualsDict(star, *m, clip, "");

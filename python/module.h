@@ -33,6 +33,9 @@ struct PyOrbit {
   std::optional<double> primaryMagnitude, secondaryMagnitude;
   std::string primaryMagnitudeFlags, secondaryMagnitudeFlags;
   std::optional<int> lastObservation;
+  // Fitted to measures: its position angles are for their equinox, which
+  // it does not know, though it may know its star's place.
+  bool fitted = false;
 };
 
 PyOrbit orbitOf(const catalogue::Orbit& record);
@@ -56,7 +59,8 @@ py::dict elementsDict(const core::OrbitalElements& elements);
 py::dict errorsDict(const core::ElementUncertainties& errors);
 
 // The star ready to compute for the equinox named ("date", "orbit", or
-// None: of date where the orbit knows its place, else the orbit's).
+// None: of date where the orbit knows its place and is not fitted, else
+// the orbit's).
 sky::StarEphemeris readyStar(const PyOrbit& orbit, const py::object& equinox);
 
 // The epochs of an array of Besselian years (any shape, or a number) or of

@@ -97,6 +97,10 @@ def test_the_fit_is_vborbit_fits(built, run, sirius_measures, start):
     assert fitted.warnings == expected["warnings"]
     assert fitted.orbit.elements == expected["elements"]
     assert fitted.residuals["residuals"]["o_c_theta_deg"].tolist() == [r["o_c_theta_deg"] for r in expected["residuals"]]
+    # Its position angles are for the measures' equinox, the star's place known or not.
+    assert vborbit.position(fitted.orbit, 2030.0)[1] == vborbit.position(fitted.orbit, 2030.0, equinox="orbit")[1]
+    with pytest.raises(vborbit.Error, match="a fitted orbit's position angles are for the equinox of its measures"):
+        vborbit.position(fitted.orbit, 2030.0, equinox="date")
 
 
 def test_a_fit_that_fixes_no_orbit_says_what_vborbit_says(run, tmp_path):
