@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "measures/residuals.h"
 #include "python/measures.h"
+#include "text/number_text.h"
 #include "text/plain_text.h"
 
 namespace vbpython {
@@ -41,6 +44,61 @@ std::shared_ptr<PyMeasures> readMeasuresFile(const std::string& path, const std:
   }
   if (!m->file.error.empty()) throw Failure(text::shown(path) + ": " + m->file.error);
   if (m->file.measures.empty()) throw Failure("no measure could be read from " + text::shown(path));
+  return m;
+}
+
+// Measures given as arrays, a column each: written as the CSV the reader
+// takes, so that every rule of its columns holds for them, and read; their
+// rows are numbered from 1, as the arrays' elements counted from 1.
+std::shared_ptr<PyMeasures> measuresOfArrays(const py::object& epoch, const py::object& theta, const py::object& rho,
+                                             const py::object& sigmaTheta, const py::object& sigmaRho,
+                                             const py::object& weight, const py::object& use) {
+  struct Column {
+    const char* name;
+    const py::object& given;
+    std::vector<double> values;
+  };
+  Column columns[] = {{"epoch", epoch, {}},         {"theta", theta, {}},         {"rho", rho, {}},
+                      {"sigma_theta", sigmaTheta, {}}, {"sigma_rho", sigmaRho, {}}, {"weight", weight, {}},
+                      {"use", use, {}}};
+  std::string header;
+  std::size_t rows = 0;
+  bool first = true;
+  for (Column& c : columns) {
+    if (c.given.is_none()) continue;
+    const auto array = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(c.given);
+    if (!array || array.ndim() != 1) throw Failure(std::string(c.name) + " is no one-dimensional array of numbers");
+    c.values.assign(array.data(), array.data() + array.size());
+    if (!first && c.values.size() != rows)
+      throw Failure(std::string(c.name) + " has " + std::to_string(c.values.size()) + " values, epoch " +
+                    std::to_string(rows));
+    rows = c.values.size(), first = false;
+    header += (header.empty() ? "" : ",") + std::string(c.name);
+  }
+  std::string csv = header + '\n';
+  for (std::size_t k = 0; k < rows; ++k) {
+    bool firstField = true;
+    for (const Column& c : columns) {
+      if (c.given.is_none()) continue;
+      if (!firstField) csv += ',';
+      firstField = false;
+      // NaN is "not given" where a column may be blank (after rho), and no
+      // number in epoch, theta and rho.
+      if (!std::isnan(c.values[k]) || &c < columns + 3) csv += text::shortestText(c.values[k]);
+    }
+    csv += '\n';
+  }
+  auto m = std::make_shared<PyMeasures>();
+  m->path = "the measures";
+  std::istringstream in(csv);
+  {
+    py::gil_scoped_release released;
+    m->file = measures::readMeasures(in, measures::ReadOptions{measures::MeasuresFormat::kCsv, nullptr, true});
+  }
+  for (measures::Measure& x : m->file.measures) --x.line;
+  for (measures::BadRow& b : m->file.badRows) --b.line;
+  if (!m->file.error.empty()) throw Failure(m->path + ": " + m->file.error);
+  if (m->file.measures.empty()) throw Failure("no measure could be read from " + m->path);
   return m;
 }
 
@@ -132,6 +190,13 @@ void bindMeasures(py::module_& m) {
       "The measures of a file, as read_measures gives them: numpy arrays a column each (epoch in\n"
       "Besselian years, theta degrees, rho arcseconds, their errors and weights NaN where not\n"
       "given), and what the reader said.")
+      .def(py::init(&measuresOfArrays), py::kw_only(), py::arg("epoch"), py::arg("theta"), py::arg("rho"),
+           py::arg("sigma_theta") = py::none(), py::arg("sigma_rho") = py::none(), py::arg("weight") = py::none(),
+           py::arg("use") = py::none(),
+           "Measures of one's own arrays (numpy, lists, pandas columns): epochs in Besselian years, theta\n"
+           "degrees, rho arcseconds, perhaps their errors, weights (NaN where not given) and use (0 leaves\n"
+           "a row out), held to the rules of a CSV file of measures. A row that holds no measure is left\n"
+           "out and said in bad_rows; rows are numbered from 1 (line).")
       .def_property_readonly("path", [](const PyMeasures& x) { return x.path; })
       .def_property_readonly("format", [](const PyMeasures& x) { return std::string(measures::formatName(x.file.format)); },
                              "The format read: csv, wds, int4, orbit or orbitize.")

@@ -59,6 +59,26 @@ def test_what_gives_no_measures_is_refused(tmp_path, content, format, message):
         vborbit.read_measures(str(path), format=format)
 
 
+def test_measures_of_arrays_are_those_of_the_file(sirius_measures):
+    read = vborbit.read_measures(sirius_measures)
+    given = vborbit.Measures(epoch=read.epoch, theta=list(read.theta), rho=read.rho)
+    assert given.epoch.tolist() == read.epoch.tolist() and given.line.tolist() == list(range(1, len(read) + 1))
+    assert vborbit.fit(given).elements == vborbit.fit(read).elements
+
+
+def test_measures_of_arrays_keep_the_files_rules():
+    m = vborbit.Measures(epoch=[2000, 2001, 2002, 2003], theta=[10, -5, 20, 30], rho=[1, 1, np.nan, 1.2],
+                         sigma_rho=[0.01, np.nan, 0.01, np.nan], use=[1, 1, 1, 0])
+    assert m.line.tolist() == [1, 4] and m.used.tolist() == [True, False]
+    assert m.sigma_rho[0] == 0.01 and np.isnan(m.sigma_rho[1])
+    assert [(b["line"], b["reason"]) for b in m.bad_rows] == [
+        (2, 'theta "-5" is no position angle (0 to 360 degrees)'), (3, 'rho "nan" is no separation (a number, 0 or more)')]
+    with pytest.raises(vborbit.Error, match="rho has 2 values, epoch 3"):
+        vborbit.Measures(epoch=[2000, 2001, 2002], theta=[1, 2, 3], rho=[1, 1])
+    with pytest.raises(vborbit.Error, match="theta is no one-dimensional array of numbers"):
+        vborbit.Measures(epoch=[2000], theta=[[1]], rho=[1])
+
+
 def test_residuals_are_vborbit_resids(built, run, sirius_measures):
     status, out, err = run("resid", "Sirius", sirius_measures, "--format", "csv", "--catalogue", built["catalogue"])
     assert status == 0, err
