@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
-#include "catalogue/location.h"
+#include "catalogue/opening.h"
 #include "catalogue/orbit_choice.h"
 #include "catalogue/star.h"
 #include "catalogue/star_list.h"
@@ -34,20 +33,6 @@ namespace {
 // The environment variable that names a catalogue.
 constexpr const char* kCatalogueVariable = "VBORBIT_CATALOGUE";
 
-// "no catalogue: tried A (where from), B (where from)".
-std::string notFoundLine(const catalogue::Location& location) {
-  std::string line = "no catalogue: tried ";
-  for (std::size_t i = 0; i < location.tried.size(); ++i) {
-    const catalogue::Place& p = location.tried[i];
-    const char* from = p.from == catalogue::Place::kAsked             ? "--catalogue"
-                       : p.from == catalogue::Place::kNamedElsewhere  ? kCatalogueVariable
-                       : p.from == catalogue::Place::kCurrentDirectory ? "current directory"
-                                                                       : "installed sample";
-    line += (i > 0 ? ", " : "") + p.path + " (" + from + ")";
-  }
-  return line;
-}
-
 std::string whatWasAsked(const Common& c) {
   return c.record ? "record " + std::to_string(*c.record) : "\"" + text::shown(c.star) + "\"";
 }
@@ -62,18 +47,6 @@ std::vector<std::string> installedSamples() {
   if (!error) places.push_back((program.parent_path() / VBORBIT_SAMPLE_FROM_PROGRAM).string());
   places.push_back(VBORBIT_INSTALLED_CATALOGUE);
   return places;
-}
-
-// Why the table at path cannot be the catalogue.
-std::string openProblem(const std::string& path, const dbase::OpenFailure& failure) {
-  switch (failure.kind) {
-    case dbase::OpenFailure::kCannotOpen: return path + " cannot be read: " + std::strerror(failure.systemError);
-    case dbase::OpenFailure::kShortRead: return path + " is no dBase III table: it ends before the header it declares";
-    case dbase::OpenFailure::kMisshapen: return path + " cannot be read: " + failure.why;
-    case dbase::OpenFailure::kNotAFile:
-    case dbase::OpenFailure::kNotATable: break;
-  }
-  return path + " is no dBase III table this program can read";
 }
 
 }  // namespace
@@ -102,24 +75,11 @@ sky::Equinox equinoxOf(const std::string& name) { return name == "orbit" ? sky::
 
 std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
   const char* named = std::getenv(kCatalogueVariable);
-  const catalogue::Location where =
-      catalogue::locateCatalogue(c.catalogue, named != nullptr ? std::optional<std::string>(named) : std::nullopt,
-                                 installedSamples());
-  if (where.path.empty()) {
-    fail(notFoundLine(where));
-    return std::nullopt;
-  }
-  // Read strictly: a header that does not describe its file would make
-  // records counted but missing, or read from the wrong places, look like a
-  // star that is not there. Scans go through the table 256 KiB at a time,
-  // a block that stays in the processor's cache while it is looked at.
-  constexpr dbase::Reading kStrictInBlocks{.strict = true, .blockSize = std::size_t{1} << 18};
-  dbase::Opening opening = dbase::Table::open(where.path, kStrictInBlocks);
-  if (!opening.table) {
-    fail(openProblem(where.path, opening.failure));
-    return std::nullopt;
-  }
-  return catalogue::Catalogue(std::move(*opening.table));
+  catalogue::Opened opened =
+      catalogue::openCatalogue(c.catalogue, named != nullptr ? std::optional<std::string>(named) : std::nullopt,
+                               installedSamples(), {"--catalogue", kCatalogueVariable});
+  if (!opened.catalogue) fail(opened.error);
+  return std::move(opened.catalogue);
 }
 
 std::string cutShortText(const catalogue::CutShort& cut) {
@@ -158,18 +118,10 @@ void sayRowSkipped(const std::string& path, const measures::BadRow& bad) {
 
 std::string noMeasureIn(const std::string& path) { return "no measure could be read from " + text::shown(path); }
 
-std::string notFiniteAt(double t) {
-  return "the position at epoch " + text::shortestText(t) + " is no finite number: the orbit cannot be computed there";
-}
+std::string notFiniteAt(double t) { return sky::notFiniteText(t); }
 
 std::string precessionFailsAt(const sky::StarEphemeris& star, double t) {
-  const double equinox = sky::equinoxEpoch(star.orbitEquinox);
-  const bool atEquinox = sky::poleDistance(star.ra, star.dec, equinox) <= sky::kPoleDistanceLimit;
-  const double when = atEquinox ? equinox : t;
-  return "the position angle cannot be precessed so near the pole, where it has no north: at " +
-         std::string(atEquinox ? "the orbit's equinox " : "epoch ") + text::shortestText(atEquinox ? star.orbitEquinox : t) +
-         " the star lies " + text::shortestText(sky::poleDistance(star.ra, star.dec, when) * 3600) +
-         "\" from the celestial pole (within 1\" is refused); give --equinox orbit";
+  return sky::precessionFailureText(star, t) + "; give --equinox orbit";
 }
 
 std::string residualProblem(const std::string& measuresFile, const measures::ResidualProblem& problem,
