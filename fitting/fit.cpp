@@ -56,9 +56,18 @@ FitOutcome fitOrbit(const std::vector<measures::Measure>& measures, const std::o
 MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const FitOptions& options) {
   const VisualModel model;
   MeasuresFit fit;
-  const Problem given = problemOf(measures);
+  const auto problem = [&](const std::vector<measures::Measure>& taken) {
+    Problem p = problemOf(taken);
+    p.fixed = options.fixed;
+    return p;
+  };
+  const Problem given = problem(measures);
   if (const auto failure = whyNoFit(given.points)) {
     fit.outcome.failure = failure;
+    return fit;
+  }
+  if (fixedCount(options.fixed) > 0 && !options.start) {
+    fit.outcome.failure = FitFailure{FitFailure::kFixedWithoutStart, given.points.size(), 0, std::nullopt};
     return fit;
   }
   Search search;
@@ -104,7 +113,7 @@ MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const Fi
   Problem p;
   LossRefined last;
   for (int pass = 0; pass < kHandlingPasses; ++pass) {
-    p = problemOf(handledMeasures(measures, flags, options.robust));
+    p = problem(handledMeasures(measures, flags, options.robust));
     fit.handled = handled;
     if (const auto failure = whyNoFit(p.points)) {
       fit.outcome.failure = failure;

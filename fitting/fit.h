@@ -25,6 +25,9 @@ namespace fitting {
 struct FitOptions {
   std::optional<PeriodRange> periods;         // the grid's periods
   std::optional<core::OrbitalElements> start;  // the refinement alone, from these elements
+  // The elements held at the start's values, the others fitted (a start is
+  // needed: without one the fit is refused, kFixedWithoutStart).
+  FixedElements fixed{};
   LossKind loss = LossKind::kLeastSquares;
   RobustPolicy robust;
   // The threads the grid and the refinements share their work out among,

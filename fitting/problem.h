@@ -47,6 +47,9 @@ struct Point {
 // holds at the value it starts from.
 using FixedElements = std::array<bool, core::kElementCount>;
 
+// The elements FixedElements holds fixed, counted.
+std::size_t fixedCount(const FixedElements& fixed);
+
 struct Problem {
   std::vector<Point> points;
   bool scaled = false;  // weights alone (not every measure gives both errors): the covariance is scaled by χ²/ν

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -445,6 +446,68 @@ TEST(VborbitFit, RecoversAPublishedOrbitOfTheOrbitsFileWithinItsErrors) {
   const RunResult check =
       testsupport::runProgram(kPython, withElements({"-c", kWithinSigmas, "fit.json", "3"}, el), dir.path());
   EXPECT_EQ(check.out, kAllOk) << check.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A short arc corrects a published orbit: 10 measures over 15 % of the
+// sample's orbit of 70 Oph, its node 2° on and a 3 % larger, fitted with
+// P, T0, e and a of the catalogue held; the output says which were held,
+// gives them without errors and counts ν of the others alone.
+TEST(VborbitFit, HoldsTheElementsFixNamesAtTheStartsValues) {
+  TempDir dir;
+  const std::string sample = VBEPHEM_BUILD_DIR "/dblstars.dbf";
+  const std::array<double, 7> published = catalogueElements(sample, "70 Oph", dir);
+  std::array<double, 7> truth = published;
+  truth[5] += 2;
+  dir.write("arc.csv", measuresOf(truth, 10, 0.15, 0.5, 0.02, "made from 70 Oph's orbit, its node 2 degrees on"));
+  const RunResult json =
+      runFit({"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,T0,e,a", "--format", "json"}, dir);
+  ASSERT_EQ(json.status, 0) << json.err;
+  dir.write("fit.json", json.out);
+  const RunResult run = testsupport::runProgram(
+      kPython,
+      withElements({"-c",
+                    "import json, sys\n"
+                    "j = json.load(open('fit.json'))\n"
+                    "start = [float(x) for x in sys.argv[1:8]]\n"
+                    "held = ['period_y', 'periastron_epoch', 'eccentricity', 'semiaxis_arcsec']\n"
+                    "print(j['fixed'] == held, j['freedom'] == 2 * 10 - 3)\n"
+                    "print(all(j['elements'][k] == start[n] and j['element_errors'][k] == 0 "
+                    "for n, k in enumerate(held)))\n"
+                    "print(all(j['element_errors'][k] > 0 for k in j['order'] if k not in held))\n"
+                    "d = (j['elements']['node_deg'] - start[5] - 2) % 180\n"
+                    "print(min(d, 180 - d) <= 3 * j['element_errors']['node_deg'])\n"},
+                   published),
+      dir.path());
+  EXPECT_EQ(run.out, "True True\nTrue\nTrue\nTrue\n") << run.err << json.out.substr(0, 2000);
+  const RunResult text = runFit({"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,T0,e,a"}, dir);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\nheld at the start's values: P, T0, e, a\n"), std::string::npos) << text.out;
+  char period[32];
+  *std::to_chars(period, period + sizeof period - 1, published[0]).ptr = '\0';
+  EXPECT_NE(text.out.find("\nP  = " + std::string(period) + " y (held)\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\u03bd = 2N \u2212 3 = 17 "), std::string::npos) << text.out;
+
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"arc.csv", "--fix", "P"}, "vborbit: --fix holds elements at the start's values: give STAR or --elements"},
+      {{"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,Q"},
+       "vborbit: --fix \"P,Q\": \"Q\" is none of the elements P, T0, e, a, i, node, omega\n"},
+      {{"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "e,node,e"}, "vborbit: --fix \"e,node,e\" names e twice\n"},
+      {{"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,T0,e,a,i,\u03a9,omega"},
+       "holds all seven elements: nothing is left to fit"},
+  };
+  for (const auto& c : refused) {
+    const RunResult r = runFit(c.args, dir);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
 }
 
 }  // namespace

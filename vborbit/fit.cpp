@@ -15,6 +15,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/elements.h"
 #include "fitting/fit.h"
 #include "fitting/grid_search.h"
 #include "fitting/loss.h"
@@ -23,6 +24,7 @@
 #include "text/file_write.h"
 #include "text/number_text.h"
 #include "text/output_files.h"
+#include "text/plain_text.h"
 #include "vborbit/common.h"
 #include "vborbit/fit_writer.h"
 #include "vborbit/measures_file.h"
@@ -114,6 +116,8 @@ std::string refusal(const std::string& path, const fitting::FitFailure& f, const
              (f.searched ? " with a period from " + periodsText(*f.searched) + " (another --period, a start"
                          : " from this start (another start, the search without one") +
              " or a longer arc may)";
+    case fitting::FitFailure::kFixedWithoutStart:
+      return "--fix holds elements at the start's values: give STAR or --elements to start from";
     case fitting::FitFailure::kUndetermined: break;
   }
   return path + ": the measures do not fix all seven elements: the fit has no finite covariance";
@@ -158,6 +162,39 @@ std::vector<std::string> warningsOf(const fitting::FittedOrbit& o) {
                 "\u00b0 (or twice its error) of an edge-on orbit: the companion moves to and fro along a line, \u03b8 takes "
                 "two values only, and e, \u03c9 and T0 rest on \u03c1 alone");
   return w;
+}
+
+// --fix P,T0,e: the elements named (as --elements names them, or by
+// their symbols), each at most once and not all seven; nothing after
+// saying why it is none.
+std::optional<fitting::FixedElements> fixedElements(const std::string& given) {
+  fitting::FixedElements fixed{};
+  std::string_view rest = given;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    const auto* d = std::find_if(core::kElements.begin(), core::kElements.end(),
+                                 [&](const core::ElementDefinition& e) { return e.name == name || e.symbol == name; });
+    if (d == core::kElements.end()) {
+      fail("--fix \"" + text::shown(given) + "\": \"" + text::shown(std::string(name)) +
+           "\" is none of the elements P, T0, e, a, i, node, omega");
+      return std::nullopt;
+    }
+    bool& held = fixed[static_cast<std::size_t>(d - core::kElements.begin())];
+    if (held) {
+      fail("--fix \"" + text::shown(given) + "\" names " + std::string(d->name) + " twice");
+      return std::nullopt;
+    }
+    held = true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (fitting::fixedCount(fixed) == core::kElementCount) {
+    fail("--fix \"" + text::shown(given) +
+         "\" holds all seven elements: nothing is left to fit (resid gives the O-C of an orbit)");
+    return std::nullopt;
+  }
+  return fixed;
 }
 
 fitting::LossKind lossKindOf(const std::string& name) {
@@ -297,6 +334,8 @@ int runFit(const Common& c, const Fit& f) {
 #endif
   std::optional<fitting::PeriodRange> periods;
   if (f.period && !(periods = periodRange(*f.period))) return kExitError;
+  std::optional<fitting::FixedElements> fixed = fitting::FixedElements{};
+  if (f.fix && !(fixed = fixedElements(*f.fix))) return kExitError;
   const auto reading = MeasuresReading::of(f.reading);
   if (!reading) return kExitError;
   const auto read = readMeasuresFile(f.measures, *reading, kMostFittedMeasures, "a fit takes", "fit");
@@ -309,6 +348,7 @@ int runFit(const Common& c, const Fit& f) {
   fitting::FitOptions options;
   options.periods = periods;
   options.start = start.elements;
+  options.fixed = *fixed;
   options.loss = lossKindOf(f.loss);
   options.robust.flips = f.flips == "leave-out" ? fitting::FlipHandling::kLeaveOut : fitting::FlipHandling::kCorrect;
   options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;

@@ -209,9 +209,13 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
                   "the seven elements P (y), T0 (year), e, a (arcsec), i, node, omega (deg), parted by commas, as "
                   "the start of the refinement, in place of the grid")
       ->type_name("P,T0,e,a,i,NODE,OMEGA");
+  fit->add_option("--fix", f.fix,
+                  "hold these elements at the start's values (of STAR or --elements) and fit the others, e.g. "
+                  "P,T0,e,a to correct a published orbit from a short arc; names P, T0, e, a, i, node, omega")
+      ->type_name("ELEMENTS");
   fit->add_option("--period", f.period,
-                  "the shortest and longest periods to search, in years; default a third of the measures' span to "
-                  "four times it")
+                  "the shortest and longest periods to search, in years; default from the measures' sampling "
+                  "(their span over half their distinct epochs) to four times their span")
       ->type_name("MIN:MAX");
   fit->add_option("--loss", f.loss,
                   "the loss of each measure's residual: least-squares, or huber or cauchy, which weigh residuals "
