@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "core/angle_wrap.h"
 #include "core/extended_real.h"
 #include "core/solver.h"
+#include "fitting/period_search.h"
 #include "fitting/workers.h"
 
 namespace fitting {
@@ -217,6 +219,49 @@ bool neighbours(const Node& m, const Node& n) {
          std::min(phase, kPhases - phase) <= 1;
 }
 
+
+// The grid's periods: over the range from kCoarseBelowSpan of the span up,
+// each next one exp(min(kPhaseStep P/span, kLongestLogStep)) times the
+// last; below, the windows of the coarse search's minima, kPhaseStep over
+// the span apart in frequency, those that overlap joined. Each window and
+// the periods from kCoarseBelowSpan up are a segment of their own, in the
+// order of their periods; none where the range asks for more than
+// kMostGridPeriods periods.
+struct GridPeriods {
+  std::vector<double> periods;
+  std::vector<int> segments;  // of each period
+};
+
+std::optional<GridPeriods> gridPeriodsOf(const PeriodRange& range, Real span, const std::vector<double>& minima) {
+  GridPeriods g;
+  const Real above = std::max(Real{range.shortest}, span * kCoarseBelowSpan);
+  const Real fine = kPhaseStep / span, window = kCoarseWindow * kCoarseStep / span;
+  std::vector<std::pair<Real, Real>> windows;  // in frequency
+  for (const double P : minima) windows.emplace_back(1 / Real{P} - window, 1 / Real{P} + window);
+  std::sort(windows.begin(), windows.end(), std::greater<>());
+  std::vector<std::pair<Real, Real>> joined;
+  for (const auto& w : windows) {
+    if (!joined.empty() && w.second >= joined.back().first)
+      joined.back().first = std::min(joined.back().first, w.first);
+    else
+      joined.push_back(w);
+  }
+  int segment = 0;
+  for (const auto& [low, high] : joined) {
+    for (Real f = high; f >= low; f -= fine) {
+      const Real P = 1 / f;
+      if (P >= range.shortest && P < above) g.periods.push_back(static_cast<double>(P)), g.segments.push_back(segment);
+    }
+    ++segment;
+  }
+  for (Real P = above; P <= range.longest * (1 + 1e-12L); P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
+    if (g.periods.size() == kMostGridPeriods) return std::nullopt;
+    g.periods.push_back(static_cast<double>(P));
+    g.segments.push_back(segment);
+  }
+  return g;
+}
+
 }  // namespace
 
 Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRange>& periods, unsigned threads) {
@@ -224,7 +269,7 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
   Real first = points.front().t, last = first;
   for (const Point& q : points) first = std::min(first, Real{q.t}), last = std::max(last, Real{q.t});
   const Real span = last - first;
-  search.range = {static_cast<double>(span * kShortestSearchedSpan), static_cast<double>(span * kLongestSearchedSpan)};
+  search.range = defaultPeriods(points);
   if (periods) {
     search.range = *periods;
     const PeriodRange& r = search.range;
@@ -233,6 +278,18 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
       search.failure = FitFailure{FitFailure::kBadPeriodRange, points.size(), 0, std::nullopt};
       return search;
     }
+  }
+  // The coarse search's work bounded: the default range's shortest period
+  // raised to keep within it; a range given that asks for more refused,
+  // with the range that would do.
+  if (coarseWork(search.range, span, points.size()) > kMostCoarseWork) {
+    const PeriodRange within{std::max(search.range.shortest, shortestWithinWork(span, points.size())),
+                             search.range.longest};
+    if (periods || !(within.shortest < within.longest)) {
+      search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0, within};
+      return search;
+    }
+    search.range = within;
   }
   // Σ of each point's squared place, weighted along and across the radius.
   Real weightedSquares = 0;
@@ -244,15 +301,13 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
     weights.xx.push_back(w.xx), weights.yy.push_back(w.yy), weights.xy.push_back(w.xy);
     weights.u.push_back(w.u), weights.w.push_back(w.w);
   }
-  std::vector<double> gridPeriods;
-  for (Real P = search.range.shortest; P <= search.range.longest * (1 + 1e-12L);
-       P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
-    if (gridPeriods.size() == kMostGridPeriods) {
-      search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0, std::nullopt};
-      return search;
-    }
-    gridPeriods.push_back(static_cast<double>(P));
+  const std::optional<GridPeriods> grid =
+      gridPeriodsOf(search.range, span, coarseMinima(points, first, span, search.range, threads));
+  if (!grid) {
+    search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0, std::nullopt};
+    return search;
   }
+  const std::vector<double>& gridPeriods = grid->periods;
   const KeplerTables tables;
   // The periods are shared out among the workers, each keeping its nodes;
   // all are then put in one order, whatever the workers' number.
@@ -272,11 +327,15 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
     return std::tie(m.periodIndex, m.eccentricityIndex, m.phaseIndex) <
            std::tie(n.periodIndex, n.eccentricityIndex, n.phaseIndex);
   });
+  const auto apart = [&](const Node& m, const Node& n) {
+    return grid->segments[static_cast<std::size_t>(m.periodIndex)] !=
+               grid->segments[static_cast<std::size_t>(n.periodIndex)] ||
+           !neighbours(m, n);
+  };
   std::vector<Node> chosen;
   for (const Node& n : nodes) {
     if (chosen.size() == kStarts) break;
-    if (std::none_of(chosen.begin(), chosen.end(), [&](const Node& s) { return neighbours(s, n); }))
-      chosen.push_back(n);
+    if (std::all_of(chosen.begin(), chosen.end(), [&](const Node& s) { return apart(s, n); })) chosen.push_back(n);
   }
   // The constants of each chosen node again, from the solver's own E.
   for (const Node& n : chosen) {
@@ -286,8 +345,13 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
       search.starts.push_back(elementsOf(solved->second, P, T0, e));
   }
   if (search.starts.empty()) search.failure = FitFailure{FitFailure::kUndetermined, points.size(), 0, std::nullopt};
-  const int lastPeriodIndex = static_cast<int>(gridPeriods.size()) - 1;
-  search.atEdge = !chosen.empty() && (chosen.front().periodIndex == 0 || chosen.front().periodIndex == lastPeriodIndex);
+  // The best node at an end of the range: at the last period, or within a
+  // step of the coarse search of the shortest.
+  if (!chosen.empty()) {
+    const auto best = static_cast<std::size_t>(chosen.front().periodIndex);
+    const Real P = gridPeriods[best], shortest = search.range.shortest;
+    search.atEdge = best + 1 == gridPeriods.size() || 1 / Real{shortest} - 1 / P <= kCoarseStep / span;
+  }
   return search;
 }
 

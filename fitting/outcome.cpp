@@ -58,6 +58,8 @@ Vector usualRanges(Vector v, const std::vector<Point>& points, const FixedElemen
 FitOutcome outcomeOf(const Model& model, const Problem& p, const LossRefined& best, LossKind loss) {
   const std::vector<Point>& points = p.points;
   const Vector& refined = best.refined.parameters;
+  if (best.refined.leftPeriods)
+    return {std::nullopt, FitFailure{FitFailure::kPeriodLeft, points.size(), 0, p.periods}};
   if (!std::isfinite(best.refined.chiSquare) || !(refined[0] > 0) || !(refined[3] != 0)) return undetermined(p);
   if (std::fabs(refined[2]) >= kHighestEccentricity)
     return {std::nullopt,

@@ -86,6 +86,7 @@ struct FitFailure {
     kEccentricity,      // the fit drove e to kHighestEccentricity or beyond (eccentricity)
     kUndetermined,      // the elements are not fixed by the measures: no finite fit or covariance
     kFixedWithoutStart,  // elements held fixed without a start to hold them at
+    kPeriodLeft,        // every refinement took the period out of the range searched (searched)
   } why = kUndetermined;
   std::size_t count = 0;
   double eccentricity = 0;

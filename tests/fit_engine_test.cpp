@@ -7,10 +7,15 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "fitting/fit.h"
+#include "fitting/levenberg_marquardt.h"
+#include "fitting/loss.h"
+#include "fitting/outcome.h"
+#include "fitting/visual_model.h"
 #include "tests/support/made_measures.h"
 #include "tests/support/noise.h"
 
@@ -105,6 +110,140 @@ TEST(FitFixed, AShortArcCorrectsNodeAndSemiaxisWithHonestErrors) {
     EXPECT_GE(c, 0.60 * kSets) << "a " << covered[0] << ", node " << covered[1] << " of " << kSets;
     EXPECT_LE(c, 0.76 * kSets) << "a " << covered[0] << ", node " << covered[1] << " of " << kSets;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The fitted element minus the true one, T0 to the nearest revolution and
+// the angles to the nearest turn.
+long double offBy(const core::OrbitalElements& fit, const core::OrbitalElements& truth, std::size_t k) {
+  const core::ElementValues f = core::valuesOf(fit), t = core::valuesOf(truth);
+  long double d = static_cast<long double>(f[k]) - t[k];
+  if (k == 1) d -= truth.period * std::round(d / truth.period);
+  if (k >= 4) d = angleDifference(d);
+  return d;
+}
+
+TEST(FitPeriods, TheDefaultRangeFindsOrbitsSeenOverThreeTenthsToThirtyRevolutions) {
+  // Periods of 0.5 to 500 y seen over 0.3 to 30 revolutions, four measures
+  // a revolution at least and 40 at least, at random epochs: without
+  // --period, each set over more than 3 revolutions is fitted, and each
+  // fitted set's elements lie within 3σ of the truth; a set over fewer may
+  // be refused, for what it names.
+  const double periods[] = {0.5, 5, 50, 500};
+  const double revolutions[] = {0.3, 1, 3, 5, 10, 30};
+  Noise noise(4);
+  std::string off;
+  int k = 0;
+  for (const double P : periods)
+    for (const double n : revolutions) {
+      ++k;
+      const double e = 0.1 + 0.15 * (k % 5), i = 20 + 27 * (k % 6);
+      const core::OrbitalElements truth{P, 2000 + 0.3 * P, e, 1.0, i, 10 + 23.0 * (k % 7), 15 + 47.0 * (k % 7)};
+      const int count = std::max(40, static_cast<int>(4 * n));
+      const auto ms = madeSet(truth, count, n, 0.5, 0.01, noise);
+      fitting::FitOptions options;
+      options.threads = 4;
+      const fitting::MeasuresFit fit = fitting::fitMeasures(ms, options);
+      const std::string name = "P " + std::to_string(P) + " over " + std::to_string(n) + " revolutions";
+      if (!fit.outcome.orbit) {
+        EXPECT_LE(n, 3) << name << " refused: " << fit.outcome.failure->why;
+        continue;
+      }
+      const fitting::FittedOrbit& o = *fit.outcome.orbit;
+      for (std::size_t j = 0; j < 7; ++j)
+        if (std::fabs(offBy(o.elements, truth, j)) > 3 * o.errors[j])
+          off += "\n" + name + ": element " + std::to_string(j) + " off by " +
+                 std::to_string(static_cast<double>(offBy(o.elements, truth, j) / o.errors[j])) + " sigma";
+    }
+  EXPECT_EQ(off, "");
+}
+
+}  // namespace
+
+namespace {
+
+// 100 measures over two revolutions, 30 of them wild by 10° to 40° in θ and
+// up to 30 % in ρ (lines 2 to 101, the wild ones each third).
+struct WildSet {
+  std::vector<measures::Measure> measures;
+  std::vector<long> wild;
+};
+WildSet wildSet(const core::OrbitalElements& truth) {
+  Noise noise(77);
+  WildSet s{madeSet(truth, 100, 2, 0.5, 0.01, noise), {}};
+  for (std::size_t k = 0; k < s.measures.size(); k += 3) {
+    if (s.wild.size() == 30) break;
+    measures::Measure& m = s.measures[k];
+    m.theta = std::fmod(m.theta + (k % 2 ? 1 : -1) * (10 + 30 * static_cast<double>(noise.uniform())) + 360, 360);
+    m.rho *= 0.7 + 0.6 * static_cast<double>(noise.uniform());
+    s.wild.push_back(m.line);
+  }
+  return s;
+}
+
+TEST(FitRobust, ManyWildMeasuresAreWeighedLittleOrLeftOutWhereAsked) {
+  const core::OrbitalElements truth{12, 2001, 0.3, 1, 50, 40, 100};
+  const WildSet set = wildSet(truth);
+  fitting::FitOptions options;
+  options.threads = 4;
+  // By default: none handled, the orbit that of Cauchy's loss, near the
+  // truth where least squares is pulled off; the wild ones named.
+  const fitting::MeasuresFit robust = fitting::fitMeasures(set.measures, options);
+  ASSERT_TRUE(robust.outcome.orbit);
+  EXPECT_TRUE(robust.robustInstead);
+  EXPECT_EQ(robust.outcome.orbit->loss, fitting::LossKind::kCauchy);
+  EXPECT_TRUE(robust.handled.empty());
+  std::vector<long> named;
+  for (const fitting::Handled& h : robust.notHandled) named.push_back(h.line);
+  EXPECT_EQ(named, set.wild);
+  // Forced: the outliers left out however many, the rest fitted by least
+  // squares as their errors say.
+  options.robust.forced = true;
+  const fitting::MeasuresFit forced = fitting::fitMeasures(set.measures, options);
+  ASSERT_TRUE(forced.outcome.orbit);
+  EXPECT_FALSE(forced.robustInstead);
+  std::vector<long> left;
+  for (const fitting::Handled& h : forced.handled)
+    if (h.what == fitting::Handled::kOutlierLeftOut) left.push_back(h.line);
+  EXPECT_EQ(left, set.wild);
+  EXPECT_EQ(forced.outcome.orbit->count, 70u);
+  EXPECT_LT(forced.outcome.orbit->reducedChiSquare, 1.5);
+  for (const fitting::MeasuresFit* fit : {&robust, &forced})
+    for (const std::size_t j : {0, 5}) {
+      const fitting::FittedOrbit& o = *fit->outcome.orbit;
+      EXPECT_LE(std::fabs(offBy(o.elements, truth, j)), 3 * o.errors[j]) << j << (fit == &robust ? " robust" : "");
+    }
+}
+
+TEST(FitRunaway, ARefinementThatLeavesThePeriodsSearchedIsAbandonedAtOnce) {
+  // Measures of a 30-year orbit refined from a 23-year start with the
+  // periods searched 12 to 16 y: P runs past 24 y (1.5 times 16) and the
+  // refinement ends there, its loss infinite, after a few evaluations.
+  Noise noise(3);
+  const core::OrbitalElements truth{30, 2000, 0.4, 1, 60, 40, 100};
+  const auto ms = madeSet(truth, 40, 1.5, 0.5, 0.01, noise);
+  fitting::FitOptions options;
+  options.periods = fitting::PeriodRange{12, 16};
+  core::OrbitalElements start = truth;
+  start.period = 23;
+  const fitting::VisualModel model;
+  fitting::Problem p = fitting::problemOf(ms);
+  p.periods = options.periods;
+  const fitting::LossRefined r =
+      fitting::bestRefinement(model, p, {model.parametersOf(start)}, fitting::lossOf(fitting::LossKind::kLeastSquares), 1);
+  EXPECT_TRUE(r.refined.leftPeriods);
+  EXPECT_FALSE(std::isfinite(r.lossSum));
+  EXPECT_LT(r.evaluations, 200u);
+  EXPECT_EQ(fitting::outcomeOf(model, p, r, fitting::LossKind::kLeastSquares).failure->why,
+            fitting::FitFailure::kPeriodLeft);
+  // Without the periods, the same start finds the orbit.
+  p.periods.reset();
+  const fitting::LossRefined free =
+      fitting::bestRefinement(model, p, {model.parametersOf(start)}, fitting::lossOf(fitting::LossKind::kLeastSquares), 1);
+  EXPECT_NEAR(static_cast<double>(free.refined.parameters[0]), 30, 1);
 }
 
 }  // namespace

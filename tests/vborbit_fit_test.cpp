@@ -128,7 +128,8 @@ TEST(VborbitFit, RefusesWhatFixesNoOrbitWithStatusTwo) {
       {{"seven.csv"}, "vborbit: seven.csv: 7 measures to fit; seven elements need at least 8\n"},
       {{"m.csv", "--period", "30:10"}, "vborbit: --period 30:10: the periods must be finite, with 0 < MIN < MAX"},
       {{"m.csv", "--period", "ten"}, "vborbit: --period takes MIN:MAX"},
-      {{"m.csv", "--period", "0.001:1000"}, "vborbit: --period 0.001:1000 asks for more than 2000 periods"},
+      {{"m.csv", "--period", "0.0001:1000"},
+       "vborbit: --period 0.0001:1000 asks for too wide a search for 30 measures over this span: a MIN of "},
       {{"missing.csv"}, "missing.csv"},
       {{}, "vborbit: no MEASURES file given\n"},
   };
@@ -385,23 +386,25 @@ TEST(VborbitFit, SaysTheLossFlipsAndOutliersAndDrawsTheFit) {
   EXPECT_NE(badName.err.find("cannot tell the format of fit.gif"), std::string::npos) << badName.err;
 }
 
-// A period below the range searched by default (a third of the measures'
-// span): the fit finds no orbit there and says which periods it searched,
-// rather than blaming the measures; --period with the period finds it.
-TEST(VborbitFit, SaysThePeriodsSearchedWhereTheOrbitLiesOutsideThem) {
+// 7.6 revolutions among 60 measures: the default range, from the
+// sampling, holds the period and the fit finds it; a --period that misses
+// it gives no orbit without saying that the range searched is at fault.
+TEST(VborbitFit, FitsManyRevolutionsByDefaultAndSaysARangeThatMissesTheOrbit) {
   TempDir dir;
   const std::array<double, 7> el{5, 2010.3, 0.4, 1.2, 60, 120, 250};
   dir.write("m.csv", measuresOf(el, 60, 7.6, 0.5, 0.01, "made from known elements, 7.6 revolutions"));
-  const RunResult wide = runFit({"m.csv"}, dir);
-  EXPECT_EQ(wide.status, 2);
-  EXPECT_NE(wide.err.find("with a period from "), std::string::npos) << wide.err;
-  EXPECT_NE(wide.err.find("(another --period, a start or a longer arc may)"), std::string::npos) << wide.err;
-  const RunResult narrow = runFit({"m.csv", "--period", "2:10", "--format", "json"}, dir);
-  ASSERT_EQ(narrow.status, 0) << narrow.err;
-  dir.write("fit.json", narrow.out);
+  const RunResult fit = runFit({"m.csv", "--format", "json"}, dir);
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.err, "");
+  dir.write("fit.json", fit.out);
   const RunResult check =
       testsupport::runProgram(kPython, withElements({"-c", kWithinSigmas, "fit.json", "4"}, el), dir.path());
   EXPECT_EQ(check.out, kAllOk) << check.err;
+  const RunResult missed = runFit({"m.csv", "--period", "10:40"}, dir);
+  EXPECT_NE(missed.err.find("(10.00 to 40.00 y)"), std::string::npos) << missed.err;
+  if (missed.status == 0) {
+    EXPECT_NE(missed.err.find("the orbit does not fit the measures"), std::string::npos) << missed.err;
+  }
 }
 
 TEST(VborbitFit, WarnsOfAFaceOnOrbitAndRefusesTwoStarts) {
@@ -508,6 +511,47 @@ TEST(VborbitFit, HoldsTheElementsFixNamesAtTheStartsValues) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A third of the measures wild by 20° in θ: the fit says them, by their
+// lines, and fits Cauchy's loss in place of least squares; --outliers
+// leave-out, given, leaves them out however many.
+TEST(VborbitFit, SaysManyWildMeasuresAndLeavesThemOutWhereAsked) {
+  TempDir dir;
+  const std::array<double, 7> el{12, 2001, 0.3, 1, 50, 40, 100};
+  std::istringstream made(measuresOf(el, 60, 2, 0.5, 0.01, "made, each third measure 20 degrees off"));
+  std::ostringstream wild;
+  std::string wildLines;
+  int line = 0;
+  for (std::string row; std::getline(made, row);) {
+    ++line;
+    const std::size_t comma = row.find(',');
+    if (line > 2 && line % 3 == 0) {
+      const std::size_t next = row.find(',', comma + 1);
+      const double theta = std::fmod(std::stod(row.substr(comma + 1, next - comma - 1)) + 20, 360);
+      row = row.substr(0, comma + 1) + std::to_string(theta) + row.substr(next);
+      wildLines += (wildLines.empty() ? "" : ", ") + std::to_string(line);
+    }
+    wild << row << '\n';
+  }
+  dir.write("wild.csv", wild.str());
+  const RunResult robust = runFit({"wild.csv"}, dir);
+  ASSERT_EQ(robust.status, 0) << robust.err;
+  EXPECT_NE(robust.err.find("20 of the 60 measures stand off the first orbit as flips or outliers (lines " + wildLines +
+                            "), too many to be that: none was corrected or left out, and the orbit was fitted with "
+                            "Cauchy's loss"),
+            std::string::npos)
+      << robust.err;
+  EXPECT_NE(robust.out.find("\nloss: Cauchy's, squares up to 2\u03c3\n"), std::string::npos) << robust.out;
+  const RunResult forced = runFit({"wild.csv", "--outliers", "leave-out"}, dir);
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(forced.out.find("\nloss: least squares\n"), std::string::npos) << forced.out;
+  EXPECT_NE(forced.out.find(" times their error left out: lines " + wildLines + "\n"), std::string::npos) << forced.out;
+  EXPECT_EQ(forced.err, "");
 }
 
 }  // namespace

@@ -91,6 +91,12 @@ std::string periodsText(const fitting::PeriodRange& r) {
   return text::formatFixed(r.shortest, 0, 2) + " to " + text::formatFixed(r.longest, 0, 2) + " y";
 }
 
+// x rounded up to three significant digits.
+double roundedUp(double x) {
+  const long double unit = std::pow(10.0L, std::floor(std::log10(static_cast<long double>(x))) - 2);
+  return static_cast<double>(std::ceil(x / unit) * unit);
+}
+
 // What a refusal of the fit says.
 std::string refusal(const std::string& path, const fitting::FitFailure& f, const std::optional<std::string>& period) {
   switch (f.why) {
@@ -108,6 +114,12 @@ std::string refusal(const std::string& path, const fitting::FitFailure& f, const
       return "--period " + period.value_or("") + ": the periods must be finite, with 0 < MIN < MAX and MIN at least " +
              text::shortestText(core::kShortestPeriod) + " y";
     case fitting::FitFailure::kSearchTooWide:
+      if (f.searched) {
+        const std::string shortest = text::shortestText(roundedUp(f.searched->shortest));
+        return "--period " + period.value_or("") + " asks for too wide a search for " + std::to_string(f.count) +
+               " measures over this span: a MIN of " + shortest + " y or more keeps it within bounds (--period " +
+               shortest + ":" + text::shortestText(f.searched->longest) + ")";
+      }
       return "--period " + period.value_or("") + " asks for more than " + std::to_string(fitting::kMostGridPeriods) +
              " periods of the grid for measures over this span: narrow it";
     case fitting::FitFailure::kEccentricity:
@@ -116,6 +128,10 @@ std::string refusal(const std::string& path, const fitting::FitFailure& f, const
              (f.searched ? " with a period from " + periodsText(*f.searched) + " (another --period, a start"
                          : " from this start (another start, the search without one") +
              " or a longer arc may)";
+    case fitting::FitFailure::kPeriodLeft:
+      return path + ": every refinement from the grid's best nodes ran out of the periods searched" +
+             (f.searched ? " (" + periodsText(*f.searched) + ")" : std::string()) +
+             ": these measures fix no orbit there (another --period, a start or a longer arc may)";
     case fitting::FitFailure::kFixedWithoutStart:
       return "--fix holds elements at the start's values: give STAR or --elements to start from";
     case fitting::FitFailure::kUndetermined: break;
@@ -125,10 +141,19 @@ std::string refusal(const std::string& path, const fitting::FitFailure& f, const
 
 // The warnings of a fitted orbit, each a sentence without "warning: ".
 // χ²/ν beyond which measures with their own errors are not fitted as
-// those errors say: for ν of 10 or more, far beyond chance.
-constexpr double kPoorFit = 10;
+// those errors say: for ν of 10 or more, a chance below 1e-3 (real
+// measures' errors, often somewhat too small, give 1 to 2). An orbit at an
+// alias of the true period, a multiple of it, comes out at some 5 to 10.
+constexpr double kPoorFit = 3;
 
-std::vector<std::string> warningsOf(const fitting::FittedOrbit& o) {
+// "lines 12, 30" of measures; "line 12" of one.
+std::string linesText(const std::vector<fitting::Handled>& measures) {
+  std::string s = measures.size() == 1 ? "line " : "lines ";
+  for (std::size_t k = 0; k < measures.size(); ++k) s += (k > 0 ? ", " : "") + std::to_string(measures[k].line);
+  return s;
+}
+
+std::vector<std::string> warningsOf(const fitting::FittedOrbit& o, const fitting::MeasuresFit& fit) {
   std::vector<std::string> w;
   if (o.periodBeyondSpan)
     w.push_back("the period " + timeText(o.elements.period) + " is longer than the measures' span " + timeText(o.span) +
@@ -143,14 +168,20 @@ std::vector<std::string> warningsOf(const fitting::FittedOrbit& o) {
                 periodsText(*o.searched) + "); a wider --period may find a better orbit");
   if (o.unhandledFlags > 0)
     w.push_back(std::to_string(o.unhandledFlags) + " of the " + std::to_string(o.count) +
-                " measures stand off the first orbit as flips or outliers, too many to be that: none was corrected "
-                "or left out, and the orbit may be poor (another --period, or a start, may find a better one)");
+                " measures stand off the first orbit as flips or outliers (" + linesText(fit.notHandled) +
+                "), too many to be that: none was corrected or left out" +
+                (fit.robustInstead ? ", and the orbit was fitted with Cauchy's loss, which weighs them little, in "
+                                     "place of least squares (--outliers leave-out leaves the outliers out)"
+                                   : ", and the orbit may be poor (another --period, or a start, may find a better "
+                                     "one)"));
   // With the measures' own errors, χ²/ν far above 1 says that the orbit
   // does not fit them as they claim to be known.
   if (!o.errorsScaled && o.reducedChiSquare > kPoorFit)
     w.push_back("\u03c7\u00b2/\u03bd = " + text::formatFixed(o.reducedChiSquare, 0, 1) +
                 ": the orbit does not fit the measures within their sigma_theta and sigma_rho (a measure kept that "
-                "should not be, or errors given too small)");
+                "should not be, errors given too small, or another orbit than theirs: another --period" +
+                (o.loss == fitting::LossKind::kCauchy ? " or a start" : ", a start or --loss cauchy") +
+                " may find a better one)");
   if (o.faceOn)
     w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
                 text::shortestText(fitting::kFaceOnTolerance) +
@@ -352,12 +383,13 @@ int runFit(const Common& c, const Fit& f) {
   options.loss = lossKindOf(f.loss);
   options.robust.flips = f.flips == "leave-out" ? fitting::FlipHandling::kLeaveOut : fitting::FlipHandling::kCorrect;
   options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;
+  options.robust.forced = f.outliers == "leave-out";
   options.robust.clip = f.clip;
   options.threads = fitThreads();
   const fitting::MeasuresFit fit = fitting::fitMeasures(file.measures, options);
   if (!fit.outcome.orbit) return fail(refusal(f.measures, *fit.outcome.failure, f.period));
   const fitting::FittedOrbit& o = *fit.outcome.orbit;
-  const std::vector<std::string> warnings = warningsOf(o);
+  const std::vector<std::string> warnings = warningsOf(o, fit);
   for (const std::string& w : warnings) std::cerr << "vborbit: warning: " << w << '\n';
 
   // Every measure against the fitted orbit, its θ as the file gives it.

@@ -226,7 +226,9 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
                   "default correct")
       ->check(CLI::IsMember({"correct", "leave-out"}));
   fit->add_option("--outliers", f.outliers,
-                  "what to do with outliers beyond --clip: leave-out or keep; default leave-out")
+                  "what to do with outliers beyond --clip: leave-out or keep; default leave-out where they are at "
+                  "most a fifth of the measures (more are fitted with Cauchy's loss instead); leave-out given leaves "
+                  "them out however many")
       ->check(CLI::IsMember({"leave-out", "keep"}));
   fit->add_option("--clip", f.clip,
                   "an outlier's O-C exceeds K times its error (its sigma_theta or sigma_rho, else the RMS of the "
