@@ -11,6 +11,7 @@
 #include "core/angle_wrap.h"
 #include "core/extended_real.h"
 #include "core/solver.h"
+#include "fitting/grid_sums.h"
 #include "fitting/period_search.h"
 #include "fitting/workers.h"
 
@@ -138,20 +139,21 @@ struct KeplerTables {
   }
 };
 
-// The points' plane weights side by side, as the grid's inner loop reads them.
+// The points' plane weights side by side.
 struct WeightColumns {
   std::vector<Real> xx, yy, xy, u, w;
 };
 
 // Every node of one period: for each point the mean anomaly at phase 0 (T0
 // = first) in steps of the table, whose whole part moves back by
-// kTableSteps a phase, then the sums of each (e, phase) from the tables.
+// kTableSteps a phase, then the sums of each (e, phase) from the tables,
+// in double lanes (grid_sums.h).
 void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights, const KeplerTables& tables,
                   Real weightedSquares, Real first, Real P, int periodIndex, std::vector<Node>& found) {
-  const std::size_t n = points.size();
+  const std::size_t n = points.size(), padded = paddedCount(n);
   struct Place {
     int step;
-    Real fraction;
+    double fraction;
     std::size_t point;
   };
   std::vector<Place> places(n);
@@ -159,7 +161,7 @@ void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights
     Real u = (Real{points[q].t} - first) / P;
     u = (u - std::floor(u)) * kTableSize;
     const Real whole = std::floor(u);
-    places[q] = {std::min(static_cast<int>(whole), kTableSize - 1) + kTableSize, u - whole, q};
+    places[q] = {std::min(static_cast<int>(whole), kTableSize - 1) + kTableSize, static_cast<double>(u - whole), q};
   }
   // The points in the order of their mean anomalies, so that the inner loop
   // walks through the table rather than jumping about it (the jumps cost
@@ -167,45 +169,29 @@ void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights
   std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
     return a.step != b.step ? a.step < b.step : a.point < b.point;
   });
-  WeightColumns sorted;
-  for (auto* column : {&sorted.xx, &sorted.yy, &sorted.xy, &sorted.u, &sorted.w}) column->resize(n);
+  GridColumns sorted;
+  for (auto* column : {&sorted.xx, &sorted.yy, &sorted.xy, &sorted.u, &sorted.w}) column->assign(padded, 0);
   for (std::size_t q = 0; q < n; ++q) {
     const std::size_t from = places[q].point;
-    sorted.xx[q] = weights.xx[from], sorted.yy[q] = weights.yy[from], sorted.xy[q] = weights.xy[from];
-    sorted.u[q] = weights.u[from], sorted.w[q] = weights.w[from];
+    sorted.xx[q] = static_cast<double>(weights.xx[from]), sorted.yy[q] = static_cast<double>(weights.yy[from]);
+    sorted.xy[q] = static_cast<double>(weights.xy[from]);
+    sorted.u[q] = static_cast<double>(weights.u[from]), sorted.w[q] = static_cast<double>(weights.w[from]);
   }
+  std::vector<double> X(padded, 0), Y(padded, 0);
   for (int k = 0; k < kEccentricityCount; ++k) {
     const KeplerTables::Entry* row = &tables.entries[static_cast<std::size_t>(k) * kRowSize];
     for (int j = 0; j < kPhases; ++j) {
-      NormalSums sums;
       const KeplerTables::Entry* phase = row - j * kTableSteps;
-      // The sums in four passes of at most four, so that they stay in the
-      // eight registers of the x87 stack: spilled, every pass of the loop
-      // stored and loaded them again, which took three times as long.
-      const auto X = [&](std::size_t q) {
+      for (std::size_t q = 0; q < n; ++q) {
         const KeplerTables::Entry& t = phase[places[q].step];
-        return Real{t.X} + places[q].fraction * t.dX;
-      };
-      const auto Y = [&](std::size_t q) {
-        const KeplerTables::Entry& t = phase[places[q].step];
-        return Real{t.Y} + places[q].fraction * t.dY;
-      };
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real x = X(q), y = Y(q), a = sorted.xx[q];
-        sums.n00 += a * x * x, sums.n01 += a * x * y, sums.n11 += a * y * y, sums.b0 += sorted.u[q] * x;
+        X[q] = t.X + places[q].fraction * t.dX;
+        Y[q] = t.Y + places[q].fraction * t.dY;
       }
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real x = X(q), y = Y(q), a = sorted.yy[q];
-        sums.n22 += a * x * x, sums.n23 += a * x * y, sums.n33 += a * y * y, sums.b2 += sorted.w[q] * x;
-      }
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real x = X(q), y = Y(q), a = sorted.xy[q];
-        sums.n02 += a * x * x, sums.n03 += a * x * y, sums.n13 += a * y * y;
-      }
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real y = Y(q);
-        sums.b1 += sorted.u[q] * y, sums.b3 += sorted.w[q] * y;
-      }
+      const GridSums g = gridSums(X.data(), Y.data(), sorted, padded);
+      NormalSums sums;
+      sums.n00 = g.n00, sums.n01 = g.n01, sums.n11 = g.n11, sums.n02 = g.n02, sums.n03 = g.n03, sums.n13 = g.n13;
+      sums.n22 = g.n22, sums.n23 = g.n23, sums.n33 = g.n33;
+      sums.b0 = g.b0, sums.b1 = g.b1, sums.b2 = g.b2, sums.b3 = g.b3;
       if (const auto solved = solveSums(sums, weightedSquares))
         found.push_back(Node{solved->first, periodIndex, k, j});
     }
