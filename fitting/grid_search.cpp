@@ -41,6 +41,7 @@ constexpr int kEccentricityCount = static_cast<int>(std::size(kEccentricities));
 constexpr int kTableSteps = 64;
 constexpr int kTableSize = kPhases * kTableSteps;
 constexpr std::size_t kStarts = 10;     // distinct best nodes refined
+constexpr std::size_t kSortedNodes = 4096;  // the best nodes put in order first, from which they are chosen
 
 // A point's weights in the plane: its weight matrix (radial and tangential
 // weights turned to x and y) and the weighted place, for the normal
@@ -178,6 +179,7 @@ void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights
     sorted.u[q] = static_cast<double>(weights.u[from]), sorted.w[q] = static_cast<double>(weights.w[from]);
   }
   std::vector<double> X(padded, 0), Y(padded, 0);
+  const double squares = static_cast<double>(weightedSquares);
   for (int k = 0; k < kEccentricityCount; ++k) {
     const KeplerTables::Entry* row = &tables.entries[static_cast<std::size_t>(k) * kRowSize];
     for (int j = 0; j < kPhases; ++j) {
@@ -187,13 +189,8 @@ void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights
         X[q] = t.X + places[q].fraction * t.dX;
         Y[q] = t.Y + places[q].fraction * t.dY;
       }
-      const GridSums g = gridSums(X.data(), Y.data(), sorted, padded);
-      NormalSums sums;
-      sums.n00 = g.n00, sums.n01 = g.n01, sums.n11 = g.n11, sums.n02 = g.n02, sums.n03 = g.n03, sums.n13 = g.n13;
-      sums.n22 = g.n22, sums.n23 = g.n23, sums.n33 = g.n33;
-      sums.b0 = g.b0, sums.b1 = g.b1, sums.b2 = g.b2, sums.b3 = g.b3;
-      if (const auto solved = solveSums(sums, weightedSquares))
-        found.push_back(Node{solved->first, periodIndex, k, j});
+      const double chi = nodeChiSquare(gridSums(X.data(), Y.data(), sorted, padded), squares);
+      if (std::isfinite(chi)) found.push_back(Node{chi, periodIndex, k, j});
     }
   }
 }
@@ -308,19 +305,25 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
   std::vector<Node> nodes;
   for (const auto& f : found) nodes.insert(nodes.end(), f.begin(), f.end());
   search.nodes = gridPeriods.size() * kEccentricityCount * kPhases;
-  std::sort(nodes.begin(), nodes.end(), [](const Node& m, const Node& n) {
+  // The nodes in one order (χ², then their indices): the best kSortedNodes
+  // first, whose order the choice below reads; all of them where it reads
+  // further.
+  const auto before = [](const Node& m, const Node& n) {
     if (m.chiSquare != n.chiSquare) return m.chiSquare < n.chiSquare;
     return std::tie(m.periodIndex, m.eccentricityIndex, m.phaseIndex) <
            std::tie(n.periodIndex, n.eccentricityIndex, n.phaseIndex);
-  });
+  };
+  std::size_t sorted = std::min(nodes.size(), kSortedNodes);
+  std::partial_sort(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(sorted), nodes.end(), before);
   const auto apart = [&](const Node& m, const Node& n) {
     return grid->segments[static_cast<std::size_t>(m.periodIndex)] !=
                grid->segments[static_cast<std::size_t>(n.periodIndex)] ||
            !neighbours(m, n);
   };
   std::vector<Node> chosen;
-  for (const Node& n : nodes) {
-    if (chosen.size() == kStarts) break;
+  for (std::size_t k = 0; k < nodes.size() && chosen.size() < kStarts; ++k) {
+    if (k == sorted) std::sort(nodes.begin() + static_cast<std::ptrdiff_t>(k), nodes.end(), before), sorted = nodes.size();
+    const Node& n = nodes[k];
     if (std::all_of(chosen.begin(), chosen.end(), [&](const Node& s) { return apart(s, n); })) chosen.push_back(n);
   }
   // The constants of each chosen node again, from the solver's own E.

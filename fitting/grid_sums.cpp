@@ -1,5 +1,9 @@
 #include "fitting/grid_sums.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace fitting {
 namespace {
 
@@ -56,6 +60,31 @@ VBEPHEM_LANES_CLONES GridSums sums(const double* X, const double* Y, const GridC
 
 GridSums gridSums(const double* X, const double* Y, const GridColumns& c, std::size_t padded) {
   return sums(X, Y, c, padded);
+}
+
+double nodeChiSquare(const GridSums& s, double weightedSquares) {
+  // The matrix of (A, F, B, G), its lower triangle by rows, and b.
+  const double N[4][4] = {{s.n00, 0, 0, 0}, {s.n01, s.n11, 0, 0}, {s.n02, s.n03, s.n22, 0}, {s.n03, s.n13, s.n23, s.n33}};
+  const double b[4] = {s.b0, s.b1, s.b2, s.b3};
+  double L[4][4] = {}, z[4] = {};
+  double explained = 0;
+  for (int j = 0; j < 4; ++j) {
+    double pivot = N[j][j];
+    for (int k = 0; k < j; ++k) pivot -= L[j][k] * L[j][k];
+    if (!(pivot > kSingularPivot * N[j][j])) return std::numeric_limits<double>::infinity();
+    L[j][j] = std::sqrt(pivot);
+    for (int i = j + 1; i < 4; ++i) {
+      double v = N[i][j];
+      for (int k = 0; k < j; ++k) v -= L[i][k] * L[j][k];
+      L[i][j] = v / L[j][j];
+    }
+    double v = b[j];
+    for (int k = 0; k < j; ++k) v -= L[j][k] * z[k];
+    z[j] = v / L[j][j];
+    explained += z[j] * z[j];
+  }
+  const double chi = weightedSquares - explained;
+  return std::isfinite(chi) ? std::max(chi, 0.0) : std::numeric_limits<double>::infinity();
 }
 
 }  // namespace fitting

@@ -27,6 +27,13 @@ struct GridSums {
   double b0 = 0, b1 = 0, b2 = 0, b3 = 0;
 };
 
+// χ² of the best constants of the sums, weightedSquares − bᵀN⁻¹b, by
+// Cholesky's factors of N in double; infinite where N is not positive
+// definite (a pivot not above kSingularPivot of its diagonal) or χ² no
+// finite number.
+constexpr double kSingularPivot = 1e-12;
+double nodeChiSquare(const GridSums& s, double weightedSquares);
+
 // The count of n points padded to whole lanes.
 constexpr std::size_t paddedCount(std::size_t n) { return (n + kLanes - 1) / kLanes * kLanes; }
 

@@ -5,12 +5,15 @@
 // Gaussian errors of known σ (tests/support/made_measures.h).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "core/solver.h"
+#include "fitting/fast_model.h"
 #include "fitting/fit.h"
 #include "fitting/levenberg_marquardt.h"
 #include "fitting/loss.h"
@@ -244,6 +247,66 @@ TEST(FitRunaway, ARefinementThatLeavesThePeriodsSearchedIsAbandonedAtOnce) {
   const fitting::LossRefined free =
       fitting::bestRefinement(model, p, {model.parametersOf(start)}, fitting::lossOf(fitting::LossKind::kLeastSquares), 1);
   EXPECT_NEAR(static_cast<double>(free.refined.parameters[0]), 30, 1);
+}
+
+}  // namespace
+
+namespace {
+
+const core::OrbitalElements kFastOrbits[] = {
+    {10, 1993.2, 0, 1.0, 20, 40, 0},       {25, 2004.7, 0.3, 0.8, 60, 120, 250}, {60, 2010, 0.5, 2.0, 100, 10, 80},
+    {5, 1991.1, 0.7, 0.4, 140, 170, 300}, {40, 2020.5, 0.97, 3.0, 160, 75, 120}, {0.5, 2000, 0.99, 0.02, 89, 5, 359},
+};
+
+TEST(FastModel, PlacesAgreeWithTheSolversOwnWithinATrillionthOfA) {
+  // Over two revolutions, periastron passages among them, 1001 epochs (not
+  // a whole number of lanes).
+  for (const core::OrbitalElements& el : kFastOrbits) {
+    std::vector<double> t;
+    for (int k = 0; k <= 1000; ++k) t.push_back(el.periastronTime - el.period + 2 * el.period * k / 1000.0);
+    std::vector<double> x(t.size()), y(t.size());
+    fitting::fastPlaces(fitting::fastOrbitOf(el), t.data(), t.size(), x.data(), y.data());
+    const core::PreparedOrbit orbit = core::prepareOrbit(el);
+    double worst = 0;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+      const core::EphemerisPoint c = core::orbitPosition(orbit, t[k]);
+      const long double angle = c.theta * 3.141592653589793238L / 180;
+      worst = std::max({worst, static_cast<double>(std::fabs(x[k] - c.rho * std::cos(angle))),
+                        static_cast<double>(std::fabs(y[k] - c.rho * std::sin(angle)))});
+    }
+    EXPECT_LE(worst, 1e-12 * el.semiaxis) << "e " << el.eccentricity;
+  }
+}
+
+TEST(FastModel, ResidualsJacobianAndChiSquareAgreeWithTheVisualModel) {
+  Noise noise(8);
+  const fitting::VisualModel exact;
+  const fitting::FastVisualModel fast;
+  for (const core::OrbitalElements& el : kFastOrbits) {
+    const fitting::Problem p = fitting::problemOf(madeSet(el, 37, 1.5, 0.5, 0.01, noise));
+    // The orbit a little off the measures' own, and as the refinement may
+    // carry it, e < 0 for the turned orbit.
+    fitting::Vector v = exact.parametersOf(el);
+    v[3] *= 1.01, v[5] += 0.5;
+    fitting::Vector turned = v;
+    turned[2] = -v[2], turned[6] -= 180, turned[1] -= v[0] / 2;
+    for (int which = 0; which < 2; ++which) {
+      const fitting::Vector& at = which == 0 ? v : turned;
+      const Eigen::Index rows = exact.residualCount(p);
+      fitting::Vector r(rows), f(rows);
+      fitting::Matrix J(rows, 7), K(rows, 7);
+      exact.residuals(p, at, r), fast.residuals(p, at, f);
+      exact.jacobian(p, at, J), fast.jacobian(p, at, K);
+      EXPECT_LE(static_cast<double>((r - f).cwiseAbs().maxCoeff()), 1e-8) << "e " << el.eccentricity;
+      for (Eigen::Index j = 0; j < 7; ++j)
+        EXPECT_LE(static_cast<double>((J.col(j) - K.col(j)).norm()), 1e-8 * static_cast<double>(J.col(j).norm()) + 1e-12)
+            << "e " << el.eccentricity << " column " << j;
+      if (which == 0) {
+        EXPECT_NEAR(fitting::fastChiSquare(p, exact.elementsOf(at)), static_cast<double>(r.squaredNorm()),
+                    1e-9 * static_cast<double>(r.squaredNorm()));
+      }
+    }
+  }
 }
 
 }  // namespace
