@@ -107,9 +107,15 @@ PeriodRange defaultPeriods(const std::vector<Point>& points) {
   std::vector<double> epochs;
   for (const Point& q : points) epochs.push_back(q.t);
   std::sort(epochs.begin(), epochs.end());
-  const auto distinct = static_cast<Real>(std::unique(epochs.begin(), epochs.end()) - epochs.begin());
+  epochs.erase(std::unique(epochs.begin(), epochs.end()), epochs.end());
   const Real span = Real{epochs.back()} - epochs.front();
-  const Real sampled = span / std::max(distinct / kMeasuresARevolution, Real{1});
+  std::vector<Real> gaps;
+  for (std::size_t k = 1; k < epochs.size(); ++k) gaps.push_back(Real{epochs[k]} - epochs[k - 1]);
+  Real sampled = span;
+  if (!gaps.empty()) {
+    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
+    sampled = kGapsARevolution * gaps[gaps.size() / 2];
+  }
   const Real shortest = std::max(std::min(sampled, span * kCoarseBelowSpan), Real{core::kShortestPeriod});
   return {static_cast<double>(shortest), static_cast<double>(span * kLongestSearchedSpan)};
 }

@@ -38,14 +38,15 @@ constexpr double kCoarseWindow = 2;
 // as needed to keep within it; a range given that asks for more is refused.
 constexpr double kMostCoarseWork = 4e7;
 
-// The default range: from the span over a third of the number of distinct
-// epochs (three measures a revolution on the average: a period shorter than
-// that the sampling hardly shows, and its nodes would be aliases of the
-// sampling's own; measures evenly spaced show any at two a revolution) to
+// The default range: from the shortest period the sampling shows,
+// kGapsARevolution times the median interval between successive distinct
+// epochs (a period under twice the interval is not sampled: evenly spaced
+// measures show an alias of any at twice it, and clustered ones, as real
+// measures come, show short periods within their clusters), to
 // kLongestSearchedSpan times the span (a quarter of a revolution seen),
 // the shortest no longer than a third of the span and no shorter than the
 // solver takes (core::kShortestPeriod).
-constexpr double kMeasuresARevolution = 3;
+constexpr double kGapsARevolution = 2.5;
 constexpr double kLongestSearchedSpan = 4;
 PeriodRange defaultPeriods(const std::vector<Point>& points);
 

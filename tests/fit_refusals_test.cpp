@@ -178,8 +178,9 @@ std::string csvOf(const std::vector<measures::Measure>& ms) {
 TEST(VborbitFitRefusals, SayPeriodsAndSpansUnderFiveThousandthsOfAYearInDays) {
   // Days of 365.242198781 to the year: 0.001 y is 0.365 d, 0.012 y 4.38 d,
   // 0.004 y 1.46 d, 0.0024 y 0.877 d, 9.5e-7 y 0.000347 d and 3e-6 y
-  // 0.00110 d, 2.25e-4 y 0.0822 d. The periods searched by default are
-  // the span over a third of the distinct epochs to four times the span.
+  // 0.00110 d. The periods searched by default are 2.5 times the median
+  // interval between the epochs (0.0619 d for short.csv) to four times the
+  // span.
   Noise noise(10);
   testsupport::TempDir dir;
   // A period of 1e-5 y over 0.003 y, far shorter than any searched: refused.
@@ -198,7 +199,7 @@ TEST(VborbitFitRefusals, SayPeriodsAndSpansUnderFiveThousandthsOfAYearInDays) {
     const char* ends;
   } cases[] = {
       {"short.csv", 2, "vborbit: short.csv: the fit drives the eccentricity to ",
-       ", 0.99 or more: these measures fix no orbit with a period from 0.0822 to 4.38 d (another --period, a start or "
+       ", 0.99 or more: these measures fix no orbit with a period from 0.0619 to 4.38 d (another --period, a start or "
        "a longer arc may)"},
       {"arc.csv", 0, "vborbit: warning: the period 1.46 d is longer than the measures' span 0.877 d: ",
        "less than one revolution was seen, and P, e and a are poorly fixed"},

@@ -215,7 +215,7 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("ELEMENTS");
   fit->add_option("--period", f.period,
                   "the shortest and longest periods to search, in years; default from the measures' sampling "
-                  "(their span over half their distinct epochs) to four times their span")
+                  "(2.5 times the median interval between their epochs) to four times their span")
       ->type_name("MIN:MAX");
   fit->add_option("--loss", f.loss,
                   "the loss of each measure's residual: least-squares, or huber or cauchy, which weigh residuals "
