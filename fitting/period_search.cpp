@@ -137,9 +137,11 @@ std::vector<double> coarseMinima(const std::vector<Point>& points, Real first, R
   const std::size_t n = c.t.size();
   std::vector<double> chi(f.count);
   // Each worker takes a run of frequencies, its points' phases turned on by
-  // a rotation each step and taken afresh every kFreshPhase steps.
+  // a rotation each step and taken afresh every kFreshPhase steps; the runs
+  // begin at whole multiples of kFreshPhase, so that every frequency's χ² is
+  // the same to the bit whatever the workers' number.
   const unsigned workers = static_cast<unsigned>(std::clamp<std::size_t>(f.count / 64, 1, std::max(threads, 1u)));
-  const std::size_t run = (f.count + workers - 1) / workers;
+  const std::size_t run = (f.count + workers - 1) / workers / kFreshPhase * kFreshPhase + kFreshPhase;
   inWorkers(workers, [&](unsigned w) {
     std::vector<double> cos1(n), sin1(n), turnCos(n), turnSin(n);
     for (std::size_t q = 0; q < n; ++q) {
@@ -148,7 +150,7 @@ std::vector<double> coarseMinima(const std::vector<Point>& points, Real first, R
     }
     const std::size_t end = std::min(f.count, (w + 1) * run);
     for (std::size_t k = w * run; k < end; ++k) {
-      if ((k - w * run) % kFreshPhase == 0) {
+      if (k % kFreshPhase == 0) {
         const double frequency = f.lowest + static_cast<double>(k) * f.step;
         for (std::size_t q = 0; q < n; ++q) {
           const double turns = frequency * c.t[q];

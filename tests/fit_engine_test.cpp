@@ -310,3 +310,25 @@ TEST(FastModel, ResidualsJacobianAndChiSquareAgreeWithTheVisualModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FitPeriods, ASearchOverManyRevolutionsIsTheSameToTheBitInAnyNumberOfThreads) {
+  // 300 measures over 25 revolutions: the coarse search's frequencies are
+  // shared out among the threads, each run of them turning its phases on.
+  Noise noise(12);
+  const auto ms = madeSet({2, 2000, 0.4, 0.05, 45, 30, 200}, 300, 25, 0.8, 0.001, noise);
+  fitting::FitOptions options;
+  const fitting::MeasuresFit one = fitting::fitMeasures(ms, options);
+  ASSERT_TRUE(one.outcome.orbit);
+  EXPECT_NEAR(one.outcome.orbit->elements.period, 2, 3 * one.outcome.orbit->errors[0]);
+  for (const unsigned threads : {3u, 4u}) {
+    options.threads = threads;
+    const fitting::MeasuresFit many = fitting::fitMeasures(ms, options);
+    ASSERT_TRUE(many.outcome.orbit) << threads;
+    EXPECT_EQ(core::valuesOf(many.outcome.orbit->elements), core::valuesOf(one.outcome.orbit->elements)) << threads;
+    EXPECT_EQ(many.outcome.orbit->nodes, one.outcome.orbit->nodes) << threads;
+  }
+}
+
+}  // namespace
