@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
   }
   const int n = atoi(argv[1]), padded = (n + 3) / 4 * 4;
   const long nodes = atol(argv[2]);
+  /* Two revolutions, the points' steps in the second, each phase's table
+   * reached back from it. */
   struct entry* table = malloc(sizeof *table * 2 * TABLE);
   for (int m = 0; m < 2 * TABLE; ++m) {
     const double E = 2 * M_PI * (m % TABLE) / TABLE;  /* a circular orbit's table: the work is the same */
@@ -88,16 +90,17 @@ int main(int argc, char** argv) {
          *yy = calloc(padded, sizeof(double)), *xy = calloc(padded, sizeof(double)), *u = calloc(padded, sizeof(double)),
          *w = calloc(padded, sizeof(double)), *X = calloc(padded, sizeof(double)), *Y = calloc(padded, sizeof(double));
   srand(1);
+  for (int q = n; q < padded; ++q) step[q] = TABLE;
   for (int q = 0; q < n; ++q) {
     step[q] = TABLE + q * (TABLE - 1) / n, frac[q] = rand() / (double)RAND_MAX;
     xx[q] = 1 + q % 7, yy[q] = 2 + q % 5, xy[q] = 0.1 * (q % 3), u[q] = 0.5 * q, w[q] = 0.25 * q;
   }
   double sink = 0, start = now();
-  for (long k = 0; k < nodes; ++k) sink += scalar_node(table + TABLE - (k % PHASES) * 64, step, frac, xx, yy, xy, u, w, n);
+  for (long k = 0; k < nodes; ++k) sink += scalar_node(table - (k % PHASES) * 64, step, frac, xx, yy, xy, u, w, n);
   const double scalar = now() - start;
   start = now();
   for (long k = 0; k < nodes; ++k)
-    sink += vector_node(table + TABLE - (k % PHASES) * 64, step, frac, xx, yy, xy, u, w, padded, X, Y);
+    sink += vector_node(table - (k % PHASES) * 64, step, frac, xx, yy, xy, u, w, padded, X, Y);
   const double vector = now() - start;
   printf("scalar %.3f ns, vectorised %.3f ns per node and measure (%d measures, %ld nodes; checksum %g)\n",
          1e9 * scalar / nodes / n, 1e9 * vector / nodes / n, n, nodes, sink);
