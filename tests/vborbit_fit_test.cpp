@@ -555,3 +555,29 @@ TEST(VborbitFit, SaysManyWildMeasuresAndLeavesThemOutWhereAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Errors given half of what the measures scatter by: χ²/ν of some 4, far
+// beyond chance for ν = 73, is warned of (an alias of the period comes out
+// at 5 to 10 as well); the errors as they are give none.
+TEST(VborbitFit, WarnsOfAChiSquareFarAboveTheMeasuresOwnErrors) {
+  TempDir dir;
+  const std::array<double, 7> el{12, 2001, 0.3, 1, 50, 40, 100};
+  const std::string honest = measuresOf(el, 40, 1.5, 1.0, 0.02, "made with the errors they give");
+  std::string halved = honest;
+  for (std::size_t at; (at = halved.find(",1,0.02\n")) != std::string::npos;) halved.replace(at, 8, ",0.5,0.01\n");
+  ASSERT_NE(halved, honest);
+  dir.write("honest.csv", honest);
+  dir.write("halved.csv", halved);
+  const RunResult fine = runFit({"honest.csv"}, dir), poor = runFit({"halved.csv"}, dir);
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  ASSERT_EQ(poor.status, 0) << poor.err;
+  EXPECT_EQ(fine.err.find("does not fit the measures"), std::string::npos) << fine.err;
+  EXPECT_NE(poor.err.find(": the orbit does not fit the measures within their sigma_theta and sigma_rho"),
+            std::string::npos)
+      << poor.err;
+  EXPECT_NE(poor.out.find("\nwarning: \u03c7\u00b2/\u03bd = "), std::string::npos) << poor.out;
+}
+
+}  // namespace
