@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fitting/fit.h"
 #include "fitting/result.h"
 
 namespace fitting {
@@ -15,7 +16,7 @@ namespace fitting {
 std::string refusalText(const std::string& path, const FitFailure& failure, const std::string& periodAsked,
                         const std::string& periodOption);
 
-// The warnings of a fitted orbit.
-std::vector<std::string> warningsOf(const FittedOrbit& orbit, const std::string& periodOption);
+// The warnings of the orbit a fit fitted (fit.outcome.orbit).
+std::vector<std::string> warningsOf(const MeasuresFit& fit, const std::string& periodOption);
 
 }  // namespace fitting

@@ -93,7 +93,7 @@ PyFit fitOf(const std::shared_ptr<PyMeasures>& m, const py::object& period, cons
   PyFit result;
   result.fitted = *fit.outcome.orbit;
   result.handled = std::move(fit.handled);
-  result.warnings = fitting::warningsOf(result.fitted, "period");
+  result.warnings = fitting::warningsOf(fit, "period");
   result.measures = m;
   // Of the start's star where it has one, else named by the measures file.
   catalogue::Identity identity{std::filesystem::path(m->path).filename().string(), {}, {}, {}, {}, {}};

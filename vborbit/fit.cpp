@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "core/elements.h"
 #include "fitting/fit.h"
 #include "fitting/grid_search.h"
 #include "fitting/loss.h"
@@ -23,6 +24,7 @@
 #include "text/file_write.h"
 #include "text/number_text.h"
 #include "text/output_files.h"
+#include "text/plain_text.h"
 #include "vborbit/common.h"
 #include "vborbit/fit_writer.h"
 #include "vborbit/measures_file.h"
@@ -69,6 +71,39 @@ std::optional<fitting::PeriodRange> periodRange(const std::string& text) {
     return std::nullopt;
   }
   return r;
+}
+
+// --fix P,T0,e: the elements named (as --elements names them, or by
+// their symbols), each at most once and not all seven; nothing after
+// saying why it is none.
+std::optional<fitting::FixedElements> fixedElements(const std::string& given) {
+  fitting::FixedElements fixed{};
+  std::string_view rest = given;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    const auto* d = std::find_if(core::kElements.begin(), core::kElements.end(),
+                                 [&](const core::ElementDefinition& e) { return e.name == name || e.symbol == name; });
+    if (d == core::kElements.end()) {
+      fail("--fix \"" + text::shown(given) + "\": \"" + text::shown(std::string(name)) +
+           "\" is none of the elements P, T0, e, a, i, node, omega");
+      return std::nullopt;
+    }
+    bool& held = fixed[static_cast<std::size_t>(d - core::kElements.begin())];
+    if (held) {
+      fail("--fix \"" + text::shown(given) + "\" names " + std::string(d->name) + " twice");
+      return std::nullopt;
+    }
+    held = true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (fitting::fixedCount(fixed) == core::kElementCount) {
+    fail("--fix \"" + text::shown(given) +
+         "\" holds all seven elements: nothing is left to fit (resid gives the O-C of an orbit)");
+    return std::nullopt;
+  }
+  return fixed;
 }
 
 fitting::LossKind lossKindOf(const std::string& name) {
@@ -208,6 +243,8 @@ int runFit(const Common& c, const Fit& f) {
 #endif
   std::optional<fitting::PeriodRange> periods;
   if (f.period && !(periods = periodRange(*f.period))) return kExitError;
+  std::optional<fitting::FixedElements> fixed = fitting::FixedElements{};
+  if (f.fix && !(fixed = fixedElements(*f.fix))) return kExitError;
   const auto reading = MeasuresReading::of(f.reading);
   if (!reading) return kExitError;
   const auto read = readMeasuresFile(f.measures, *reading, kMostFittedMeasures, "a fit takes", "fit");
@@ -220,16 +257,18 @@ int runFit(const Common& c, const Fit& f) {
   fitting::FitOptions options;
   options.periods = periods;
   options.start = start.elements;
+  options.fixed = *fixed;
   options.loss = lossKindOf(f.loss);
   options.robust.flips = f.flips == "leave-out" ? fitting::FlipHandling::kLeaveOut : fitting::FlipHandling::kCorrect;
   options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;
+  options.robust.forced = f.outliers == "leave-out";
   options.robust.clip = f.clip;
   options.threads = fitThreads();
   const fitting::MeasuresFit fit = fitting::fitMeasures(file.measures, options);
   if (!fit.outcome.orbit)
     return fail(fitting::refusalText(f.measures, *fit.outcome.failure, "--period " + f.period.value_or(""), "--period"));
   const fitting::FittedOrbit& o = *fit.outcome.orbit;
-  const std::vector<std::string> warnings = fitting::warningsOf(o, "--period");
+  const std::vector<std::string> warnings = fitting::warningsOf(fit, "--period");
   for (const std::string& w : warnings) standardError() << "vborbit: warning: " << w << '\n';
 
   // Every measure against the fitted orbit, its θ as the file gives it.

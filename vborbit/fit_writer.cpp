@@ -5,6 +5,7 @@
 #include "catalogue/schema.h"
 #include "core/elements.h"
 #include "fitting/loss.h"
+#include "fitting/problem.h"
 #include "fitting/orbit_file.h"
 #include "text/csv_row.h"
 #include "text/json_writer.h"
@@ -72,6 +73,21 @@ std::string handlingText(const FitReport& r) {
   return s + "left out: " + handledLines(r, fitting::Handled::kOutlierLeftOut);
 }
 
+// The symbols of the elements the fit held at the start's values, parted
+// by commas; empty where none was.
+std::string fixedKeys(const fitting::FittedOrbit& o) {
+  std::string s;
+  for (std::size_t k = 0; k < core::kElementCount; ++k)
+    if (o.fixed[k]) s += (s.empty() ? "" : ";") + std::string(core::kElements[k].key);
+  return s;
+}
+std::string fixedText(const fitting::FittedOrbit& o) {
+  std::string s;
+  for (std::size_t k = 0; k < core::kElementCount; ++k)
+    if (o.fixed[k]) s += (s.empty() ? "" : ", ") + std::string(core::kElements[k].symbol);
+  return s;
+}
+
 // Every measure's O − C against the fitted orbit as resid writes it; in
 // JSON into the array json has open.
 void writeFitResiduals(Output& out, Format format, const FitReport& r, text::JsonWriter* json = nullptr) {
@@ -99,20 +115,27 @@ void writeFitText(Output& out, const FitReport& r) {
   if (o.nodes > 0) out << ", " << o.nodes << " nodes of the grid";
   out << '\n';
   if (!r.start.empty()) out << "refined from " << r.start << '\n';
+  if (const std::string held = fixedText(o); !held.empty()) out << "held at the start's values: " << held << '\n';
   out << "loss: " << lossText(o.loss) << '\n' << handlingText(r) << '\n';
   for (const std::string& w : r.warnings) out << "warning: " << w << '\n';
   out << '\n';
   const core::ElementValues values = core::valuesOf(o.elements);
   for (std::size_t k = 0; k < core::kElementCount; ++k) {
     const core::ElementDefinition& d = core::kElements[k];
+    out << padded(d.symbol, 3, false) << "= ";
+    if (o.fixed[k]) {
+      out << text::shortestText(values[k]) << d.mark << " (held)\n";
+      continue;
+    }
     const int decimals = significantDecimals(o.errors[k], 0, 2, kMostErrorDecimals);
-    out << padded(d.symbol, 3, false) << "= " << text::formatFixed(values[k], 0, decimals) << " \u00b1 "
-        << text::formatFixed(o.errors[k], 0, decimals) << d.mark << '\n';
+    out << text::formatFixed(values[k], 0, decimals) << " \u00b1 " << text::formatFixed(o.errors[k], 0, decimals)
+        << d.mark << '\n';
   }
   // χ² to three significant digits at least: without σ it is a sum of
   // squares in arcseconds², which may be small.
   out << "\n\u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, significantDecimals(o.chiSquare, 2, 3, kMostErrorDecimals))
-      << "   N = " << o.count << "   \u03bd = 2N \u2212 7 = " << o.freedom << "   \u03c7\u00b2/\u03bd = "
+      << "   N = " << o.count << "   \u03bd = 2N \u2212 " << core::kElementCount - fitting::fixedCount(o.fixed)
+      << " = " << o.freedom << "   \u03c7\u00b2/\u03bd = "
       << text::formatFixed(o.reducedChiSquare, 0, significantDecimals(o.reducedChiSquare, 3, 3, kMostErrorDecimals))
       << '\n'
       << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
@@ -156,6 +179,7 @@ void writeFitCsv(Output& out, const FitReport& r) {
       if (h.what == what) lines += (lines.empty() ? "" : ";") + std::to_string(h.line);
     out << handledKey(what) << ',' << csvField(lines) << ",,line\n";
   }
+  if (const std::string held = fixedKeys(o); !held.empty()) out << "fixed," << csvField(held) << ",,\n";
   for (const std::string& w : r.warnings) out << "warning," << csvField(w) << ",,\n";
   out << '\n';
   writeFitResiduals(out, Format::kCsv, r);

@@ -228,9 +228,13 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
                   "the seven elements P (y), T0 (year), e, a (arcsec), i, node, omega (deg), parted by commas, as "
                   "the start of the refinement, in place of the grid")
       ->type_name("P,T0,e,a,i,NODE,OMEGA");
+  fit->add_option("--fix", f.fix,
+                  "hold these elements at the start's values (of STAR or --elements) and fit the others, e.g. "
+                  "P,T0,e,a to correct a published orbit from a short arc; names P, T0, e, a, i, node, omega")
+      ->type_name("ELEMENTS");
   fit->add_option("--period", f.period,
-                  "the shortest and longest periods to search, in years; default a third of the measures' span to "
-                  "four times it")
+                  "the shortest and longest periods to search, in years; default from the measures' sampling "
+                  "(2.5 times the median interval between their epochs) to four times their span")
       ->type_name("MIN:MAX");
   fit->add_option("--loss", f.loss,
                   "the loss of each measure's residual: least-squares, or huber or cauchy, which weigh residuals "
@@ -241,7 +245,9 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
                   "default correct")
       ->check(CLI::IsMember({"correct", "leave-out"}));
   fit->add_option("--outliers", f.outliers,
-                  "what to do with outliers beyond --clip: leave-out or keep; default leave-out")
+                  "what to do with outliers beyond --clip: leave-out or keep; default leave-out where they are at "
+                  "most a fifth of the measures (more are fitted with Cauchy's loss instead); leave-out given leaves "
+                  "them out however many")
       ->check(CLI::IsMember({"leave-out", "keep"}));
   fit->add_option("--clip", f.clip,
                   "an outlier's O-C exceeds K times its error (its sigma_theta or sigma_rho, else the RMS of the "
