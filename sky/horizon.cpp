@@ -31,13 +31,16 @@ Parts parts(long double t) {
 
 }  // namespace
 
-NightSky::NightSky(const Site& site, long double reference) : site_(site) {
+NightSky::NightSky(const Site& site, long double reference, bool refraction) : site_(site) {
   const Parts t = parts(reference);
   double eo = 0;
   // UT1 − UTC 0, no polar motion; a pressure of 0 turns refraction off, so
-  // that the temperature, humidity and wavelength do not matter.
-  eraApco13(t.whole, t.rest, 0, radians(site.longitude), radians(site.latitude), site.height, 0, 0, 0, 0, 0, 0.55,
-            &astrom_, &eo);
+  // that the temperature, humidity and wavelength do not matter. With
+  // refraction, the pressure of the standard atmosphere at the height (the
+  // approximation ERFA's eraAtco13 documents: 1013.25 hPa × exp(−h / 8150 m)).
+  const double pressure = refraction ? 1013.25 * std::exp(-site.height / 8150) : 0;
+  eraApco13(t.whole, t.rest, 0, radians(site.longitude), radians(site.latitude), site.height, 0, 0, pressure,
+            refraction ? 10 : 0, refraction ? 0.5 : 0, 0.55, &astrom_, &eo);
 }
 
 ApparentPlace NightSky::apparent(double ra, double dec) const {
@@ -80,7 +83,7 @@ Horizontal NightSky::sun(long double t) const {
   return horizontal(p, t);
 }
 
-long double NightSky::highest(const ApparentPlace& p, long double from, long double to) const {
+std::optional<long double> NightSky::culmination(const ApparentPlace& p, long double from, long double to) const {
   eraASTROM a = astrom_;
   const Parts ut1 = parts(from);
   eraAper13(ut1.whole, ut1.rest, &a);
@@ -89,7 +92,53 @@ long double NightSky::highest(const ApparentPlace& p, long double from, long dou
   const long double hourAngle = eraAnp(a.eral - p.ra);
   const long double wait = hourAngle == 0 ? 0 : (2 * core::kPi - hourAngle) / (2 * core::kPi * kEarthTurnsPerDay);
   if (from + wait <= to) return from + wait;
+  return std::nullopt;
+}
+
+long double NightSky::highest(const ApparentPlace& p, long double from, long double to) const {
+  if (const auto at = culmination(p, from, to)) return *at;
   return horizontal(p, from).altitude >= horizontal(p, to).altitude ? from : to;
+}
+
+namespace {
+
+// The instant between a and b at which the place's altitude crosses level,
+// by bisection, from a (where it stands at least level high when upAtA)
+// towards b, which may come before a.
+long double placeCrossing(const NightSky& sky, const ApparentPlace& p, long double a, long double b, double level,
+                          bool upAtA) {
+  while (std::fabs(b - a) > kWindowTolerance) {
+    const long double m = (a + b) / 2;
+    if ((sky.horizontal(p, m).altitude >= level) == upAtA)
+      a = m;
+    else
+      b = m;
+  }
+  return (a + b) / 2;
+}
+
+}  // namespace
+
+Window windowAbove(const NightSky& sky, const ApparentPlace& p, long double at, double least, long double from,
+                   long double to) {
+  Window w{from, to, false, false};
+  for (long double t = at; t > from;) {
+    const long double before = std::max(from, t - kSunStep);
+    if (!(sky.horizontal(p, before).altitude >= least)) {
+      w.from = placeCrossing(sky, p, t, before, least, true), w.rises = true;
+      break;
+    }
+    t = before;
+  }
+  for (long double t = at; t < to;) {
+    const long double after = std::min(to, t + kSunStep);
+    if (!(sky.horizontal(p, after).altitude >= least)) {
+      w.to = placeCrossing(sky, p, t, after, least, true), w.sets = true;
+      break;
+    }
+    t = after;
+  }
+  return w;
 }
 
 CivilTime civilTime(long double t) {

@@ -326,12 +326,23 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
   pl->add_option("--stars", p.starsFile, "the stars of FILE, one a line, in place of the whole catalogue")
       ->type_name("FILE");
   pl->add_flag("--all-orbits", p.allOrbits, "every orbit of a pair, not only its best-graded, latest one");
-  pl->add_option("--sort", p.sort, "by best time (transit, the default), right ascension, separation or V1")
-      ->check(CLI::IsMember({"transit", "ra", "rho", "mag"}));
+  pl->add_option("--aperture", p.aperture,
+                 "only the pairs a telescope of MM millimetres resolves: rho at least 116/MM arcsec (Dawes' limit) "
+                 "times 2^(dV/2), doubled for every two magnitudes of difference")
+      ->type_name("MM");
+  pl->add_flag("--refraction", p.refraction,
+               "altitudes as observed, through ERFA's model of refraction (the standard pressure of the site's "
+               "height, 10 deg C, 50% humidity)");
+  pl->add_flag("--wide", p.wide, "every column in the text form (azimuth, WDS, rates, grade, reference), not only "
+                                 "those that fit 100 columns");
+  pl->add_option("--sort", p.sort,
+                 "by best time (transit, the default), right ascension, separation, V1 or window (the first to set "
+                 "first)")
+      ->check(CLI::IsMember({"transit", "ra", "rho", "mag", "window"}));
   pl->add_option("--catalogue", s.plan.catalogue, "the catalogue table, as for find")->type_name("PATH");
   addFormat(pl, s.plan, "text (a head and aligned columns), csv or json; default text");
   pl->footer(
-      "Altitudes are geometric (no refraction), UT1 is taken as UTC and proper motion is left out. Exit status: 0 "
+      "Altitudes are geometric unless --refraction, UT1 is taken as UTC and proper motion is left out. Exit status: 0 "
       "done, 1 no darkness, no pair passes or a site that is no place on Earth, 2 bad input or no catalogue, 3 of "
       "--stars some could not be computed.\n");
   pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });

@@ -86,6 +86,9 @@ struct Plan {
   std::optional<std::string> starsFile;
   std::string sort = "transit";
   bool allOrbits = false;
+  std::optional<double> aperture;                 // --aperture MM: only the pairs it resolves
+  bool wide = false;                              // --wide: every column of the text
+  bool refraction = false;                        // --refraction: observed altitudes
 };
 
 int runFind(const Common& c);
