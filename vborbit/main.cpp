@@ -234,6 +234,12 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("FILE");
   fit->add_option("--plot", f.plot, "draw the fitted orbit and the measures to FILE (.svg, .png or .pdf)")
       ->type_name("FILE");
+  fit->add_option("--name", f.name,
+                  "the orbit's name: the picture's title and the catalogue row's NAME; default STAR's, else the "
+                  "measures file's name")
+      ->type_name("NAME");
+  fit->add_option("--title", f.title, "the picture's first line, in place of the one made of the name")
+      ->type_name("TEXT");
   addFormat(fit, s.fit, "text (the elements, the fit and the correlations), csv or json (with the covariance); "
                         "default text");
   fit->footer(
@@ -277,6 +283,11 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->add_flag("--all-orbits", plotting.allOrbits,
                "every orbit of the pair in the catalogue, each in a style of its own with a legend (grade, reference); "
                "the ticks, marks and measures are the chosen orbit's");
+  pl->add_option("--title", plotting.title, "the picture's first line, in place of the star's designations")
+      ->type_name("TEXT");
+  pl->add_option("--orbit", plotting.orbitFile,
+                 "draw the orbit a fit wrote (vborbit fit --format json) in place of STAR's")
+      ->type_name("FIT.json");
   pl->footer(std::string(kStarHelp) + kEpochHelp);
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }

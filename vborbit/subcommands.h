@@ -63,6 +63,8 @@ struct Fit {
   double clip = measures::kDefaultClip;  // --clip K
   std::optional<std::string> catalogueRow;  // --catalogue-row FILE
   std::optional<std::string> plot;          // --plot FILE
+  std::optional<std::string> name;          // --name: the orbit's name in the picture and the catalogue row
+  std::optional<std::string> title;         // --title: the picture's first line
 };
 
 struct Plot {
@@ -73,6 +75,8 @@ struct Plot {
   std::string ticks;                // --ticks years|dates|phase; empty for the default by period
   bool allOrbits = false;  // --all-orbits: every orbit of the pair
   std::string equinox = "date";
+  std::optional<std::string> title;      // --title: the picture's first line
+  std::optional<std::string> orbitFile;  // --orbit FIT.json: a fitted orbit in place of STAR
 };
 
 struct Plan {
