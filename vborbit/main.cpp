@@ -170,7 +170,7 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
   eph->add_flag("--errors", ephem.errors,
                 "sigma_rho and sigma_theta at every epoch, from the catalogue's published errors of the elements "
-                "(taken as independent) or the covariance of --orbit; one star");
+                "(taken as independent) or the covariance of --orbit");
   eph->footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
   eph->callback([&s] { s.run = [&s] { return runEphem(s.ephem, s.ephemeris); }; });
 }
