@@ -38,10 +38,12 @@ const char* const kStatusHelp =
     "3 of several stars some could not be computed (each said on standard error; the others were).\n";
 
 const char* const kStarHelp =
-    "STAR: ADS 5423, a WDS designation (06451-1643, 06451-1643AB), a discoverer designation in any case and "
-    "spacing (STF 2272, stf2272AB, or with the symbols of the literature: \u03a3 2272, O\u03a3 77, \u03b2 101, "
-    "h 4539), HD 48915, HIP 32349, a star's name (gam Vir, Gamma Virginis, \u03b3 Vir, 70 Oph, Porrima, "
-    "alpha Cen AB), or the beginning of a designation; --record N takes record N.\n";
+    "STAR: ADS 5423 (ADS11046AB with components), a WDS designation (06451-1643, 06451-1643AB, WDS 18055+0230, "
+    "J18055+0230, WDS J18055+0230AB), a discoverer designation in any case and spacing (STF 2272, stf2272AB, or "
+    "with the symbols of the literature and their spellings: \u03a3 2272, Sigma 1670, Struve 2272, O\u03a3 215 "
+    "with a Latin O or a Greek \u039f, O.\u03a3. 215, OSigma 215, \u03b2 101, h 4539), HD 48915, HIP 32349 "
+    "(HIP 88601 AB), HR 6752, GJ 876 or Gl 876, a star's name (gam Vir, Gamma Virginis, \u03b3 Vir, 70 Oph, "
+    "Porrima, alpha Cen AB), or the beginning of a designation; --record N takes record N.\n";
 
 // A record number as the catalogue's listings write it: decimal digits.
 const CLI::Validator decimalDigits(
