@@ -117,6 +117,9 @@ TEST(VborbitNightPlan, TextFitsAPageWithNamesAndPlaces) {
   EXPECT_EQ(alfPsc.find(" 4.1 ") + 2, sirius.find(" -1.46") + 3) << alfPsc << '\n' << sirius;
   EXPECT_EQ(alfPsc.find(" 5.17 ") + 2, sirius.find(" 8.44") + 2) << alfPsc << '\n' << sirius;
   EXPECT_EQ(text.out.find("Bnd2017"), std::string::npos);  // the reference is for --wide
+  // A range with an open end says so.
+  const RunResult open = runVborbit({"--rho", ":15"}, dir.path());
+  EXPECT_NE(open.out.find("selection: rho at most 15\u2033, altitude at least 0\u00b0"), std::string::npos) << open.out;
 
   const RunResult wide = runVborbit({"--wide"}, dir.path());
   ASSERT_EQ(wide.status, 0) << wide.err;

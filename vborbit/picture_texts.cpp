@@ -130,8 +130,10 @@ std::string pictureElements(const catalogue::OrbitValue& o) {
 }
 
 std::vector<std::string> pictureTitle(const catalogue::OrbitValue& o, const std::optional<std::string>& title) {
+  // A fit's reference says nothing the first line does not.
+  const bool fitted = o.reference == "fit" && !o.record;
   return {title.value_or(starLine(o)),
-          pieces({{"grade ", o.grade}, {"reference ", o.reference}, {"", pictureElements(o)}})};
+          pieces({{"grade ", o.grade}, {"reference ", fitted ? "" : o.reference}, {"", pictureElements(o)}})};
 }
 
 std::vector<std::string> pictureCaption(const catalogue::OrbitValue& orbit, const plot::StarPlot& star,

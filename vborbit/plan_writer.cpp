@@ -91,7 +91,11 @@ std::string siteText(const sky::Site& s) {
          text::shortestText(s.height) + " m";
 }
 
+// "1″ to 10″", or "at least 1″" or "at most 10″" where an end is left out.
 std::string rangeText(const catalogue::Range& r, const char* unit) {
+  if (std::isinf(r.least) && std::isinf(r.most)) return "any";
+  if (std::isinf(r.least)) return "at most " + text::shortestText(r.most) + unit;
+  if (std::isinf(r.most)) return "at least " + text::shortestText(r.least) + unit;
   return text::shortestText(r.least) + unit + " to " + text::shortestText(r.most) + unit;
 }
 

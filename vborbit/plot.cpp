@@ -152,11 +152,12 @@ std::string pictureFileProblem(const std::string& path, const Plot& p, const std
 // "/home/me/measures/sirius.csv".
 std::string fileStem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
 
-// The orbit of a fit's JSON as an orbit value: named by the file, with no
-// place, its elements referred to the equinox of the measures.
-catalogue::OrbitValue fittedValue(const fitting::FittedOrbitFile& fit, const std::string& path) {
+// The orbit of a fit's JSON as an orbit value: named by the measures it
+// was fitted to (the file's name, without its folder), with no place, its
+// elements referred to the equinox of the measures.
+catalogue::OrbitValue fittedValue(const fitting::FittedOrbitFile& fit) {
   catalogue::OrbitValue v;
-  v.identity.name = fileStem(path);
+  v.identity.name = "orbit fitted to " + std::filesystem::path(fit.measures).filename().string();
   v.reference = "fit";
   v.elements = fit.elements;
   v.uncertainties = fit.errors;
@@ -176,9 +177,12 @@ int drawPicture(plot::StarPlot& star, const catalogue::OrbitValue& value, const 
   return finish();
 }
 
-// plot --orbit FIT.json: the fitted orbit, with the measures of --measures.
-int plotFittedOrbit(const Common& c, const Plot& p, const plot::PlotOptions& options,
+// plot --orbit FIT.json: the fitted orbit, with the measures of --measures,
+// their position angles taken as they are, as the fit took them (it knows
+// no place in the sky to turn them by).
+int plotFittedOrbit(const Common& c, const Plot& p, plot::PlotOptions options,
                     const std::optional<measures::MeasureFile>& file) {
+  options.measuresEquinox = sky::Equinox::kOrbit;
   if (!c.star.empty() || c.record || p.allOrbits)
     return fail("--orbit takes the place of STAR, --record and --all-orbits: give one of them");
   const std::optional<fitting::FittedOrbitFile> fit = readFitFile(*p.orbitFile);
@@ -186,7 +190,7 @@ int plotFittedOrbit(const Common& c, const Plot& p, const plot::PlotOptions& opt
   const std::string path = p.output.value_or(plot::defaultFileName(fileStem(*p.orbitFile)));
   if (const std::string problem = pictureFileProblem(path, p, *p.orbitFile, "--orbit"); !problem.empty())
     return fail(problem);
-  const catalogue::OrbitValue value = fittedValue(*fit, *p.orbitFile);
+  const catalogue::OrbitValue value = fittedValue(*fit);
   plot::StarPlot star = plot::starPlot(value, options, "");
   if (star.range.backwards) return fail("--to is before --from");
   if (!star.starProblem.empty()) return fail("the orbit of --orbit cannot be drawn: " + star.starProblem);
