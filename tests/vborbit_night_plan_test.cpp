@@ -14,12 +14,15 @@
 #include "tests/catalog_support.h"
 #include "tests/support/optional_tool.h"
 #include "tests/support/program_run.h"
+#include "tests/support/text_rows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::RunResult;
 using testsupport::TempDir;
+using testsupport::csvRows;
+using testsupport::lines;
 
 // Haute-Provence in January.
 const std::vector<std::string> kNight = {"--site", "43.93,5.71,650", "--night", "2027-01-15"};
@@ -47,39 +50,6 @@ void buildCatalogue(const TempDir& dir, const std::string& csv) {
   dir.write("orbits.csv", csv);
   const RunResult r = catalogtest::runVbcatalog({"--names", "none", "orbits.csv", "dblstars.dbf"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> split(const std::string& line, char separator) {
-  std::vector<std::string> out(1);
-  for (const char c : line) {
-    if (c == separator)
-      out.emplace_back();
-    else
-      out.back().push_back(c);
-  }
-  return out;
-}
-
-// The rows of a CSV without quoted fields, each by its column names.
-std::vector<std::map<std::string, std::string>> csvRows(const std::string& text) {
-  const auto all = lines(text);
-  std::vector<std::map<std::string, std::string>> rows;
-  if (all.empty()) return rows;
-  const auto names = split(all[0], ',');
-  for (std::size_t k = 1; k < all.size(); ++k) {
-    const auto cells = split(all[k], ',');
-    std::map<std::string, std::string> row;
-    for (std::size_t j = 0; j < names.size() && j < cells.size(); ++j) row[names[j]] = cells[j];
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 std::size_t columns(const std::string& line) {

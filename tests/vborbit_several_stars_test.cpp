@@ -9,11 +9,13 @@
 
 #include "tests/catalog_support.h"
 #include "tests/support/program_run.h"
+#include "tests/support/text_rows.h"
 
 namespace {
 
 using testsupport::RunResult;
 using testsupport::TempDir;
+using testsupport::lines;
 
 // Sirius and Procyon with published errors of their elements, gamma Vir
 // without.
@@ -30,13 +32,6 @@ RunResult vborbit(const std::vector<std::string>& args, const TempDir& dir) {
   std::vector<std::string> all = {"-u", "VBORBIT_CATALOGUE", VBORBIT_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   return testsupport::runProgram("/usr/bin/env", all, dir.path());
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
 }
 
 TEST(VborbitSeveralStars, ErrorsAndThePairFoundForEachStar) {
