@@ -155,6 +155,14 @@ TEST(VborbitPictureTexts, AFitsPictureToPublish) {
   const std::string elements = oneBlank(expected.out.substr(0, expected.out.size() - 1));
   EXPECT_NE(joined(texts).find(elements), std::string::npos) << elements << '\n' << texts;
 
+  // Through the catalogue row, the orbit's picture is titled with the same
+  // digits: the row's errors say them, not its 17 digits.
+  ASSERT_EQ(catalogtest::runVbcatalog({"--format", "csv", "row.csv", "row.dbf"}, dir.path()).status, 0);
+  ASSERT_EQ(vborbit({"plot", "--catalogue", "row.dbf", "Sirius AB", "-o", "row.svg"}, dir).status, 0);
+  const std::string row = svgText(testsupport::readFile(dir.path() / "row.svg"));
+  EXPECT_NE(row.find("Sirius AB\n"), std::string::npos) << row;
+  EXPECT_NE(joined(row).find(elements), std::string::npos) << elements << '\n' << row;
+
   // --title replaces the first line; plot --orbit draws the fit's JSON,
   // with the same elements.
   ASSERT_EQ(vborbit({"fit", "obs/2026/sirius-measures.csv", "--period", "40:60", "--title", "Sirius, 1900-2020",
