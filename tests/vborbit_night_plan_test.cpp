@@ -91,6 +91,18 @@ TEST(VborbitNightPlan, TextFitsAPageWithNamesAndPlaces) {
   const RunResult open = runVborbit({"--rho", ":15"}, dir.path());
   EXPECT_NE(open.out.find("selection: rho at most 15\u2033, altitude at least 0\u00b0"), std::string::npos) << open.out;
 
+  // An interval of ten days: the best time with its date, the window of a
+  // pair up throughout it "all", and still within the page.
+  const std::vector<std::string> all = {VBORBIT_BINARY, "plan", "--site", "43.93,5.71,650", "--from",
+                                        "2027-01-10T18:00", "--to", "2027-01-20T06:00"};
+  const RunResult days = testsupport::runProgram("/usr/bin/env", all, dir.path());
+  ASSERT_EQ(days.status, 0) << days.err;
+  for (const auto& l : lines(days.out)) EXPECT_LE(columns(l), 100u) << l;
+  // Its first transit in the interval: local sidereal time 0h06m at 5.71° E
+  // comes at 16:25 UTC on the 10th (before 18:00) and 4 minutes earlier a day.
+  EXPECT_EQ(lineOf(days.out, "STF3062").rfind("01-11 16:2", 0), 0u) << days.out;
+  EXPECT_NE(lineOf(days.out, "STF3062").find("  all  "), std::string::npos) << days.out;  // circumpolar at 44° N
+
   const RunResult wide = runVborbit({"--wide"}, dir.path());
   ASSERT_EQ(wide.status, 0) << wide.err;
   EXPECT_NE(lineOf(wide.out, "AGC   1AB").find("06451-1643"), std::string::npos) << wide.out;

@@ -206,14 +206,21 @@ std::string alignedMagnitude(const std::optional<double>& v, const std::string& 
 std::string starName(const planning::PlanStar& o) { return o.names.empty() ? std::string() : o.names.front(); }
 
 // A time of the text form: its minute's hours and minutes where the
-// interval lies within a day, else the whole minute.
+// interval lies within a day, else its month, day, hours and minutes
+// ("01-15 22:43").
 std::string timeCell(const sky::Minute& m, bool short_) {
-  const std::string t = minuteText(m.civil);
-  return short_ ? t.substr(11) : t;
+  std::string t = minuteText(m.civil).substr(5);
+  t[5] = ' ';
+  return short_ ? t.substr(6) : t;
 }
 
+// A window in hours and minutes: it is shorter than a day (a pair that
+// stays high enough for a sidereal day stays so throughout), so that its
+// ends are known from the best time inside it; in an interval longer than
+// a day, "all" where it is the whole interval.
 std::string windowCell(const planning::PlanWindow& w, bool short_) {
-  return timeCell(w.from, short_) + "-" + timeCell(w.to, short_);
+  if (!short_ && !w.rises && !w.sets) return "all";
+  return timeCell(w.from, true) + "-" + timeCell(w.to, true);
 }
 
 // The columns of the text form: name, right-aligned, wide only, and the cell of a row.
