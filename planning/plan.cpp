@@ -26,6 +26,12 @@ PlanStar planStar(const catalogue::Orbit& o) {
           o.secondaryMagnitudeFlags};
 }
 
+double MoonAtMinutes::separation(const sky::ApparentPlace& p, long double minute) {
+  auto at = sights_.find(minute);
+  if (at == sights_.end()) at = sights_.emplace(minute, sky_.moonAt(minute)).first;
+  return sky_.moonSeparation(p, at->second);
+}
+
 double resolvableSeparation(double apertureMm, const std::optional<double>& magnitudeDifference) {
   return 116 / apertureMm * std::exp2(magnitudeDifference.value_or(0) / 2);
 }
@@ -81,7 +87,7 @@ std::optional<PlanRow> rowOf(const Run& run, const catalogue::Orbit& orbit, cons
                  sky::motionAt(orbit.elements, star, epoch),
                  difference,
                  windowOf(run, apparent, best.julianDate),
-                 run.sky.moonSeparation(apparent, best.julianDate)};
+                 run.moon.separation(apparent, best.julianDate)};
 }
 
 CatalogueRows catalogueRows(const Run& run, catalogue::Catalogue& catalogue, bool allOrbits) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,16 +66,30 @@ struct PlanRow {
 // where the difference is not known.
 double resolvableSeparation(double apertureMm, const std::optional<double>& magnitudeDifference);
 
+// The Moon of a night at the minutes asked for, each worked out once: the
+// pairs of a plan share their best minutes (the ends of the night, the
+// transits), and ERFA's Moon is a long series.
+class MoonAtMinutes {
+ public:
+  explicit MoonAtMinutes(const sky::NightSky& sky) : sky_(sky) {}
+  double separation(const sky::ApparentPlace& p, long double minute);
+
+ private:
+  const sky::NightSky& sky_;
+  std::map<long double, sky::NightSky::MoonSight> sights_;
+};
+
 // What a plan computes with: the sky of the night at the site, the
 // interval (Julian dates, UTC), the selection, the least altitude
-// (degrees) at the best time, and the aperture of the telescope
-// (millimetres) where only the pairs it resolves are kept.
+// (degrees) at the best time, the aperture of the telescope (millimetres)
+// where only the pairs it resolves are kept, and the night's Moon.
 struct Run {
   const sky::NightSky& sky;
   long double from, to;
   const catalogue::Selection& selection;
   double leastAltitude;
   std::optional<double> aperture;
+  MoonAtMinutes& moon;
 };
 
 // Why an orbit gives no row, and the numbers that say it: the highest

@@ -70,14 +70,23 @@ class NightSky {
   // else the end at which it stands higher.
   long double highest(const ApparentPlace& p, long double from, long double to) const;
 
+  // The place's hour angle at the instant t, radians in (−π, π].
+  long double hourAngle(const ApparentPlace& p, long double t) const;
+
   // The first upper culmination from `from` to `to`; none where none falls
   // in the interval.
   std::optional<long double> culmination(const ApparentPlace& p, long double from, long double to) const;
 
-  // The angle, in degrees, between the place and the Moon's centre seen
-  // from the site at the instant t (ERFA's eraMoon98, with the Moon's
-  // parallax: the site's offset from the Earth's centre).
-  double moonSeparation(const ApparentPlace& p, long double t) const;
+  // The Moon's centre seen from the site at the instant t (ERFA's
+  // eraMoon98, with the Moon's parallax: the site's offset from the
+  // Earth's centre), and the angle, in degrees, between it and a place.
+  struct MoonSight {
+    double direction[3];    // from the site, turned with the Earth
+    double rotation[3][3];  // the Earth's turn at t (the Earth rotation angle, UT1 as UTC)
+  };
+  MoonSight moonAt(long double t) const;
+  double moonSeparation(const ApparentPlace& p, const MoonSight& moon) const;
+  double moonSeparation(const ApparentPlace& p, long double t) const { return moonSeparation(p, moonAt(t)); }
 
  private:
   Site site_;
@@ -86,9 +95,11 @@ class NightSky {
 
 // The stretch of time around the instant `at` in which the place stands
 // at least `least` degrees high, within `from` to `to`: it rises where the
-// stretch begins after `from` and sets where it ends before `to`. The
-// altitude is sampled every kSunStep from `at` and each crossing bisected
-// to kWindowTolerance. `at` itself must stand at least that high.
+// stretch begins after `from` and sets where it ends before `to`. Each
+// crossing is guessed from the hour angle at which the place stands that
+// high and bisected to kWindowTolerance within ten minutes of the guess,
+// or, where the guess does not bracket it, found by sampling the altitude
+// every kSunStep from `at`. `at` itself must stand at least that high.
 struct Window {
   long double from = 0, to = 0;
   bool rises = false, sets = false;

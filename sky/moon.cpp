@@ -29,27 +29,30 @@ void moonPlace(long double t, double moon[3]) {
 
 }  // namespace
 
-double NightSky::moonSeparation(const ApparentPlace& p, long double t) const {
-  // Both turned with the Earth (the Earth rotation angle, UT1 as UTC),
-  // where the site stands still: the star's direction from its place of
-  // the night, the Moon's less the site's place.
-  double moon[3], cirs[3], star[3], site[3];
+NightSky::MoonSight NightSky::moonAt(long double t) const {
+  // Both turned with the Earth, where the site stands still: the Moon's
+  // direction less the site's place, and (moonSeparation) the star's.
+  MoonSight sight{};
+  double moon[3], cirs[3], site[3];
   moonPlace(t, moon);
   eraASTROM a = astrom_;  // ERFA takes no const
   eraRxp(a.bpn, moon, cirs);
   const double whole = static_cast<double>(std::floor(t)), rest = static_cast<double>(t - std::floor(t));
-  double rotation[3][3];
-  eraIr(rotation);
-  eraRz(eraEra00(whole, rest), rotation);
-  double terrestrial[3];
-  eraRxp(rotation, cirs, terrestrial);
+  eraIr(sight.rotation);
+  eraRz(eraEra00(whole, rest), sight.rotation);
+  eraRxp(sight.rotation, cirs, sight.direction);
   eraGd2gc(ERFA_WGS84, site_.longitude * kRadiansPerDegree, site_.latitude * kRadiansPerDegree, site_.height, site);
   eraSxp(1 / ERFA_DAU, site, site);
-  eraPmp(terrestrial, site, terrestrial);
-  double starCirs[3];
+  eraPmp(sight.direction, site, sight.direction);
+  return sight;
+}
+
+double NightSky::moonSeparation(const ApparentPlace& p, const MoonSight& moon) const {
+  MoonSight m = moon;  // ERFA takes no const
+  double starCirs[3], star[3];
   eraS2c(p.ra, p.dec, starCirs);
-  eraRxp(rotation, starCirs, star);
-  return eraSepp(terrestrial, star) / kRadiansPerDegree;
+  eraRxp(m.rotation, starCirs, star);
+  return eraSepp(m.direction, star) / kRadiansPerDegree;
 }
 
 double moonIlluminated(long double t) {

@@ -290,7 +290,8 @@ int runPlan(const Common& c, const Plan& p) {
   const sky::NightSky sky(*site, middle, p.refraction);
   head.moonIlluminated = sky::moonIlluminated(middle);
   head.middle = sky::minuteWithin(middle, interval.from, interval.to);
-  const planning::Run run{sky, interval.from, interval.to, *selection, p.altitude, p.aperture};
+  planning::MoonAtMinutes moon(sky);
+  const planning::Run run{sky, interval.from, interval.to, *selection, p.altitude, p.aperture, moon};
   int worst = kExitMatched;
   planning::Rows rows;
   if (asked) {
