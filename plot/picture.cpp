@@ -106,9 +106,30 @@ std::vector<std::string> piecesOf(const std::string& line) {
   return pieces;
 }
 
-// Lines of text broken so that none is wider than width where a break
-// allows: between the pieces of a title line where they fit, else at
-// single blanks; a word wider than width stands on a line of its own.
+// A word wider than width in pieces that each fit, broken between its
+// characters (a measures file's path, a name without blanks); a character
+// wider than width alone stands on a line of its own.
+std::vector<std::string> brokenWord(const std::string& word, double width, double fontSize, bool bold,
+                                    const TextWidth& measure) {
+  std::vector<std::string> pieces;
+  std::string current;
+  for (std::size_t i = 0; i < word.size();) {
+    const std::size_t n = std::max<std::size_t>(1, text::characterLength(word, i));
+    const std::string character = word.substr(i, n);
+    i += n;
+    if (!current.empty() && measure(current + character, fontSize, bold) > width) {
+      pieces.push_back(current);
+      current.clear();
+    }
+    current += character;
+  }
+  if (!current.empty()) pieces.push_back(current);
+  return pieces;
+}
+
+// Lines of text broken so that none is wider than width: between the
+// pieces of a title line where they fit, else at single blanks, and a
+// word wider than width between its characters.
 std::vector<std::string> wrapped(const std::string& line, double width, double fontSize, bool bold,
                                  const TextWidth& measure) {
   auto fits = [&](const std::string& text) { return measure(text::trimmed(text), fontSize, bold) <= width; };
@@ -135,6 +156,12 @@ std::vector<std::string> wrapped(const std::string& line, double width, double f
         current = word;
       } else {
         current = longer;
+      }
+      if (!fits(current)) {
+        std::vector<std::string> pieces = brokenWord(current, width, fontSize, bold, measure);
+        current = pieces.back();
+        pieces.pop_back();
+        lines.insert(lines.end(), pieces.begin(), pieces.end());
       }
     }
     flush();
@@ -539,14 +566,23 @@ Picture layOut(const PlotRequest& request, const TextWidth& measure) {
   b.centre = centreOf(b.curves.front());
 
   const TickSet ticks = tickSet(request);
-  const double below = layOutFrame(b, layOutTitle(b), ticks);
+  // The axes' titles: the offsets north above the frame's left side, the
+  // offsets east below the frame's right side, each a line of its own.
+  const double u = p.unit, axisFont = kSmallFont * u, axisLine = kLineSpacing * axisFont;
+  const std::string unit = p.milliarcseconds ? " (mas)" : " (\u2033)";
+  const double titleBottom = layOutTitle(b);
+  const double below = layOutFrame(b, titleBottom + axisLine, ticks);
+  p.labels.push_back(makeLabel(measure, {p.frame.box.left, titleBottom + axisLine / 2 - kTitleGap * u / 2},
+                               "\u0394\u03b4" + unit, Label::kStart, axisFont, Label::kGrid));
+  p.labels.push_back(makeLabel(measure, {p.frame.box.right, below + axisLine / 2 - kTitleGap * u / 2},
+                               "\u0394\u03b1 cos \u03b4" + unit, Label::kEnd, axisFont, Label::kGrid));
   b.obstacles.inside = grown(p.frame.box, -p.unit);
   addOrbits(b);
   const PlacedTicks placed = addTicks(b, ticks);
   addArrow(b, placed);
   placeLabels(b, ticks, placed);
   p.markers = b.obstacles.markers;
-  p.height = layOutCaption(b, below, captionLines(request, ticks, p.lineOfNodes.has_value()));
+  p.height = layOutCaption(b, below + axisLine, captionLines(request, ticks, p.lineOfNodes.has_value()));
   return p;
 }
 

@@ -9,6 +9,7 @@
 
 #include "catalogue/selection.h"
 #include "catalogue/star.h"
+#include "planning/given_values.h"
 #include "planning/plan.h"
 #include "python/module.h"
 #include "sky/horizon.h"
@@ -112,22 +113,29 @@ py::dict rowDict(const planning::PlanRow& r) {
   py::dict d;
   d["time_utc"] = minuteText(r.best.civil);
   d["epoch"] = r.epoch;
-  d["altitude_deg"] = r.horizontal.altitude;
-  d["azimuth_deg"] = r.horizontal.azimuth;
+  d["altitude_deg"] = planning::rounded(r.horizontal.altitude, planning::kSkyDecimals);
+  d["azimuth_deg"] = planning::rounded(r.horizontal.azimuth, planning::kSkyDecimals);
   d["record"] = r.orbit.record;
   d["wds"] = orNone(r.orbit.wds);
   d["designation"] = orNone(r.orbit.name);
-  d["ra_deg"] = r.orbit.ra;
-  d["dec_deg"] = r.orbit.dec;
+  d["ra_deg"] = planning::rounded(r.orbit.ra, planning::kCoordinateDecimals);
+  d["dec_deg"] = planning::rounded(r.orbit.dec, planning::kCoordinateDecimals);
   d["rho_arcsec"] = r.place.rho;
   d["theta_deg"] = r.place.theta;
   d["drho_arcsec_per_y"] = r.motion.rho;
   d["dtheta_deg_per_y"] = r.motion.theta;
   d["v1"] = orNone(r.orbit.primaryMagnitude);
   d["v2"] = orNone(r.orbit.secondaryMagnitude);
-  d["delta_v"] = orNone(r.magnitudeDifference);
+  d["delta_v"] = orNone(planning::givenDifference(r));
   d["grade"] = orNone(r.orbit.grade);
   d["reference"] = orNone(r.orbit.reference);
+  d["star_name"] = r.orbit.names.empty() ? py::none() : py::object(py::str(r.orbit.names.front()));
+  d["window_from_utc"] = minuteText(r.window.from.civil);
+  d["window_to_utc"] = minuteText(r.window.to.civil);
+  d["rises"] = r.window.rises;
+  d["sets"] = r.window.sets;
+  d["transit_utc"] = r.window.transit ? py::object(py::str(minuteText(r.window.transit->civil))) : py::none();
+  d["moon_separation_deg"] = planning::rounded(r.moonSeparation, planning::kMoonDecimals);
   return d;
 }
 
@@ -135,7 +143,8 @@ py::list plan(const py::object& site, const py::object& night, const py::object&
               const py::object& catalogue, const std::optional<std::vector<std::string>>& stars,
               const std::string& twilight, const py::object& rho, const py::object& dec,
               const std::optional<double>& mag, const std::optional<double>& deltaMag,
-              const std::optional<int>& grade, double altitude, const std::string& sort, bool allOrbits) {
+              const std::optional<int>& grade, double altitude, const std::string& sort, bool allOrbits,
+              const std::optional<double>& aperture, bool refraction) {
   const sky::Site place = siteOf(site);
   catalogue::Selection selection;
   selection.separation = rangeOf("rho", rho);
@@ -145,6 +154,8 @@ py::list plan(const py::object& site, const py::object& night, const py::object&
   if (mag && !std::isfinite(*mag)) throw Failure("mag " + numberText(*mag) + " is no finite magnitude");
   if (deltaMag && !(*deltaMag >= 0 && std::isfinite(*deltaMag)))
     throw Failure("delta_mag " + numberText(*deltaMag) + " is no finite magnitude from 0 up: it bounds the difference's size");
+  if (aperture && !(*aperture > 0 && std::isfinite(*aperture)))
+    throw Failure("aperture " + numberText(*aperture) + " is no telescope's aperture: give its millimetres, above 0");
   if (!std::isfinite(altitude)) throw Failure("altitude " + numberText(altitude) + " is no finite number of degrees");
   selection.faintest = mag, selection.largestDifference = deltaMag, selection.worstGrade = grade;
   const planning::Order order = orderOf(sort);
@@ -180,8 +191,9 @@ py::list plan(const py::object& site, const py::object& night, const py::object&
   {
     py::gil_scoped_release released;
     const std::lock_guard<std::mutex> lock(table->reading);
-    const sky::NightSky sky(place, (interval.from + interval.to) / 2);
-    const planning::Run run{sky, interval.from, interval.to, selection, altitude};
+    const sky::NightSky sky(place, (interval.from + interval.to) / 2, refraction);
+    planning::MoonAtMinutes moon(sky);
+    const planning::Run run{sky, interval.from, interval.to, selection, altitude, aperture, moon};
     if (stars) {
       for (std::size_t k = 0; k < asked.size(); ++k) {
         const catalogue::PreparedStar p = catalogue::prepareStar(asked[k], sky::Equinox::kDate);
@@ -220,16 +232,19 @@ void bindPlan(py::module_& m) {
         py::arg("twilight") = "astronomical", py::arg("rho") = py::none(), py::arg("dec") = py::none(),
         py::arg("mag") = py::none(), py::arg("delta_mag") = py::none(), py::arg("grade") = py::none(),
         py::arg("altitude") = 0.0, py::arg("sort") = "transit", py::arg("all_orbits") = false,
+        py::arg("aperture") = py::none(), py::arg("refraction") = false,
         "The plan of a night, as vborbit plan makes it: a list of dicts, a pair each (time_utc,\n"
         "epoch, altitude_deg, azimuth_deg, record, wds, designation, ra_deg, dec_deg, rho_arcsec,\n"
-        "theta_deg, drho_arcsec_per_y, dtheta_deg_per_y, v1, v2, delta_v, grade, reference), ready\n"
+        "theta_deg, drho_arcsec_per_y, dtheta_deg_per_y, v1, v2, delta_v, grade, reference, star_name,\n"
+        "window_from_utc, window_to_utc, rises, sets, transit_utc, moon_separation_deg), ready\n"
         "for pandas.DataFrame. site: (latitude, longitude[, height]) in degrees (north and east\n"
         "positive) and metres, or their text \"49.91,14.78,500\"; night: a date (\"2026-12-25\"; None\n"
         "for tonight) darkened by twilight, or start and end (UTC times) in its place; catalogue: a\n"
         "Catalogue, a path or None (where vborbit looks); stars: the stars asked for, else every pair\n"
         "of the catalogue (its best orbit, or with all_orbits every one); rho and dec: (min, max),\n"
         "either None for no bound; mag, delta_mag, grade and altitude: the limits of vborbit plan's\n"
-        "options; sort: transit, ra, rho or mag.");
+        "options; aperture: the telescope's in mm, which leaves out the pairs it does not resolve;\n"
+        "refraction: altitudes as observed, refracted; sort: transit, ra, rho or mag.");
 }
 
 }  // namespace vbpython

@@ -2,7 +2,9 @@
 
 #include <erfam.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/extended_real.h"
 
@@ -31,13 +33,16 @@ Parts parts(long double t) {
 
 }  // namespace
 
-NightSky::NightSky(const Site& site, long double reference) : site_(site) {
+NightSky::NightSky(const Site& site, long double reference, bool refraction) : site_(site) {
   const Parts t = parts(reference);
   double eo = 0;
   // UT1 − UTC 0, no polar motion; a pressure of 0 turns refraction off, so
-  // that the temperature, humidity and wavelength do not matter.
-  eraApco13(t.whole, t.rest, 0, radians(site.longitude), radians(site.latitude), site.height, 0, 0, 0, 0, 0, 0.55,
-            &astrom_, &eo);
+  // that the temperature, humidity and wavelength do not matter. With
+  // refraction, the pressure of the standard atmosphere at the height (the
+  // approximation ERFA's eraAtco13 documents: 1013.25 hPa × exp(−h / 8150 m)).
+  const double pressure = refraction ? 1013.25 * std::exp(-site.height / 8150) : 0;
+  eraApco13(t.whole, t.rest, 0, radians(site.longitude), radians(site.latitude), site.height, 0, 0, pressure,
+            refraction ? 10 : 0, refraction ? 0.5 : 0, 0.55, &astrom_, &eo);
 }
 
 ApparentPlace NightSky::apparent(double ra, double dec) const {
@@ -80,7 +85,7 @@ Horizontal NightSky::sun(long double t) const {
   return horizontal(p, t);
 }
 
-long double NightSky::highest(const ApparentPlace& p, long double from, long double to) const {
+std::optional<long double> NightSky::culmination(const ApparentPlace& p, long double from, long double to) const {
   eraASTROM a = astrom_;
   const Parts ut1 = parts(from);
   eraAper13(ut1.whole, ut1.rest, &a);
@@ -89,7 +94,114 @@ long double NightSky::highest(const ApparentPlace& p, long double from, long dou
   const long double hourAngle = eraAnp(a.eral - p.ra);
   const long double wait = hourAngle == 0 ? 0 : (2 * core::kPi - hourAngle) / (2 * core::kPi * kEarthTurnsPerDay);
   if (from + wait <= to) return from + wait;
+  return std::nullopt;
+}
+
+long double NightSky::highest(const ApparentPlace& p, long double from, long double to) const {
+  if (const auto at = culmination(p, from, to)) return *at;
   return horizontal(p, from).altitude >= horizontal(p, to).altitude ? from : to;
+}
+
+namespace {
+
+// The instant between a and b at which the place's altitude crosses level,
+// from a (where it stands at least level high when upAtA) towards b, which
+// may come before a: by the Illinois form of regula falsi (the altitude is
+// all but straight over minutes, so that a few steps find the crossing),
+// to kWindowTolerance, with a bisection where a step would not narrow the
+// bracket.
+long double placeCrossing(const NightSky& sky, const ApparentPlace& p, long double a, long double b, double level,
+                          bool upAtA) {
+  long double fa = sky.horizontal(p, a).altitude - level, fb = sky.horizontal(p, b).altitude - level;
+  if (!upAtA) fa = -fa, fb = -fb;  // a on the side of fa >= 0
+  for (int side = 0; std::fabs(b - a) > kWindowTolerance;) {
+    long double m = fa - fb > 0 ? b - fb * (b - a) / (fb - fa) : (a + b) / 2;
+    if (!(std::fabs(m - a) > kWindowTolerance / 4 && std::fabs(b - m) > kWindowTolerance / 4)) {
+      // Next to an end: step just past the crossing, so that the bracket closes.
+      const long double nudge = (b > a ? 1 : -1) * kWindowTolerance / 2;
+      m = std::fabs(m - a) <= kWindowTolerance / 4 ? a + nudge : b - nudge;
+    }
+    long double fm = sky.horizontal(p, m).altitude - level;
+    if (!upAtA) fm = -fm;
+    if (fm >= 0) {
+      a = m, fa = fm;
+      if (side == 1) fb /= 2;
+      side = 1;
+    } else {
+      b = m, fb = fm;
+      if (side == -1) fa /= 2;
+      side = -1;
+    }
+  }
+  return (a + b) / 2;
+}
+
+}  // namespace
+
+namespace {
+
+// The crossing of level from `at` (where the place stands at least that
+// high) towards `end`, by sampling every kSunStep; none where it stands so
+// high up to `end`.
+std::optional<long double> sampledCrossing(const NightSky& sky, const ApparentPlace& p, long double at,
+                                           long double end, double level) {
+  const long double step = end < at ? -kSunStep : kSunStep;
+  for (long double t = at; end < at ? t > end : t < end;) {
+    const long double next = end < at ? std::max(end, t + step) : std::min(end, t + step);
+    if (!(sky.horizontal(p, next).altitude >= level)) return placeCrossing(sky, p, t, next, level, true);
+    t = next;
+  }
+  return std::nullopt;
+}
+
+// The crossing from `at` towards `end` near guess: bisected between the
+// instants kGuessBracket either side of guess where they bracket it, else
+// found by sampling (refraction near the horizon, which the guess leaves
+// out, or a guess beyond the interval that does not hold).
+constexpr long double kGuessBracket = 10.0L / 1440;  // days
+std::optional<long double> crossingNear(const NightSky& sky, const ApparentPlace& p, long double at,
+                                        long double end, double level, long double guess) {
+  const bool back = end < at;
+  const auto between = [&](long double t) { return back ? std::clamp(t, end, at) : std::clamp(t, at, end); };
+  const long double inner = between(back ? guess + kGuessBracket : guess - kGuessBracket);
+  const long double outer = between(back ? guess - kGuessBracket : guess + kGuessBracket);
+  const bool innerUp = sky.horizontal(p, inner).altitude >= level;
+  const bool outerUp = sky.horizontal(p, outer).altitude >= level;
+  if (innerUp && !outerUp) return placeCrossing(sky, p, inner, outer, level, true);
+  if (innerUp && outerUp && outer == end && (back ? guess < end : guess > end)) return std::nullopt;
+  return sampledCrossing(sky, p, at, end, level);
+}
+
+}  // namespace
+
+long double NightSky::hourAngle(const ApparentPlace& p, long double t) const {
+  eraASTROM a = astrom_;
+  const Parts ut1 = parts(t);
+  eraAper13(ut1.whole, ut1.rest, &a);
+  return eraAnpm(a.eral - p.ra);
+}
+
+Window windowAbove(const NightSky& sky, const ApparentPlace& p, long double at, double least, long double from,
+                   long double to) {
+  // The first guesses: the place's hour angle when it stands least high,
+  // cos H = (sin h − sin φ sin δ) / (cos φ cos δ), reached at the Earth's
+  // rate of turning from its hour angle at `at`.
+  const long double phi = radians(sky.site().latitude), h = radians(least);
+  const long double c = (sinl(h) - sinl(phi) * sinl(p.dec)) / (cosl(phi) * cosl(p.dec));
+  Window w{from, to, false, false};
+  if (c <= -1) return w;  // never below it
+  std::optional<long double> rise, set;
+  if (c < 1) {
+    const long double rate = 2 * core::kPi * kEarthTurnsPerDay, halfArc = acosl(c), now = sky.hourAngle(p, at);
+    rise = crossingNear(sky, p, at, from, least, at - (now + halfArc) / rate);
+    set = crossingNear(sky, p, at, to, least, at + (halfArc - now) / rate);
+  } else {
+    rise = sampledCrossing(sky, p, at, from, least);
+    set = sampledCrossing(sky, p, at, to, least);
+  }
+  if (rise) w.from = *rise, w.rises = true;
+  if (set) w.to = *set, w.sets = true;
+  return w;
 }
 
 CivilTime civilTime(long double t) {

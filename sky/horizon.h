@@ -3,9 +3,10 @@
 //
 // Times are Julian dates of UTC (ERFA's quasi Julian dates). UT1 is taken
 // as UTC (their difference, under 0.9 s, turns the sky by under 0.004°);
-// polar motion is left out, and so is refraction: altitudes are the
-// geometric ones, the airless sky's. A star is placed from its catalogue
-// place (ICRS, J2000) without proper motion or parallax.
+// polar motion is left out, and so is refraction unless asked for:
+// altitudes are then the geometric ones, the airless sky's. A star is
+// placed from its catalogue place (ICRS, J2000) without proper motion or
+// parallax.
 #pragma once
 
 #include <erfa.h>
@@ -45,7 +46,10 @@ struct Minute {
 // is followed from instant to instant.
 class NightSky {
  public:
-  NightSky(const Site& site, long double reference);
+  // With refraction, altitudes are the observed ones: ERFA's refraction
+  // model (eraRefco, as eraApco13 sets it up) for the standard pressure of
+  // the site's height, 10 °C, 50 % relative humidity and light of 0.55 µm.
+  NightSky(const Site& site, long double reference, bool refraction = false);
 
   const Site& site() const { return site_; }
 
@@ -66,10 +70,48 @@ class NightSky {
   // else the end at which it stands higher.
   long double highest(const ApparentPlace& p, long double from, long double to) const;
 
+  // The place's hour angle at the instant t, radians in (−π, π].
+  long double hourAngle(const ApparentPlace& p, long double t) const;
+
+  // The first upper culmination from `from` to `to`; none where none falls
+  // in the interval.
+  std::optional<long double> culmination(const ApparentPlace& p, long double from, long double to) const;
+
+  // The Moon's centre seen from the site at the instant t (ERFA's
+  // eraMoon98, with the Moon's parallax: the site's offset from the
+  // Earth's centre), and the angle, in degrees, between it and a place.
+  struct MoonSight {
+    double direction[3];    // from the site, turned with the Earth
+    double rotation[3][3];  // the Earth's turn at t (the Earth rotation angle, UT1 as UTC)
+  };
+  MoonSight moonAt(long double t) const;
+  double moonSeparation(const ApparentPlace& p, const MoonSight& moon) const;
+  double moonSeparation(const ApparentPlace& p, long double t) const { return moonSeparation(p, moonAt(t)); }
+
  private:
   Site site_;
   eraASTROM astrom_{};
 };
+
+// The stretch of time around the instant `at` in which the place stands
+// at least `least` degrees high, within `from` to `to`: it rises where the
+// stretch begins after `from` and sets where it ends before `to`. Each
+// crossing is guessed from the hour angle at which the place stands that
+// high and bisected to kWindowTolerance within ten minutes of the guess,
+// or, where the guess does not bracket it, found by sampling the altitude
+// every kSunStep from `at`. `at` itself must stand at least that high.
+struct Window {
+  long double from = 0, to = 0;
+  bool rises = false, sets = false;
+};
+constexpr long double kWindowTolerance = 1.0L / 86400;  // a second, in days
+Window windowAbove(const NightSky& sky, const ApparentPlace& p, long double at, double least, long double from,
+                   long double to);
+
+// The fraction of the Moon's disc lit by the Sun at the instant t, 0 new
+// to 1 full: (1 + cos i) / 2 of its phase angle i (the angle at the Moon
+// between the Sun and the Earth, from eraMoon98 and eraEpv00).
+double moonIlluminated(long double t);
 
 // The whole minute of UTC nearest to t that lies from `from` to `to`; t
 // itself where no whole minute does (an interval shorter than a minute).

@@ -209,7 +209,8 @@ TEST(VborbitFormats, PlotDrawsEveryFormatsMeasures) {
     ASSERT_EQ(r.status, 0) << w.file << "\n" << r.err;
     EXPECT_NE(r.err.find(std::string(w.file) + ":" + std::to_string(w.badLine) + ": "), std::string::npos) << r.err;
     const std::string svg = testsupport::readFile(dir.path() / "p.svg");
-    EXPECT_NE(svg.find("12 measures in " + std::string(w.file)), std::string::npos) << w.file;
+    EXPECT_NE(svg.find("12 measures (position angles for the equinox of date)"), std::string::npos) << w.file;
+    EXPECT_EQ(svg.find(std::string(w.file)), std::string::npos) << w.file;  // the caption names no file
   }
 }
 

@@ -14,12 +14,15 @@
 
 #include "tests/catalog_support.h"
 #include "tests/support/program_run.h"
+#include "tests/support/text_rows.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testsupport::RunResult;
 using testsupport::TempDir;
+using testsupport::csvRows;
+using testsupport::lines;
 
 const char* const kSite = "49.91,14.78,500";  // Ondřejov
 const char* const kNight = "2026-12-25";
@@ -44,45 +47,11 @@ void buildSample(const TempDir& dir) {
   ASSERT_EQ(r.status, 0) << r.err;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::vector<std::string> split(const std::string& line, char separator) {
-  std::vector<std::string> out(1);
-  for (const char c : line) {
-    if (c == separator)
-      out.emplace_back();
-    else
-      out.back().push_back(c);
-  }
-  return out;
-}
-
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
   std::istringstream in(line);
   for (std::string w; in >> w;) out.push_back(w);
   return out;
-}
-
-// The rows of a CSV without quoted fields (the sample's texts hold no
-// comma), each by its column names.
-std::vector<std::map<std::string, std::string>> csvRows(const std::string& text) {
-  const auto all = lines(text);
-  std::vector<std::map<std::string, std::string>> rows;
-  if (all.empty()) return rows;
-  const auto names = split(all[0], ',');
-  for (std::size_t k = 1; k < all.size(); ++k) {
-    const auto cells = split(all[k], ',');
-    std::map<std::string, std::string> row;
-    for (std::size_t j = 0; j < names.size() && j < cells.size(); ++j) row[names[j]] = cells[j];
-    rows.push_back(row);
-  }
-  return rows;
 }
 
 TEST(VborbitPlan, TheSamplesRowsAreEphemsPlacesAtTheirMinutes) {
@@ -100,7 +69,11 @@ TEST(VborbitPlan, TheSamplesRowsAreEphemsPlacesAtTheirMinutes) {
   const RunResult text = runVborbit({"plan", "--site", kSite, "--night", kNight}, dir.path());
   ASSERT_EQ(text.status, 0) << text.err;
   const auto textLines = lines(text.out);
-  ASSERT_EQ(textLines.size(), 6 + rows.size()) << text.out;  // four lines of head, a blank and the column names
+  // The head, a blank line and the column names, then a line a pair.
+  std::size_t head = 0;
+  while (head < textLines.size() && !textLines[head].empty()) ++head;
+  head += 2;
+  ASSERT_EQ(textLines.size(), head + rows.size()) << text.out;
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const auto& row = rows[k];
     const std::string& record = row.at("record");
@@ -112,17 +85,18 @@ TEST(VborbitPlan, TheSamplesRowsAreEphemsPlacesAtTheirMinutes) {
     // The text forms give ρ and θ with the same digits.
     const RunResult et = runVborbit({"ephem", "--record", record, "--at", row.at("time_utc")}, dir.path());
     const auto ephemWords = words(lines(et.out).back());
-    const auto planWords = words(textLines[6 + k]);
+    const std::string& line = textLines[head + k];
+    const auto planWords = words(line);
     ASSERT_GE(planWords.size(), 9u);
-    EXPECT_EQ(planWords[0], row.at("time_utc"));
-    // best UTC, alt, az, WDS, then the name (one word or two) and ρ, θ
-    const std::size_t rho = row.at("designation").find(' ') == std::string::npos ? 5 : 6;
-    EXPECT_EQ(planWords[rho], ephemWords[1]) << textLines[6 + k];
-    EXPECT_EQ(planWords[rho + 1], ephemWords[2]) << textLines[6 + k];
+    EXPECT_EQ(planWords[0], row.at("time_utc").substr(11));
+    // ρ and θ, after the place (RA and Dec, two words each)
+    const std::size_t rho = planWords.size() - 3;
+    EXPECT_EQ(planWords[rho], ephemWords[1]) << line;
+    EXPECT_EQ(planWords[rho + 1], ephemWords[2]) << line;
   }
   // In the order of the best times; the night's minutes bound them.
   for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_LE(rows[k - 1].at("time_utc"), rows[k].at("time_utc"));
-  EXPECT_EQ(textLines[0],
+  EXPECT_EQ(textLines[0] + textLines[1].substr(1),
             "plan for 49.91\u00b0 N, 14.78\u00b0 E, 500 m, the night of 2026-12-25: dark from 2026-12-25T17:03 to "
             "2026-12-26T04:59 UTC (the Sun 18\u00b0 below the horizon, astronomical twilight)");
   EXPECT_GE(rows.front().at("time_utc"), "2026-12-25T17:03");
@@ -288,7 +262,7 @@ TEST(VborbitPlan, AnIntervalOfOnesOwnAndADarkDay) {
   }
   const RunResult dark = runVborbit({"plan", "--site", "88,15", "--night", "2026-12-21"}, dir.path());
   ASSERT_EQ(dark.status, 0) << dark.err;
-  EXPECT_EQ(lines(dark.out).at(0),
+  EXPECT_EQ(lines(dark.out).at(0) + lines(dark.out).at(1).substr(1),
             "plan for 88\u00b0 N, 15\u00b0 E, 0 m, the night of 2026-12-21: dark all day, 2026-12-21T11:00 to "
             "2026-12-22T11:00 UTC (the Sun 18\u00b0 below the horizon, astronomical twilight)");
 }

@@ -277,16 +277,17 @@ TEST_F(Vborbit, SeveralStarsInOneTable) {
   const auto sirius = rowsOf("HD 48915", {}), stf2272 = rowsOf("STF 2272", {});
   const RunResult text = run({"ephem", "HD 48915", "--stars", "stars.txt", "--at", "2026", "--at", "2027"});
   EXPECT_EQ(text.status, 3) << text.err;
-  EXPECT_EQ(text.out, "star      wds         reference    " + std::string(" epoch  rho_arcsec  theta_deg\n") +
-                          "HD 48915  06451-1643  Hei1997a " + sirius[0] + "\n" + "HD 48915  06451-1643  Hei1997a " +
-                          sirius[1] + "\n" + "STF 2272  18055+0230  Pbx2000  " + stf2272[0] + "\n" +
-                          "STF 2272  18055+0230  Pbx2000  " + stf2272[1] + "\n");
+  EXPECT_EQ(text.out, "star      designation  wds         reference    " + std::string(" epoch  rho_arcsec  theta_deg\n") +
+                          "HD 48915  AGC   1AB    06451-1643  Hei1997a " + sirius[0] + "\n" +
+                          "HD 48915  AGC   1AB    06451-1643  Hei1997a " + sirius[1] + "\n" +
+                          "STF 2272  STF2272AB    18055+0230  Pbx2000  " + stf2272[0] + "\n" +
+                          "STF 2272  STF2272AB    18055+0230  Pbx2000  " + stf2272[1] + "\n");
   EXPECT_NE(text.err.find("vborbit: stars.txt:4: no orbit in the catalogue matches \"no such star\"\n"),
             std::string::npos)
       << text.err;
   EXPECT_NE(text.err.find("vborbit: stars.txt:5: \"alpha c\" matches orbits of 2 pairs"), std::string::npos) << text.err;
 
-  // CSV and JSON rows carry star, wds and reference before the numbers.
+  // CSV and JSON rows carry star, designation, wds and reference before the numbers.
   const RunResult csv = run({"ephem", "HD 48915", "STF 2272", "--at", "2026", "--at", "2027", "--format", "csv"});
   EXPECT_EQ(csv.status, 0) << csv.err;
   auto siriusCsv = rowsOf("HD 48915", {"--format", "csv"}), stf2272Csv = rowsOf("STF 2272", {"--format", "csv"});
@@ -294,19 +295,19 @@ TEST_F(Vborbit, SeveralStarsInOneTable) {
     for (std::string& row : *rows) std::replace(row.begin(), row.end(), ',', '|');
   dir_.write("e.csv", csv.out);
   EXPECT_EQ(pythonCsv(dir_.path(), "e.csv"),
-            "star|wds|reference|epoch|rho_arcsec|theta_deg\n"
-            "HD 48915|06451-1643|Hei1997a|" + siriusCsv[0] + "\nHD 48915|06451-1643|Hei1997a|" + siriusCsv[1] +
-                "\nSTF 2272|18055+0230|Pbx2000|" + stf2272Csv[0] + "\nSTF 2272|18055+0230|Pbx2000|" + stf2272Csv[1] +
-                "\n");
+            "star|designation|wds|reference|epoch|rho_arcsec|theta_deg\n"
+            "HD 48915|AGC   1AB|06451-1643|Hei1997a|" + siriusCsv[0] + "\nHD 48915|AGC   1AB|06451-1643|Hei1997a|" +
+                siriusCsv[1] + "\nSTF 2272|STF2272AB|18055+0230|Pbx2000|" + stf2272Csv[0] +
+                "\nSTF 2272|STF2272AB|18055+0230|Pbx2000|" + stf2272Csv[1] + "\n");
   const RunResult json = run({"ephem", "HD 48915", "STF 2272", "--at", "2026", "--format", "json"});
   dir_.write("e.json", json.out);
   const RunResult read = testsupport::runProgram(
       kPython,
       {"-c", "import json\nd=json.load(open('e.json'))\nprint([s['asked'] for s in d['stars']], "
-             "[(p['star'], p['wds'], p['reference'], p['epoch']) for p in d['points']])"},
+             "[(p['star'], p['designation'], p['wds'], p['reference'], p['epoch']) for p in d['points']])"},
       dir_.path());
-  EXPECT_EQ(read.out, "['HD 48915', 'STF 2272'] [('HD 48915', '06451-1643', 'Hei1997a', 2026), "
-                      "('STF 2272', '18055+0230', 'Pbx2000', 2026)]\n")
+  EXPECT_EQ(read.out, "['HD 48915', 'STF 2272'] [('HD 48915', 'AGC   1AB', '06451-1643', 'Hei1997a', 2026), "
+                      "('STF 2272', 'STF2272AB', '18055+0230', 'Pbx2000', 2026)]\n")
       << read.err;
 
   // Nothing computed: the status of what failed; a star and --record: refused.

@@ -43,7 +43,11 @@ other text the orbits file.
 Each orbit whose source gives it no NAMES gets the other names of its star
 from a table of star names, by its HIP number (its HD number where HIP is
 blank): Bayer and Flamsteed designations and proper names ("gam Vir;29
-Vir;Porrima"), by which vborbit finds it. The table is FILE given with
+Vir;Porrima") and HR numbers, by which vborbit finds it as observers
+name it: beside those, vborbit reads the discoverer's symbols and their
+spellings (Struve 2272, Sigma 1670, OSigma 215, or in Greek letters),
+WDS and J prefixes (WDS J18055+0230AB), GJ and Gl numbers that
+the orbits file names, and components after ADS, HD and HIP numbers. The table is FILE given with
 --names (CSV: hip, hd, name), else star-names.csv installed with the
 programs (from Stellarium's star lists, under the GNU GPL, version 2 or
 later: see star-names.txt beside it); --names none adds no names.

@@ -164,9 +164,10 @@ std::optional<std::vector<Asked>> askedStars(const Ephem& e) {
   return asked;
 }
 
-// Several stars in one table. A star that cannot be computed is said on
-// standard error and left out; the status then says that some were.
-int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Epochs& epochs) {
+// Several stars in one table, with errors where asked. A star that cannot
+// be computed (or gives no errors of its elements, for --errors) is said
+// on standard error and left out; the status then says that some were.
+int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Epochs& epochs, bool withErrors) {
   auto catalogue = openCatalogue(c);
   if (!catalogue) return kExitError;
   std::vector<Ready> ready;
@@ -182,6 +183,11 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
         fail(a.where + text::shown(a.star) + ": " + precessionFailsAt(r.star, *t));
         r = {std::nullopt, {}, kExitError};
       }
+    if (r.orbit && withErrors && !core::hasUncertainties(r.orbit->uncertainties)) {
+      fail(a.where + text::shown(a.star) + ": record " + std::to_string(r.orbit->record) + " (" + r.orbit->name +
+           ") gives no errors of its elements, which --errors needs");
+      r = {std::nullopt, {}, kExitError};
+    }
     if (!r.orbit) {
       worst = std::max(worst, r.status);
       continue;
@@ -193,18 +199,21 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
   std::vector<AskedStar> stars;
   for (std::size_t k = 0; k < ready.size(); ++k) stars.push_back({names[k], *ready[k].orbit});
   StarsStream s(standardOutput(), formatOf(c.format));
-  beginStarsTable(s, catalogue->path(), ready.front().star.equinox, stars);
+  beginStarsTable(s, catalogue->path(), ready.front().star.equinox, stars, withErrors);
   bool someFailed = worst != kExitMatched;
   for (std::size_t k = 0; k < ready.size() && standardOutput(); ++k)
     for (std::uint64_t j = 0; j < epochs.count() && standardOutput(); ++j) {
       const core::EphemerisPoint p = sky::positionAt(ready[k].star, epochs[j]);
-      if (!sky::isFinitePlace(p)) {
+      const catalogue::Orbit& orbit = *ready[k].orbit;
+      std::optional<core::PositionErrors> errors;
+      if (withErrors) errors = core::positionErrors(orbit.elements, orbit.uncertainties, p.t);
+      if (!sky::isFinitePlace(p) || (errors && !(std::isfinite(errors->rho) && std::isfinite(errors->theta)))) {
         standardOutput().flush();
         fail(text::shown(stars[k].asked) + ": " + notFiniteAt(p.t));
         someFailed = true;
         break;
       }
-      starsTableRow(s, stars[k], p);
+      starsTableRow(s, stars[k], p, errors ? &*errors : nullptr);
     }
   endStarsTable(s);
   const int written = finish();
@@ -227,8 +236,7 @@ int runEphem(const Common& c, const Ephem& e) {
     return oneStar(one, e, *epochs);
   }
   if (c.record) return fail("give STAR or --record, not both");
-  if (e.errors) return fail("--errors takes one star");
-  return severalStars(c, *asked, *epochs);
+  return severalStars(c, *asked, *epochs, e.errors);
 }
 
 }  // namespace vborbit

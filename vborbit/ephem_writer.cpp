@@ -249,23 +249,31 @@ void endEphemeris(EphemerisStream& s) {
 }
 
 void beginStarsTable(StarsStream& s, const std::string& catalogue, sky::Equinox equinox,
-                     const std::vector<AskedStar>& stars) {
+                     const std::vector<AskedStar>& stars, bool withErrors) {
+  s.withErrors = withErrors;
   switch (s.format) {
     case Format::kText:
-      s.starWidth = textWidth("star"), s.wdsWidth = textWidth("wds"), s.referenceWidth = textWidth("reference");
+      s.starWidth = textWidth("star"), s.designationWidth = textWidth("designation"), s.wdsWidth = textWidth("wds");
+      s.referenceWidth = textWidth("reference");
       for (const AskedStar& a : stars) {
         s.starWidth = std::max(s.starWidth, textWidth(a.asked));
+        s.designationWidth = std::max(s.designationWidth, textWidth(a.orbit.name));
         s.wdsWidth = std::max(s.wdsWidth, textWidth(a.orbit.wds));
         s.referenceWidth = std::max(s.referenceWidth, textWidth(a.orbit.reference));
       }
-      s.out << padded("star", s.starWidth, false) << "  " << padded("wds", s.wdsWidth, false) << "  "
-            << padded("reference", s.referenceWidth, false) << padded(kEphemerisColumns[0], kEpochWidth, true)
-            << padded(kEphemerisColumns[1], kRhoWidth, true) << padded(kEphemerisColumns[2], kThetaWidth, true)
-            << '\n';
+      s.out << padded("star", s.starWidth, false) << "  " << padded("designation", s.designationWidth, false) << "  "
+            << padded("wds", s.wdsWidth, false) << "  " << padded("reference", s.referenceWidth, false)
+            << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
+            << padded(kEphemerisColumns[2], kThetaWidth, true);
+      if (withErrors)
+        s.out << padded(kErrorColumns[0], kSigmaWidth, true) << padded(kErrorColumns[1], kSigmaWidth, true);
+      s.out << '\n';
       break;
     case Format::kCsv:
-      s.out << "star,wds,reference," << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ','
-            << kEphemerisColumns[2] << '\n';
+      s.out << "star,designation,wds,reference," << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ','
+            << kEphemerisColumns[2];
+      if (withErrors) s.out << ',' << kErrorColumns[0] << ',' << kErrorColumns[1];
+      s.out << '\n';
       break;
     case Format::kJson:
       s.json.emplace(s.out);
@@ -279,6 +287,7 @@ void beginStarsTable(StarsStream& s, const std::string& catalogue, sky::Equinox 
         s.json->member("asked", a.asked);
         s.json->key("star");
         starJson(*s.json, a.orbit);
+        if (withErrors) s.json->member("sigma_note", errorsNote(a.orbit.uncertainties));
         s.json->endObject();
       }
       s.json->endArray();
@@ -288,26 +297,42 @@ void beginStarsTable(StarsStream& s, const std::string& catalogue, sky::Equinox 
   }
 }
 
-void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisPoint& p) {
+void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisPoint& p,
+                   const core::PositionErrors* errors) {
   switch (s.format) {
     case Format::kText:
-      s.out << padded(star.asked, s.starWidth, false) << "  " << padded(star.orbit.wds, s.wdsWidth, false) << "  "
+      s.out << padded(star.asked, s.starWidth, false) << "  " << padded(star.orbit.name, s.designationWidth, false)
+            << "  " << padded(star.orbit.wds, s.wdsWidth, false) << "  "
             << padded(star.orbit.reference, s.referenceWidth, false)
             << text::formatFixed(p.t, kEpochWidth, kEpochDecimals) << text::formatFixed(p.rho, kRhoWidth, rhoDecimals(p.rho))
-            << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals) << '\n';
+            << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals);
+      if (errors)
+        s.out << text::formatFixed(errors->rho, kSigmaWidth, rhoDecimals(errors->rho))
+              << (thetaKnown(*errors) ? text::formatFixed(errors->theta, kSigmaWidth, thetaErrorDecimals(errors->theta))
+                                      : padded(kUndeterminedTheta, kSigmaWidth, true));
+      s.out << '\n';
       break;
     case Format::kCsv:
-      s.out << csvField(star.asked) << ',' << csvField(star.orbit.wds) << ',' << csvField(star.orbit.reference) << ','
-            << text::shortestFixedText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta)
-            << '\n';
+      s.out << csvField(star.asked) << ',' << csvField(star.orbit.name) << ',' << csvField(star.orbit.wds) << ','
+            << csvField(star.orbit.reference) << ',' << text::shortestFixedText(p.t) << ','
+            << text::shortestText(p.rho) << ',' << text::shortestText(p.theta);
+      if (errors)
+        s.out << ',' << text::shortestText(errors->rho) << ','
+              << (thetaKnown(*errors) ? text::shortestText(errors->theta) : std::string());
+      s.out << '\n';
       break;
     case Format::kJson: {
       text::JsonWriter& json = *s.json;
       json.beginObject();
       json.member("star", star.asked);
+      json.member("designation", text::orNull(star.orbit.name));
       json.member("wds", text::orNull(star.orbit.wds));
       json.member("reference", text::orNull(star.orbit.reference));
       placeMembers(json, p);
+      if (errors) {
+        json.member(kErrorColumns[0], errors->rho);
+        json.member(kErrorColumns[1], thetaKnown(*errors) ? std::optional<double>(errors->theta) : std::nullopt);
+      }
       json.endObject();
       break;
     }

@@ -62,8 +62,9 @@ void errorPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const cor
 void endEphemeris(EphemerisStream& s);
 
 // Several stars' ephemerides in one table: each row carries the star as it
-// was asked for, its WDS designation and the orbit's reference before the
-// numbers. The stars are known before the first row, so that the text
+// was asked for and the pair found (its designation and WDS designation)
+// and the orbit's reference before the numbers, and with errors σρ and σθ
+// after them. The stars are known before the first row, so that the text
 // form's columns are as wide as they need.
 struct AskedStar {
   std::string asked;
@@ -73,12 +74,14 @@ struct StarsStream {
   StarsStream(Output& o, Format f) : out(o), format(f) {}
   Output& out;
   Format format;
-  std::size_t starWidth = 0, wdsWidth = 0, referenceWidth = 0;
+  std::size_t starWidth = 0, designationWidth = 0, wdsWidth = 0, referenceWidth = 0;
+  bool withErrors = false;
   std::optional<text::JsonWriter> json;
 };
 void beginStarsTable(StarsStream& s, const std::string& catalogue, sky::Equinox equinox,
-                     const std::vector<AskedStar>& stars);
-void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisPoint& p);
+                     const std::vector<AskedStar>& stars, bool withErrors = false);
+void starsTableRow(StarsStream& s, const AskedStar& star, const core::EphemerisPoint& p,
+                   const core::PositionErrors* errors = nullptr);
 void endStarsTable(StarsStream& s);
 
 }  // namespace vborbit

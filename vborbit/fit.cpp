@@ -160,21 +160,18 @@ Start startOf(const Common& c, const Fit& f) {
 
 // The fitted orbit as an orbit value, for the picture and the catalogue
 // row: of the star and at its place where one was named, else named by the
-// measures file's name, with no place.
-catalogue::OrbitValue fittedOrbit(const fitting::FittedOrbit& o, const Start& start, const std::string& measuresFile) {
+// measures file's name, with no place; --name names it in either case.
+catalogue::OrbitValue fittedOrbit(const fitting::FittedOrbit& o, const Start& start, const std::string& measuresFile,
+                                  const std::optional<std::string>& name) {
   if (!start.star)
-    return fitting::orbitValueOf(o, {std::filesystem::path(measuresFile).filename().string(), {}, {}, {}, {}, {}},
-                                 std::nullopt);
+    return fitting::orbitValueOf(
+        o, {name.value_or(std::filesystem::path(measuresFile).filename().string()), {}, {}, {}, {}, {}}, std::nullopt);
   const catalogue::Orbit& s = *start.star;
-  return fitting::orbitValueOf(o, {s.name, s.wds, s.ads, s.hd, s.hip, s.names}, catalogue::SkyPlace{s.ra, s.dec});
+  return fitting::orbitValueOf(o, {name.value_or(s.name), s.wds, s.ads, s.hd, s.hip, s.names},
+                               catalogue::SkyPlace{s.ra, s.dec});
 }
 
 #ifdef VBORBIT_PICTURES
-// x to two significant digits of its error.
-std::string shown(double x, double error) {
-  const int decimals = error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12) : 12;
-  return text::formatFixed(x, 0, decimals);
-}
 
 // The picture of the fitted orbit with the measures, as plot draws a
 // catalogue's orbit (its default size for the format): ticks over one
@@ -183,7 +180,8 @@ std::string shown(double x, double error) {
 // bytes in the format path names, or what failed.
 plot::Rendering drawFit(const catalogue::OrbitValue& orbit, const std::optional<catalogue::Orbit>& started,
                         const measures::MeasureFile& file, const std::string& measuresFile,
-                        const fitting::FittedOrbit& o, const std::string& path) {
+                        const fitting::FittedOrbit& o, const Fit& f) {
+  const std::string& path = *f.plot;
   const std::optional<plot::Format> format = plot::formatOf(path);
   if (!format) return {{}, plot::formatProblem(path)};
   plot::PlotOptions options;
@@ -206,15 +204,13 @@ plot::Rendering drawFit(const catalogue::OrbitValue& orbit, const std::optional<
         other.problem.empty() ? plot::addOrbit(star, other, options, pictureLegend(other)) : other.problem;
     if (!problem.empty()) return {{}, "the catalogue's orbit cannot be drawn beside the fit: " + problem};
   }
-  // P and a to two significant digits of their errors, as the text form
-  // gives them.
-  star.request.title = {"orbit fitted to " + measuresFile + (orbit.identity.wds.empty() ? "" : ": " + starLine(orbit)),
-                         pieces({{"P = ", shown(o.elements.period, o.errors[0]) + " y"},
-                                 {"a = ", shown(o.elements.semiaxis, o.errors[3]) + "\u2033"},
-                                 {"e = ", shown(o.elements.eccentricity, o.errors[2])},
-                                 {"i = ", shown(o.elements.inclination, o.errors[4]) + "\u00b0"},
-                                 {"\u03c7\u00b2/\u03bd = ", text::formatFixed(o.reducedChiSquare, 0, 3)}})};
-  star.request.caption = pictureCaption(orbit, star, measuresFile, sky::Equinox::kOrbit, file.badRows.size());
+  // The elements to two significant digits of their errors, as the text
+  // form gives them.
+  const std::string count = std::to_string(o.count) + (o.count == 1 ? " measure" : " measures");
+  star.request.title = {f.title.value_or(starLine(orbit) + ": orbit fitted to " + count),
+                        pieces({{"", pictureElements(orbit)},
+                                {"\u03c7\u00b2/\u03bd = ", text::formatFixed(o.reducedChiSquare, 0, 3)}})};
+  star.request.caption = pictureCaption(orbit, star, sky::Equinox::kOrbit, file.badRows.size());
   return plot::render(plot::layOutDrawn(star.request), *format);
 }
 #endif
@@ -277,14 +273,14 @@ int runFit(const Common& c, const Fit& f) {
   if (residuals.problem) return fail(residualProblem(f.measures, *residuals.problem, star));
   // The row and the picture are made whole, then written together: all or
   // none.
-  const catalogue::OrbitValue orbit = fittedOrbit(o, start, f.measures);
+  const catalogue::OrbitValue orbit = fittedOrbit(o, start, f.measures, f.name);
   std::vector<text::FileToWrite> files;
   const std::string row = f.catalogueRow ? catalogueRow(orbit) : std::string();
   if (f.catalogueRow) files.push_back({*f.catalogueRow, text::piecesOf(row)});
 #ifdef VBORBIT_PICTURES
   plot::Rendering picture;
   if (f.plot) {
-    picture = drawFit(orbit, start.star, file, f.measures, o, *f.plot);
+    picture = drawFit(orbit, start.star, file, f.measures, o, f);
     if (!picture.error.empty()) return fail(picture.error);
     files.push_back({*f.plot, text::piecesOf(picture.bytes)});
   }

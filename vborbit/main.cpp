@@ -57,10 +57,12 @@ const char* const kStatusHelp =
     "3 of several stars some could not be computed (each said on standard error; the others were).\n";
 
 const char* const kStarHelp =
-    "STAR: ADS 5423, a WDS designation (06451-1643, 06451-1643AB), a discoverer designation in any case and "
-    "spacing (STF 2272, stf2272AB, or with the symbols of the literature: \u03a3 2272, O\u03a3 77, \u03b2 101, "
-    "h 4539), HD 48915, HIP 32349, a star's name (gam Vir, Gamma Virginis, \u03b3 Vir, 70 Oph, Porrima, "
-    "alpha Cen AB), or the beginning of a designation; --record N takes record N.\n";
+    "STAR: ADS 5423 (ADS11046AB with components), a WDS designation (06451-1643, 06451-1643AB, WDS 18055+0230, "
+    "J18055+0230, WDS J18055+0230AB), a discoverer designation in any case and spacing (STF 2272, stf2272AB, or "
+    "with the symbols of the literature and their spellings: \u03a3 2272, Sigma 1670, Struve 2272, O\u03a3 215 "
+    "with a Latin O or a Greek \u039f, O.\u03a3. 215, OSigma 215, \u03b2 101, h 4539), HD 48915, HIP 32349 "
+    "(HIP 88601 AB), HR 6752, GJ 876 or Gl 876, a star's name (gam Vir, Gamma Virginis, \u03b3 Vir, 70 Oph, "
+    "Porrima, alpha Cen AB), or the beginning of a designation; --record N takes record N.\n";
 
 // A record number as the catalogue's listings write it: decimal digits.
 const CLI::Validator decimalDigits(
@@ -189,7 +191,7 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
   eph->add_flag("--errors", ephem.errors,
                 "sigma_rho and sigma_theta at every epoch, from the catalogue's published errors of the elements "
-                "(taken as independent) or the covariance of --orbit; one star");
+                "(taken as independent) or the covariance of --orbit");
   eph->footer(std::string(kStarHelp) + kEpochHelp + kStatusHelp);
   eph->callback([&s] { s.run = [&s] { return runEphem(s.ephem, s.ephemeris); }; });
 }
@@ -259,6 +261,12 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("FILE");
   fit->add_option("--plot", f.plot, "draw the fitted orbit and the measures to FILE (.svg, .png or .pdf)")
       ->type_name("FILE");
+  fit->add_option("--name", f.name,
+                  "the orbit's name: the picture's title and the catalogue row's NAME; default STAR's, else the "
+                  "measures file's name")
+      ->type_name("NAME");
+  fit->add_option("--title", f.title, "the picture's first line, in place of the one made of the name")
+      ->type_name("TEXT");
   addFormat(fit, s.fit, "text (the elements, the fit and the correlations), csv or json (with the covariance); "
                         "default text");
   fit->footer(
@@ -302,6 +310,11 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->add_flag("--all-orbits", plotting.allOrbits,
                "every orbit of the pair in the catalogue, each in a style of its own with a legend (grade, reference); "
                "the ticks, marks and measures are the chosen orbit's");
+  pl->add_option("--title", plotting.title, "the picture's first line, in place of the star's designations")
+      ->type_name("TEXT");
+  pl->add_option("--orbit", plotting.orbitFile,
+                 "draw the orbit a fit wrote (vborbit fit --format json) in place of STAR's")
+      ->type_name("FIT.json");
   pl->footer(std::string(kStarHelp) + kEpochHelp);
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }
@@ -351,12 +364,23 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
   pl->add_option("--stars", p.starsFile, "the stars of FILE, one a line, in place of the whole catalogue")
       ->type_name("FILE");
   pl->add_flag("--all-orbits", p.allOrbits, "every orbit of a pair, not only its best-graded, latest one");
-  pl->add_option("--sort", p.sort, "by best time (transit, the default), right ascension, separation or V1")
-      ->check(CLI::IsMember({"transit", "ra", "rho", "mag"}));
+  pl->add_option("--aperture", p.aperture,
+                 "only the pairs a telescope of MM millimetres resolves: rho at least 116/MM arcsec (Dawes' limit) "
+                 "times 2^(dV/2), doubled for every two magnitudes of difference")
+      ->type_name("MM");
+  pl->add_flag("--refraction", p.refraction,
+               "altitudes as observed, through ERFA's model of refraction (the standard pressure of the site's "
+               "height, 10 deg C, 50% humidity)");
+  pl->add_flag("--wide", p.wide, "every column in the text form (azimuth, WDS, rates, grade, reference), not only "
+                                 "those that fit 100 columns");
+  pl->add_option("--sort", p.sort,
+                 "by best time (transit, the default), right ascension, separation, V1 or window (the first to set "
+                 "first)")
+      ->check(CLI::IsMember({"transit", "ra", "rho", "mag", "window"}));
   pl->add_option("--catalogue", s.plan.catalogue, "the catalogue table, as for find")->type_name("PATH");
   addFormat(pl, s.plan, "text (a head and aligned columns), csv or json; default text");
   pl->footer(
-      "Altitudes are geometric (no refraction), UT1 is taken as UTC and proper motion is left out. Exit status: 0 "
+      "Altitudes are geometric unless --refraction, UT1 is taken as UTC and proper motion is left out. Exit status: 0 "
       "done, 1 no darkness, no pair passes or a site that is no place on Earth, 2 bad input or no catalogue, 3 of "
       "--stars some could not be computed.\n");
   pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });

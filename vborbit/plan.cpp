@@ -183,9 +183,31 @@ Interval nightInterval(const Plan& p, const sky::Site& site, PlanHead& head) {
   return {night.from, night.to};
 }
 
+// Why a star asked for is not in the plan, in words.
+std::string leftOutText(const planning::LeftOut& why, const PlanHead& head) {
+  switch (why.reason) {
+    case planning::LeftOut::kCatalogue:
+      return "its magnitudes, grade or declination in the catalogue do not pass the selection";
+    case planning::LeftOut::kBelowAltitude:
+      return "it stands at most " + text::formatFixed(why.altitude, 1, 1) + "\u00b0 high in the interval, below " +
+             text::shortestText(head.leastAltitude) + "\u00b0";
+    case planning::LeftOut::kSeparation:
+      return "its separation at its best time, " + fixed(why.separation, rhoDecimals(why.separation)) +
+             "\u2033, is outside --rho";
+    case planning::LeftOut::kUnresolved:
+      return "its separation at its best time, " + fixed(why.separation, rhoDecimals(why.separation)) +
+             "\u2033, is below the " + text::formatFixed(why.resolvable, 1, 2) + "\u2033 a telescope of " +
+             text::shortestText(*head.aperture) + " mm resolves";
+    case planning::LeftOut::kNone:
+    case planning::LeftOut::kNotComputable: break;
+  }
+  return {};
+}
+
 // The rows of the stars of a file, each resolved as vborbit ephem resolves
-// it; worst is the status of the stars that could not be. Nothing after
-// saying that the catalogue is cut short.
+// it; worst is the status of the stars that could not be. A star that is
+// not observable is said with the reason. Nothing after saying that the
+// catalogue is cut short.
 std::optional<planning::Rows> askedRows(const planning::Run& run, catalogue::Catalogue& catalogue,
                                         const std::vector<Asked>& asked, const Common& c, PlanHead& head, int& worst) {
   planning::Rows rows;
@@ -200,10 +222,14 @@ std::optional<planning::Rows> askedRows(const planning::Run& run, catalogue::Cat
       continue;
     }
     std::size_t leftOut = 0;
-    std::optional<planning::PlanRow> row = planning::rowOf(run, *ready.orbit, ready.star, leftOut);
+    planning::LeftOut why;
+    std::optional<planning::PlanRow> row = planning::rowOf(run, *ready.orbit, ready.star, leftOut, &why);
     if (leftOut > 0) {
       fail(a.where + text::shown(a.star) + ": its place at its best time cannot be given (vborbit ephem says why)");
       worst = std::max(worst, kExitError);
+    } else if (!row) {
+      standardError() << "vborbit: " << a.where << text::shown(a.star) << " (" << ready.orbit->name
+                << "): not observable: " << leftOutText(why, head) << '\n';
     }
     if (row) {
       rows.listed.push_back(rows.made.size());
@@ -218,6 +244,7 @@ planning::Order orderOf(const std::string& sort) {
   if (sort == "ra") return planning::Order::kRightAscension;
   if (sort == "rho") return planning::Order::kSeparation;
   if (sort == "mag") return planning::Order::kMagnitude;
+  if (sort == "window") return planning::Order::kWindow;
   return planning::Order::kBestTime;
 }
 
@@ -232,6 +259,12 @@ int runPlan(const Common& c, const Plan& p) {
   const std::optional<catalogue::Selection> selection = selectionOf(p);
   if (!selection) return kExitError;
   head.selection = *selection;
+  if (p.aperture && !(std::isfinite(*p.aperture) && *p.aperture > 0))
+    return fail("--aperture " + text::shortestText(*p.aperture) +
+                " is no aperture: give the telescope's diameter in millimetres");
+  head.aperture = p.aperture;
+  head.refraction = p.refraction;
+  head.wide = p.wide;
   head.leastAltitude = p.altitude;
   head.sort = p.sort;
   head.allOrbits = p.allOrbits;
@@ -252,8 +285,12 @@ int runPlan(const Common& c, const Plan& p) {
   head.catalogue = catalogue->path();
   head.fromStarsFile = asked.has_value();
 
-  const sky::NightSky sky(*site, (interval.from + interval.to) / 2);
-  const planning::Run run{sky, interval.from, interval.to, *selection, p.altitude};
+  const long double middle = (interval.from + interval.to) / 2;
+  const sky::NightSky sky(*site, middle, p.refraction);
+  head.moonIlluminated = sky::moonIlluminated(middle);
+  head.middle = sky::minuteWithin(middle, interval.from, interval.to);
+  planning::MoonAtMinutes moon(sky);
+  const planning::Run run{sky, interval.from, interval.to, *selection, p.altitude, p.aperture, moon};
   int worst = kExitMatched;
   planning::Rows rows;
   if (asked) {

@@ -2,8 +2,11 @@
 // as aligned text under a head that says the night, the selection and how
 // the numbers were found, as CSV (a row a pair) or as JSON (the head and
 // the pairs). The text form gives ρ and θ as vborbit ephem's text does,
-// CSV and JSON every number as the shortest text that reads back as the
-// same double. The writer takes finished values: it computes nothing.
+// in lines that fit a printed page unless --wide; CSV and JSON ρ, θ and
+// their rates as the shortest texts that read back as the same doubles,
+// the catalogue's numbers with the digits it gives and the sky's to the
+// digits the method carries. The writer takes finished values: it
+// computes nothing.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +41,16 @@ struct PlanHead {
   bool fromStarsFile = false;
   catalogue::Selection selection;
   double leastAltitude = 0;
-  std::string sort;                    // transit, ra, rho or mag
+  std::string sort;                    // transit, ra, rho, mag or window
+  std::optional<double> aperture;      // millimetres: only the pairs it resolves
+  bool refraction = false;             // altitudes as observed
+  bool wide = false;                   // every column of the text form
+  double moonIlluminated = 0;          // the Moon's lit fraction at the middle of the interval
+  sky::Minute middle;                  // the middle of the interval
 };
+
+// The text form's lines are at most this wide, but with --wide.
+constexpr std::size_t kPageColumns = 100;
 
 // The rows in their order.
 void writePlan(Output& out, Format format, const PlanHead& head, const std::vector<const planning::PlanRow*>& rows);

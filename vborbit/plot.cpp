@@ -22,6 +22,7 @@
 #include "text/output_files.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/fit_file.h"
 #include "vborbit/measures_file.h"
 #include "vborbit/picture_texts.h"
 
@@ -137,12 +138,64 @@ bool addOtherOrbits(catalogue::Catalogue& catalogue, const Common& c, const cata
 }
 
 // Why the picture cannot be written to path, said before it is drawn: a
-// place that cannot be written, or the measures, the catalogue or standard
-// output by another name. Empty when nothing stops it.
-std::string pictureFileProblem(const std::string& path, const Plot& p, const catalogue::Catalogue& catalogue) {
-  std::vector<text::RunFile> read{{"the catalogue", catalogue.path()}};
+// place that cannot be written, or the measures, the catalogue (or the
+// orbit file) or standard output by another name. Empty when nothing stops it.
+std::string pictureFileProblem(const std::string& path, const Plot& p, const std::string& source,
+                               const char* sourceName) {
+  std::vector<text::RunFile> read{{sourceName, source}};
   if (p.measures) read.push_back({"--measures", *p.measures});
   return text::outputsProblem(read, {{"the picture", path}, {"standard output", "", STDOUT_FILENO}});
+}
+
+// The name of a file without its folder and its ending: "sirius" of
+// "/home/me/measures/sirius.csv".
+std::string fileStem(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+// The orbit of a fit's JSON as an orbit value: named by the measures it
+// was fitted to (the file's name, without its folder), with no place, its
+// elements referred to the equinox of the measures.
+catalogue::OrbitValue fittedValue(const fitting::FittedOrbitFile& fit) {
+  catalogue::OrbitValue v;
+  v.identity.name = "orbit fitted to " + std::filesystem::path(fit.measures).filename().string();
+  v.reference = "fit";
+  v.elements = fit.elements;
+  v.uncertainties = fit.errors;
+  v.covariance = fit.covariance;
+  v.texts.equinox = "of the measures";
+  return v;
+}
+
+// The picture drawn and written to path, its name said; the status.
+int drawPicture(plot::StarPlot& star, const catalogue::OrbitValue& value, const Plot& p,
+                const plot::PlotOptions& options, std::size_t badRows, const std::string& path) {
+  star.request.title = pictureTitle(value, p.title);
+  star.request.caption = pictureCaption(value, star, options.measuresEquinox, badRows);
+  if (const std::string error = plot::writePicture(plot::layOutDrawn(star.request), path); !error.empty())
+    return fail(error);
+  standardOutput() << path << '\n';
+  return finish();
+}
+
+// plot --orbit FIT.json: the fitted orbit, with the measures of --measures,
+// their position angles taken as they are, as the fit took them (it knows
+// no place in the sky to turn them by).
+int plotFittedOrbit(const Common& c, const Plot& p, plot::PlotOptions options,
+                    const std::optional<measures::MeasureFile>& file) {
+  options.measuresEquinox = sky::Equinox::kOrbit;
+  if (!c.star.empty() || c.record || p.allOrbits)
+    return fail("--orbit takes the place of STAR, --record and --all-orbits: give one of them");
+  const std::optional<fitting::FittedOrbitFile> fit = readFitFile(*p.orbitFile);
+  if (!fit) return kExitError;
+  const std::string path = p.output.value_or(plot::defaultFileName(fileStem(*p.orbitFile)));
+  if (const std::string problem = pictureFileProblem(path, p, *p.orbitFile, "--orbit"); !problem.empty())
+    return fail(problem);
+  const catalogue::OrbitValue value = fittedValue(*fit);
+  plot::StarPlot star = plot::starPlot(value, options, "");
+  if (star.range.backwards) return fail("--to is before --from");
+  if (!star.starProblem.empty()) return fail("the orbit of --orbit cannot be drawn: " + star.starProblem);
+  if (star.markNotFinite) return fail(notFiniteAt(*star.markNotFinite));
+  if (star.measuresProblem) return fail(residualProblem(*p.measures, *star.measuresProblem, star.star));
+  return drawPicture(star, value, p, options, file ? file->badRows.size() : 0, path);
 }
 
 }  // namespace
@@ -165,6 +218,7 @@ int runPlot(const Common& c, const Plot& p) {
     if (!(file = plotMeasures(*p.measures, p.reading))) return kExitError;
     options.measures = &*file;
   }
+  if (p.orbitFile) return plotFittedOrbit(c, p, options, file);
   auto catalogue = openCatalogue(c);
   if (!catalogue) return kExitError;
   const Chosen chosen = chooseOrbit(*catalogue, c, p.allOrbits);
@@ -175,7 +229,8 @@ int runPlot(const Common& c, const Plot& p) {
   // The star as classify reads it, without the blanks around it.
   const std::string named = c.record ? "record " + std::to_string(*c.record) : std::string(text::trimmed(c.star));
   const std::string path = p.output.value_or(plot::defaultFileName(named));
-  if (const std::string problem = pictureFileProblem(path, p, *catalogue); !problem.empty()) return fail(problem);
+  if (const std::string problem = pictureFileProblem(path, p, catalogue->path(), "the catalogue"); !problem.empty())
+    return fail(problem);
   const catalogue::OrbitValue value = catalogue::orbitValueOf(orbit);
   plot::StarPlot star = plot::starPlot(value, options, pictureLegend(value));
   if (star.range.backwards) return fail("--to is before --from");
@@ -188,13 +243,7 @@ int runPlot(const Common& c, const Plot& p) {
     standardError() << "vborbit: warning: " << more << (more == 1 ? " orbit" : " orbits") << " of the pair not drawn: a "
               << "picture draws " << plot::kMostOrbits << ", the chosen one and the best others by grade and then by "
               << "the date of their reference\n";
-  star.request.title = pictureTitle(value);
-  star.request.caption = pictureCaption(value, star, p.measures.value_or(""), options.measuresEquinox,
-                                        file ? file->badRows.size() : 0);
-  if (const std::string error = plot::writePicture(plot::layOutDrawn(star.request), path); !error.empty())
-    return fail(error);
-  standardOutput() << path << '\n';
-  return finish();
+  return drawPicture(star, value, p, options, file ? file->badRows.size() : 0, path);
 }
 #endif
 

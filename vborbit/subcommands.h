@@ -64,6 +64,8 @@ struct Fit {
   double clip = measures::kDefaultClip;  // --clip K
   std::optional<std::string> catalogueRow;  // --catalogue-row FILE
   std::optional<std::string> plot;          // --plot FILE
+  std::optional<std::string> name;          // --name: the orbit's name in the picture and the catalogue row
+  std::optional<std::string> title;         // --title: the picture's first line
 };
 
 struct Plot {
@@ -74,6 +76,8 @@ struct Plot {
   std::string ticks;                // --ticks years|dates|phase; empty for the default by period
   bool allOrbits = false;  // --all-orbits: every orbit of the pair
   std::string equinox = "date";
+  std::optional<std::string> title;      // --title: the picture's first line
+  std::optional<std::string> orbitFile;  // --orbit FIT.json: a fitted orbit in place of STAR
 };
 
 struct Plan {
@@ -87,6 +91,9 @@ struct Plan {
   std::optional<std::string> starsFile;
   std::string sort = "transit";
   bool allOrbits = false;
+  std::optional<double> aperture;                 // --aperture MM: only the pairs it resolves
+  bool wide = false;                              // --wide: every column of the text
+  bool refraction = false;                        // --refraction: observed altitudes
 };
 
 int runFind(const Common& c);

@@ -23,6 +23,8 @@ def same_rows(rows, expected):
             value = row[key]
             if value is None:
                 assert text == "", key
+            elif isinstance(value, bool):
+                assert text == ("true" if value else "false"), key
             elif isinstance(value, str):
                 assert value == text, key
             else:
@@ -32,6 +34,7 @@ def same_rows(rows, expected):
 @pytest.mark.parametrize("options, args", [
     (dict(altitude=20), ["--altitude", "20"]),
     (dict(rho=(1, None), sort="rho"), ["--rho", "1:", "--sort", "rho"]),
+    (dict(aperture=60, refraction=True), ["--aperture", "60", "--refraction"]),
     (dict(dec=(-20, 40), sort="ra", twilight="nautical"), ["--dec", "-20:40", "--sort", "ra", "--twilight", "nautical"]),
 ])
 def test_the_plan_of_a_night_is_vborbit_plans(built, run, options, args):
