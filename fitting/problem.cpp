@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text/plain_text.h"
+
 namespace fitting {
 namespace {
 
@@ -10,6 +12,35 @@ using core::Real;
 constexpr Real kRadian = core::kPi / 180;
 
 }  // namespace
+
+std::optional<FixedElements> fixedElementsNamed(std::string_view names, std::string& problem) {
+  FixedElements fixed{};
+  const std::string quoted = "\"" + text::shown(std::string(names)) + "\"";
+  std::string_view rest = names;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    const auto* d = std::find_if(core::kElements.begin(), core::kElements.end(),
+                                 [&](const core::ElementDefinition& e) { return e.name == name || e.symbol == name; });
+    if (d == core::kElements.end()) {
+      problem = quoted + ": \"" + text::shown(std::string(name)) + "\" is none of the elements P, T0, e, a, i, node, omega";
+      return std::nullopt;
+    }
+    bool& held = fixed[static_cast<std::size_t>(d - core::kElements.begin())];
+    if (held) {
+      problem = quoted + " names " + std::string(d->name) + " twice";
+      return std::nullopt;
+    }
+    held = true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  if (fixedCount(fixed) == core::kElementCount) {
+    problem = quoted + " holds all seven elements: nothing is left to fit (resid gives the O-C of an orbit)";
+    return std::nullopt;
+  }
+  return fixed;
+}
 
 std::size_t fixedCount(const FixedElements& fixed) {
   return static_cast<std::size_t>(std::count(fixed.begin(), fixed.end(), true));

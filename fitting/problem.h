@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/elements.h"
@@ -49,6 +51,12 @@ using FixedElements = std::array<bool, core::kElementCount>;
 
 // The elements FixedElements holds fixed, counted.
 std::size_t fixedCount(const FixedElements& fixed);
+
+// The elements named in names, parted by commas, as the elements' table
+// names them (P, T0, e, a, i, node, omega) or by their symbols, each at
+// most once and not all seven; nothing where they are not, with why in
+// problem (the names given quoted: "P,x": "x" is none of the elements ...).
+std::optional<FixedElements> fixedElementsNamed(std::string_view names, std::string& problem);
 
 // A refinement whose period leaves the range its starts were searched in
 // by more than this factor has run away from every node of the grid: it is

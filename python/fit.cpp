@@ -58,8 +58,20 @@ std::string numberText(double x) { return py::repr(py::float_(x)).cast<std::stri
 
 PyFit fitOf(const std::shared_ptr<PyMeasures>& m, const py::object& period, const std::optional<PyOrbit>& start,
             const std::string& loss, const std::string& flips, const std::string& outliers, double clip,
-            const std::optional<unsigned>& threads) {
+            const std::optional<unsigned>& threads, const py::object& fix) {
   fitting::FitOptions options;
+  if (!fix.is_none()) {
+    // A text of names parted by commas, or a sequence of names.
+    std::string names;
+    if (py::isinstance<py::str>(fix)) names = py::cast<std::string>(fix);
+    else
+      for (const py::handle name : fix) names += (names.empty() ? "" : ",") + py::cast<std::string>(name);
+    std::string problem;
+    const std::optional<fitting::FixedElements> fixed = fitting::fixedElementsNamed(names, problem);
+    if (!fixed) throw Failure("fix " + problem);
+    if (!start) throw Failure("fix holds elements at the start's values: give start");
+    options.fixed = *fixed;
+  }
   std::string periodAsked = "period";
   if (!period.is_none()) {
     const auto range = py::cast<std::pair<double, double>>(period);
@@ -139,6 +151,12 @@ void bindFit(py::module_& m) {
       .def_property_readonly("rms_theta_deg", [](const PyFit& f) { return f.fitted.rmsTheta; })
       .def_property_readonly("rms_rho_arcsec", [](const PyFit& f) { return f.fitted.rmsRho; })
       .def_property_readonly("span_y", [](const PyFit& f) { return f.fitted.span; })
+      .def_property_readonly("fixed", [](const PyFit& f) {
+        py::list names;
+        for (std::size_t k = 0; k < core::kElementCount; ++k)
+          if (f.fitted.fixed[k]) names.append(std::string(core::kElements[k].key));
+        return names;
+      }, "The elements held at the start's values, by their keys as in JSON (period_y, ...).")
       .def_property_readonly("warnings", [](const PyFit& f) { return f.warnings; })
       .def_property_readonly("handled", [](const PyFit& f) {
         py::list rows;
@@ -156,11 +174,13 @@ void bindFit(py::module_& m) {
   m.def("fit", &fitOf, py::arg("measures"), py::kw_only(), py::arg("period") = py::none(),
         py::arg("start") = py::none(), py::arg("loss") = "least-squares", py::arg("flips") = "correct",
         py::arg("outliers") = "leave-out", py::arg("clip") = measures::kDefaultClip, py::arg("threads") = py::none(),
+        py::arg("fix") = py::none(),
         "The orbit fitted to the measures (read_measures), as vborbit fit fits it: a grid over\n"
         "period=(shortest, longest) years (by default from the measures' span), or the refinement\n"
         "alone from start (an Orbit); loss least-squares, huber or cauchy; flips correct or leave-out;\n"
         "outliers leave-out or keep, beyond clip times their error; threads as many as vborbit takes\n"
-        "by default (the fit is the same for any number). Error, with vborbit's message, where the\n"
+        "by default (the fit is the same for any number); fix: elements held at start's values\n"
+        "(\"P,T0,e\" or [\"P\", \"T0\", \"e\"], named as --fix names them). Error, with vborbit's message, where the\n"
         "measures fix no orbit.");
 }
 #endif

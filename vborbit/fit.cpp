@@ -73,36 +73,11 @@ std::optional<fitting::PeriodRange> periodRange(const std::string& text) {
   return r;
 }
 
-// --fix P,T0,e: the elements named (as --elements names them, or by
-// their symbols), each at most once and not all seven; nothing after
-// saying why it is none.
+// --fix P,T0,e: the elements named; nothing after saying why it is none.
 std::optional<fitting::FixedElements> fixedElements(const std::string& given) {
-  fitting::FixedElements fixed{};
-  std::string_view rest = given;
-  while (true) {
-    const std::size_t comma = rest.find(',');
-    const std::string_view name = rest.substr(0, comma);
-    const auto* d = std::find_if(core::kElements.begin(), core::kElements.end(),
-                                 [&](const core::ElementDefinition& e) { return e.name == name || e.symbol == name; });
-    if (d == core::kElements.end()) {
-      fail("--fix \"" + text::shown(given) + "\": \"" + text::shown(std::string(name)) +
-           "\" is none of the elements P, T0, e, a, i, node, omega");
-      return std::nullopt;
-    }
-    bool& held = fixed[static_cast<std::size_t>(d - core::kElements.begin())];
-    if (held) {
-      fail("--fix \"" + text::shown(given) + "\" names " + std::string(d->name) + " twice");
-      return std::nullopt;
-    }
-    held = true;
-    if (comma == std::string_view::npos) break;
-    rest.remove_prefix(comma + 1);
-  }
-  if (fitting::fixedCount(fixed) == core::kElementCount) {
-    fail("--fix \"" + text::shown(given) +
-         "\" holds all seven elements: nothing is left to fit (resid gives the O-C of an orbit)");
-    return std::nullopt;
-  }
+  std::string problem;
+  std::optional<fitting::FixedElements> fixed = fitting::fixedElementsNamed(given, problem);
+  if (!fixed) fail("--fix " + problem);
   return fixed;
 }
 

@@ -99,12 +99,15 @@ def fit_json(run, *args):
     return json.loads(out)
 
 
-@pytest.mark.parametrize("start", [False, True])
-def test_the_fit_is_vborbit_fits(built, run, sirius_measures, start):
+@pytest.mark.parametrize("start, fix", [(False, None), (True, None), (True, "P,T0,e"), (True, ["P", "a"])])
+def test_the_fit_is_vborbit_fits(built, run, sirius_measures, start, fix):
     measures = vborbit.read_measures(sirius_measures)
     if start:
-        expected = fit_json(run, sirius_measures, "Sirius", "--catalogue", built["catalogue"])
-        fitted = vborbit.fit(measures, start=vborbit.Catalogue(built["catalogue"]).orbit("Sirius"), threads=1)
+        held = [] if fix is None else ["--fix", fix if isinstance(fix, str) else ",".join(fix)]
+        expected = fit_json(run, sirius_measures, "Sirius", "--catalogue", built["catalogue"], *held)
+        fitted = vborbit.fit(measures, start=vborbit.Catalogue(built["catalogue"]).orbit("Sirius"), threads=1,
+                             fix=fix)
+        assert fitted.fixed == expected.get("fixed", [])
     else:
         expected = fit_json(run, sirius_measures)
         fitted = vborbit.fit(measures)
@@ -140,6 +143,9 @@ def test_a_fit_that_fixes_no_orbit_says_what_vborbit_says(run, tmp_path):
     (dict(outliers="drop"), "outliers drop is neither leave-out nor keep"),
     (dict(clip=0), "clip 0.0 is no number above 0"),
     (dict(threads=0), "threads must be 1 or more"),
+    (dict(fix="P,x", start=vborbit.Orbit(P=50, T0=1994, e=0.6, a=7.5, i=136, node=45, omega=149)),
+     'fix "P,x": "x" is none of the elements P, T0, e, a, i, node, omega'),
+    (dict(fix="P"), "fix holds elements at the start's values: give start"),
     (dict(period=(10, 80), start=vborbit.Orbit(P=50, T0=1994, e=0.6, a=7.5, i=136, node=45, omega=149)),
      "period is the grid's, which a start replaces: give one"),
 ])
