@@ -16,6 +16,7 @@
 #include "core/extended_real.h"
 #include "core/solver.h"
 #include "fitting/result.h"
+#include "fitting/velocity_points.h"
 #include "measures/measures.h"
 
 namespace fitting {
@@ -51,6 +52,7 @@ struct Problem {
   std::vector<Point> points;
   bool scaled = false;  // weights alone (not every measure gives both errors): the covariance is scaled by χ²/ν
   FixedElements fixed{};
+  VelocityPoints velocities;  // radial velocities fitted beside the points (combined_model.h)
   // The points with each one's weights multiplied by its factor.
   Problem reweighted(const std::vector<core::Real>& factors) const;
 };
