@@ -1,5 +1,6 @@
 #include "fitting/radial_velocity.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/solver.h"
@@ -38,6 +39,34 @@ VelocityShape velocityShape(const core::OrbitalElements& el, double t) {
 ComponentVelocities velocitiesAt(const core::OrbitalElements& elements, const VelocityElements& v, double t) {
   const Real shape = velocityShape(elements, t).value;
   return {static_cast<double>(Real{v.gamma} - Real{v.k1} * shape), static_cast<double>(Real{v.gamma} + Real{v.k2} * shape)};
+}
+
+double velocityOf(const core::OrbitalElements& elements, const VelocityElements& v, measures::Component component,
+                  const std::string& instrument, double t) {
+  const ComponentVelocities c = velocitiesAt(elements, v, t);
+  Real x = component == measures::Component::kB ? c.b : c.a;
+  const auto at = std::find(v.instruments.begin(), v.instruments.end(), instrument);
+  if (at != v.instruments.end() && at != v.instruments.begin()) {
+    const auto k = static_cast<std::size_t>(at - v.instruments.begin()) - 1;
+    if (k < v.offsets.size()) x += v.offsets[k];
+  }
+  return static_cast<double>(x);
+}
+
+std::vector<VelocityResidual> velocityResiduals(const core::OrbitalElements& elements, const VelocityElements& v,
+                                                const std::vector<measures::Velocity>& velocities) {
+  std::vector<VelocityResidual> rows;
+  rows.reserve(velocities.size());
+  for (const measures::Velocity& m : velocities) {
+    VelocityResidual r;
+    r.velocity = &m;
+    r.computed = velocityOf(elements, v, m.component, m.instrument, m.epoch);
+    r.residual = static_cast<double>(Real{m.velocity} - r.computed);
+    const Real turns = (Real{m.epoch} - elements.periastronTime) / elements.period;
+    r.phase = static_cast<double>(turns - std::floor(turns));
+    rows.push_back(r);
+  }
+  return rows;
 }
 
 }  // namespace fitting

@@ -20,6 +20,7 @@
 
 #include "core/extended_real.h"
 #include "core/orbit.h"
+#include "measures/measures.h"
 
 namespace fitting {
 
@@ -47,5 +48,20 @@ struct ComponentVelocities {
 };
 // V_A and V_B at epoch t.
 ComponentVelocities velocitiesAt(const core::OrbitalElements& elements, const VelocityElements& v, double t);
+
+// The velocity of a component measured with an instrument at t: V_A or
+// V_B plus the instrument's offset (none for the first or an instrument
+// the orbit does not know).
+double velocityOf(const core::OrbitalElements& elements, const VelocityElements& v, measures::Component component,
+                  const std::string& instrument, double t);
+
+// A velocity against the orbit: observed, computed and O − C, km/s.
+struct VelocityResidual {
+  const measures::Velocity* velocity = nullptr;
+  double computed = 0, residual = 0;
+  double phase = 0;  // (t − T0)/P within one revolution, from 0
+};
+std::vector<VelocityResidual> velocityResiduals(const core::OrbitalElements& elements, const VelocityElements& v,
+                                                const std::vector<measures::Velocity>& velocities);
 
 }  // namespace fitting

@@ -57,7 +57,7 @@ std::vector<std::string> namesOf(const VelocityLayout& l, const VelocityPoints& 
   if (l.k2 >= 0) names.emplace_back("k2_kms");
   names.emplace_back("gamma_kms");
   for (std::size_t k = 1; k < velocities.instruments.size(); ++k)
-    names.push_back("offset_kms " + velocities.instruments[k]);
+    names.push_back("offset_kms " + instrumentName(velocities.instruments[k]));
   return names;
 }
 
@@ -208,6 +208,11 @@ std::vector<measures::Measure> asHandled(std::vector<measures::Measure> measures
         m.used = false;
     }
   return measures;
+}
+
+std::size_t fewestVelocities(const std::vector<measures::Velocity>& velocities) {
+  const VelocityLayout l = layoutOf(velocityPointsOf(velocities));
+  return static_cast<std::size_t>(l.count) - core::kElementCount + kFewestSpareVelocities;
 }
 
 CombinedFit fitWithVelocities(const std::vector<measures::Measure>& measures,

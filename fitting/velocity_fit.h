@@ -33,6 +33,11 @@ struct CombinedFit {
 // the velocity parameters: a fit of velocities alone with fewer is refused.
 constexpr std::size_t kFewestSpareVelocities = 1;
 
+// The fewest velocities that fix the velocity parameters of these (K1, K2,
+// γ, the offsets), with kFewestSpareVelocities to spare; beside measures,
+// fewer are not fitted.
+std::size_t fewestVelocities(const std::vector<measures::Velocity>& velocities);
+
 CombinedFit fitWithVelocities(const std::vector<measures::Measure>& measures,
                               const std::vector<measures::Velocity>& velocities, const FitOptions& options,
                               const std::optional<Parallax>& parallax = std::nullopt);

@@ -27,6 +27,9 @@ struct VelocityPoints {
   bool hasA = false, hasB = false;
 };
 
+// An instrument's label as the output names it: "unlabelled" for none.
+inline std::string instrumentName(const std::string& label) { return label.empty() ? "unlabelled" : label; }
+
 VelocityPoints velocityPointsOf(const std::vector<measures::Velocity>& velocities);
 
 }  // namespace fitting

@@ -19,11 +19,14 @@
 #include "fitting/grid_search.h"
 #include "fitting/loss.h"
 #include "fitting/problem.h"
+#include "fitting/velocity_fit.h"
 #include "sky/epoch.h"
 #include "text/file_write.h"
 #include "text/number_text.h"
 #include "text/output_files.h"
+#include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/fit_velocities.h"
 #include "vborbit/fit_writer.h"
 #include "vborbit/measures_file.h"
 #include "vborbit/picture_texts.h"
@@ -302,6 +305,16 @@ int runFit(const Common& c, const Fit& f) {
   const auto read = readMeasuresFile(f.measures, *reading, kMostFittedMeasures, "a fit takes", "fit");
   if (!read) return kExitError;
   const measures::MeasureFile& file = *read;
+  // Radial velocities: the file's own rows and those of --rv.
+  std::vector<measures::Velocity> velocities = file.velocities;
+  if (f.rv) {
+    const auto more = readVelocityFile(*f.rv, *reading);
+    if (!more) return kExitError;
+    velocities.insert(velocities.end(), more->begin(), more->end());
+  }
+  std::optional<fitting::Parallax> parallax;
+  if (f.parallax && !(parallax = parallaxOption(*f.parallax))) return kExitError;
+  if (parallax && velocities.empty()) return fail("--parallax gives the masses of a fit with radial velocities: give --rv");
   const Start start = startOf(c, f);
   if (start.status != kExitMatched) return start.status;
   if (const std::string problem = filesProblem(f, start); !problem.empty()) return fail(problem);
@@ -314,7 +327,28 @@ int runFit(const Common& c, const Fit& f) {
   options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;
   options.robust.clip = f.clip;
   options.threads = fitThreads();
-  const fitting::MeasuresFit fit = fitting::fitMeasures(file.measures, options);
+  fitting::MeasuresFit fit;
+  std::optional<fitting::VelocityOrbit> velocityOrbit;
+  // Beside measures, velocities too few to fix their own parameters are
+  // said and not fitted.
+  if (!velocities.empty() && !file.measures.empty() && velocities.size() < fitting::fewestVelocities(velocities)) {
+    std::cerr << text::shown(f.measures) << ": " << velocities.size()
+              << (velocities.size() == 1 ? " radial velocity" : " radial velocities")
+              << " read and not fitted: too few to fix the semi-amplitudes, gamma and the offsets (at least "
+              << fitting::fewestVelocities(velocities) << ")\n";
+    velocities.clear();
+  }
+  if (velocities.empty()) {
+    fit = fitting::fitMeasures(file.measures, options);
+  } else {
+    fitting::CombinedFit combined = fitting::fitWithVelocities(file.measures, velocities, options, parallax);
+    fit.outcome = std::move(combined.outcome);
+    fit.handled = std::move(combined.handled);
+    velocityOrbit = std::move(combined.velocities);
+    if (!fit.outcome.orbit)
+      if (const std::string why = velocityRefusal(f.measures, *fit.outcome.failure, file.measures.empty()); !why.empty())
+        return fail(why);
+  }
   if (!fit.outcome.orbit) return fail(refusal(f.measures, *fit.outcome.failure, f.period));
   const fitting::FittedOrbit& o = *fit.outcome.orbit;
   const std::vector<std::string> warnings = warningsOf(o);
@@ -342,8 +376,13 @@ int runFit(const Common& c, const Fit& f) {
     if (const std::string error = text::writeFilesTogether(files); !error.empty()) return fail(error);
   std::size_t leftOut = 0;
   for (const measures::Measure& m : file.measures) leftOut += m.used ? 0 : 1;
+  std::vector<fitting::VelocityResidual> velocityResiduals;
+  if (velocityOrbit) velocityResiduals = fitting::velocityResiduals(o.elements, velocityOrbit->elements, velocities);
+  const std::optional<VelocityReport> velocityReport =
+      velocityOrbit ? std::optional<VelocityReport>(VelocityReport{*velocityOrbit, velocityResiduals}) : std::nullopt;
   writeFit(std::cout, formatOf(c.format),
-           FitReport{f.measures, o, leftOut, options, fit.handled, start.named, warnings, file.columns, residuals});
+           FitReport{f.measures, o, leftOut, options, fit.handled, start.named, warnings, file.columns, residuals,
+                     velocityReport ? &*velocityReport : nullptr});
   return finish();
 }
 #endif

@@ -112,13 +112,17 @@ void writeFitText(std::ostream& out, const FitReport& r) {
   // χ² to three significant digits at least: without σ it is a sum of
   // squares in arcseconds², which may be small.
   out << "\n\u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, significantDecimals(o.chiSquare, 2, 3, kMostErrorDecimals))
-      << "   N = " << o.count << "   \u03bd = 2N \u2212 7 = " << o.freedom << "   \u03c7\u00b2/\u03bd = "
+      << "   N = " << o.count
+      << (r.velocities ? "   \u03bd = 2N + velocities \u2212 parameters = " : "   \u03bd = 2N \u2212 7 = ") << o.freedom
+      << "   \u03c7\u00b2/\u03bd = "
       << text::formatFixed(o.reducedChiSquare, 0, significantDecimals(o.reducedChiSquare, 3, 3, kMostErrorDecimals))
       << '\n'
       << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
       << text::formatFixed(o.rmsRho, 0, 4) << "\u2033\n"
       << errorsText(o) << '\n'
-      << kNodeAmbiguity << "\n\ncorrelations:\n   ";
+      << (r.velocities ? kNodeFixedByVelocities : kNodeAmbiguity) << '\n';
+  if (r.velocities) writeVelocityText(out, *r.velocities);
+  out << "\ncorrelations:\n   ";
   for (const core::ElementDefinition& d : core::kElements) out << padded(d.symbol, 7, true);
   out << '\n';
   for (std::size_t j = 0; j < core::kElementCount; ++j) {
@@ -156,9 +160,11 @@ void writeFitCsv(std::ostream& out, const FitReport& r) {
       if (h.what == what) lines += (lines.empty() ? "" : ";") + std::to_string(h.line);
     out << handledKey(what) << ',' << csvField(lines) << ",,line\n";
   }
+  if (r.velocities) writeVelocityQuantitiesCsv(out, *r.velocities);
   for (const std::string& w : r.warnings) out << "warning," << csvField(w) << ",,\n";
   out << '\n';
   writeFitResiduals(out, Format::kCsv, r);
+  if (r.velocities) writeVelocityResidualsCsv(out, *r.velocities);
 }
 
 // The orbit as the fitting room writes it (and ephem --orbit reads it
@@ -168,7 +174,7 @@ void writeFitJson(std::ostream& out, const FitReport& r) {
   json.beginObject();
   fitting::writeFittedOrbit(json, r.orbit, r.measuresFile);
   json.member("left_out", r.leftOut);
-  json.member("node_ambiguity", kNodeAmbiguity);
+  json.member("node_ambiguity", r.velocities ? kNodeFixedByVelocities : kNodeAmbiguity);
   json.member("start", text::orNull(r.start));
   json.member("flips", flipsKey(r.options));
   json.member("outliers", outliersKey(r.options));
@@ -192,6 +198,7 @@ void writeFitJson(std::ostream& out, const FitReport& r) {
   summaryJson(json, r.residuals.summary);
   json.key("summary_unflagged");
   summaryJson(json, r.residuals.unflagged);
+  if (r.velocities) writeVelocityJson(json, *r.velocities);
   json.endObject();
   json.endDocument();
 }

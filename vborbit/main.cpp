@@ -234,6 +234,16 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("FILE");
   fit->add_option("--plot", f.plot, "draw the fitted orbit and the measures to FILE (.svg, .png or .pdf)")
       ->type_name("FILE");
+  fit->add_option("--rv", f.rv,
+                  "radial velocities to fit with the measures (CSV with epoch or jd, rv, rv_err, component A or B, "
+                  "instrument; an ORBIT or orbitize! file): K1, K2, gamma, the node in 0-360, masses and the "
+                  "orbital parallax. Velocity rows of MEASURES are fitted too; MEASURES of velocities alone give a "
+                  "spectroscopic orbit")
+      ->type_name("FILE");
+  fit->add_option("--parallax", f.parallax,
+                  "a trigonometric parallax and its error in mas (54.2,0.8), for the masses from it beside those "
+                  "from the orbital parallax")
+      ->type_name("P,SIGMA");
   addFormat(fit, s.fit, "text (the elements, the fit and the correlations), csv or json (with the covariance); "
                         "default text");
   fit->footer(

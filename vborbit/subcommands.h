@@ -63,6 +63,8 @@ struct Fit {
   double clip = measures::kDefaultClip;  // --clip K
   std::optional<std::string> catalogueRow;  // --catalogue-row FILE
   std::optional<std::string> plot;          // --plot FILE
+  std::optional<std::string> rv;            // --rv FILE: radial velocities fitted beside the measures
+  std::optional<std::string> parallax;      // --parallax P,SIGMA: a trigonometric parallax, mas
 };
 
 struct Plot {

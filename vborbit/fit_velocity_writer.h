@@ -1,0 +1,34 @@
+// What vborbit fit prints of radial velocities fitted beside the measures
+// (or alone): the conventions, K1, K2, γ and the offsets with their
+// errors, the derived masses, mass ratio and orbital parallax, and every
+// velocity's O − C; in text, CSV and JSON, as parts of the fit's report.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fitting/radial_velocity.h"
+#include "fitting/velocity_result.h"
+#include "text/json_writer.h"
+
+namespace vborbit {
+
+struct VelocityReport {
+  const fitting::VelocityOrbit& orbit;
+  const std::vector<fitting::VelocityResidual>& residuals;
+};
+
+// What the text form says of Ω where velocities fixed it.
+extern const char* const kNodeFixedByVelocities;
+
+void writeVelocityText(std::ostream& out, const VelocityReport& r);
+// The quantities' rows of the CSV form (quantity, value, error, unit).
+void writeVelocityQuantitiesCsv(std::ostream& out, const VelocityReport& r);
+// The velocities' O − C as a table of its own, after an empty line.
+void writeVelocityResidualsCsv(std::ostream& out, const VelocityReport& r);
+// "velocity_orbit" and "velocity_residuals" as members of the object json
+// has open.
+void writeVelocityJson(text::JsonWriter& json, const VelocityReport& r);
+
+}  // namespace vborbit
