@@ -67,10 +67,14 @@ void writeVelocityText(std::ostream& out, const VelocityReport& r) {
   for (const fitting::DerivedQuantity& d : o.derived)
     out << "  " << d.symbol << " = " << withError(d.value, d.error) << unitText(d.unit) << '\n';
   out << "\nO\u2212C of every velocity against the fitted orbit:\n";
+  writeVelocityResidualsText(out, r.residuals);
+}
+
+void writeVelocityResidualsText(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals) {
   Table t;
   t.right = {true, true, false, false, true, true, true, true, true};
   t.rows.push_back({"line", "epoch", "comp", "instrument", "phase", "rv", "rv_err", "rv_calc", "O-C"});
-  for (const fitting::VelocityResidual& v : r.residuals) {
+  for (const fitting::VelocityResidual& v : residuals) {
     const measures::Velocity& m = *v.velocity;
     t.rows.push_back({std::to_string(m.line), text::formatFixed(m.epoch, 0, 4), componentName(m.component),
                       m.instrument, text::formatFixed(v.phase, 0, 4), text::formatFixed(m.velocity, 0, 3),
@@ -94,9 +98,9 @@ void writeVelocityQuantitiesCsv(std::ostream& out, const VelocityReport& r) {
   out << "conventions," << csvField(fitting::kVelocityConventions) << ",,\n";
 }
 
-void writeVelocityResidualsCsv(std::ostream& out, const VelocityReport& r) {
+void writeVelocityResidualsCsv(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals) {
   out << "\nline,epoch,component,instrument,phase,rv_kms,rv_err_kms,rv_calc_kms,rv_residual_kms\n";
-  for (const fitting::VelocityResidual& v : r.residuals) {
+  for (const fitting::VelocityResidual& v : residuals) {
     const measures::Velocity& m = *v.velocity;
     out << m.line << ',' << text::shortestText(m.epoch) << ',' << componentName(m.component) << ','
         << csvField(m.instrument) << ',' << text::shortestText(v.phase) << ',' << text::shortestText(m.velocity) << ','
@@ -107,9 +111,13 @@ void writeVelocityResidualsCsv(std::ostream& out, const VelocityReport& r) {
 
 void writeVelocityJson(text::JsonWriter& json, const VelocityReport& r) {
   fitting::writeVelocityOrbit(json, r.orbit);
+  velocityResidualsJson(json, r.residuals);
+}
+
+void velocityResidualsJson(text::JsonWriter& json, const std::vector<fitting::VelocityResidual>& residuals) {
   json.key("velocity_residuals");
   json.beginArray();
-  for (const fitting::VelocityResidual& v : r.residuals) {
+  for (const fitting::VelocityResidual& v : residuals) {
     const measures::Velocity& m = *v.velocity;
     json.beginObject();
     json.member("line", m.line);

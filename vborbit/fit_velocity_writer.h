@@ -25,8 +25,11 @@ extern const char* const kNodeFixedByVelocities;
 void writeVelocityText(std::ostream& out, const VelocityReport& r);
 // The quantities' rows of the CSV form (quantity, value, error, unit).
 void writeVelocityQuantitiesCsv(std::ostream& out, const VelocityReport& r);
-// The velocities' O − C as a table of its own, after an empty line.
-void writeVelocityResidualsCsv(std::ostream& out, const VelocityReport& r);
+// Every velocity's O − C: the text form's table; CSV's, after an empty
+// line; JSON's "velocity_residuals" as a member of the object json has open.
+void writeVelocityResidualsText(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals);
+void writeVelocityResidualsCsv(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals);
+void velocityResidualsJson(text::JsonWriter& json, const std::vector<fitting::VelocityResidual>& residuals);
 // "velocity_orbit" and "velocity_residuals" as members of the object json
 // has open.
 void writeVelocityJson(text::JsonWriter& json, const VelocityReport& r);

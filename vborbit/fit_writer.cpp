@@ -164,7 +164,7 @@ void writeFitCsv(std::ostream& out, const FitReport& r) {
   for (const std::string& w : r.warnings) out << "warning," << csvField(w) << ",,\n";
   out << '\n';
   writeFitResiduals(out, Format::kCsv, r);
-  if (r.velocities) writeVelocityResidualsCsv(out, *r.velocities);
+  if (r.velocities) writeVelocityResidualsCsv(out, r.velocities->residuals);
 }
 
 // The orbit as the fitting room writes it (and ephem --orbit reads it

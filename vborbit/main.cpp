@@ -168,6 +168,9 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
   eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
+  eph->add_flag("--rv", ephem.velocities,
+                "the radial velocities V_A and V_B (km/s, positive receding) at every epoch, of an orbit fitted with "
+                "velocities (--orbit)");
   eph->add_flag("--errors", ephem.errors,
                 "sigma_rho and sigma_theta at every epoch, from the catalogue's published errors of the elements "
                 "(taken as independent) or the covariance of --orbit; one star");
@@ -182,6 +185,12 @@ void addResid(CLI::App& app, Subcommands& s, bool whole) {
   res->add_option("MEASURES", s.residuals.measures, std::string(kMeasuresHelp) + "; other columns are passed through")
       ->type_name("");
   addMeasuresOptions(res, s.residuals.reading);
+  res->add_option("--orbit", s.residuals.orbitFile,
+                  "the orbit fitted in FILE (the JSON of vborbit fit --format json) in place of STAR; with a fit of "
+                  "radial velocities, the O-C of the velocities of MEASURES and --rv too")
+      ->type_name("FILE");
+  res->add_option("--rv", s.residuals.rv, "radial velocities to compare with the orbit of --orbit, beside those of MEASURES")
+      ->type_name("FILE");
   res->add_option("--clip", s.residuals.clip,
                   "flag as an outlier a measure whose O-C exceeds K times its error (its sigma_theta or sigma_rho, "
                   "else the RMS of the others); default 5")
@@ -190,7 +199,8 @@ void addResid(CLI::App& app, Subcommands& s, bool whole) {
   res->footer(std::string(kStarHelp) + kEpochHelp);
   res->callback([&s] {
     // With --record in place of STAR, the one operand is MEASURES.
-    if (s.resid.record && s.residuals.measures.empty()) std::swap(s.resid.star, s.residuals.measures);
+    if ((s.resid.record || s.residuals.orbitFile) && s.residuals.measures.empty())
+      std::swap(s.resid.star, s.residuals.measures);
     s.run = [&s] { return runResid(s.resid, s.residuals); };
   });
 }
