@@ -53,7 +53,9 @@ void writeVelocityText(std::ostream& out, const VelocityReport& r) {
   const fitting::VelocityOrbit& o = r.orbit;
   out << "\nradial velocities: " << o.count << (o.spectroscopic ? " (velocities alone: a, i and \u03a9 not fitted)" : "")
       << '\n';
-  for (const Row& row : rowsOf(o)) out << padded(row.symbol, 3, false) << "= " << withError(row.value, row.error) << " km/s\n";
+  for (const Row& row : rowsOf(o))
+    out << (textWidth(row.symbol) < 3 ? padded(row.symbol, 3, false) + "= " : row.symbol + " = ")
+        << withError(row.value, row.error) << " km/s\n";
   if (!o.elements.instruments.empty() && !o.elements.instruments.front().empty())
     out << "\u03b3 is that of " << o.elements.instruments.front() << "'s velocities\n";
   out << "velocities' \u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, 2) << "   O\u2212C RMS:";
