@@ -25,18 +25,32 @@ constexpr double kDistinctPeriods = 0.02;
 struct Anomalies {
   double X = 0, Y = 0, c = 0, s = 0;
 };
+// E of M (radians) by Newton's iteration from a start (the E of a nearby
+// eccentricity, or M), to kGridAnomalyTolerance, which a node's coarse
+// place needs no finer; and the anomalies at the last E whose sine and
+// cosine were taken, within that tolerance of it.
+constexpr double kGridAnomalyTolerance = 1e-9;
+Anomalies kepler(double M, double e, double& E) {
+  double sinE = 0, cosE = 1;
+  for (int k = 0; k < 50; ++k) {
+    sinE = std::sin(E), cosE = std::cos(E);
+    const double step = (E - e * sinE - M) / (1 - e * cosE);
+    E -= step;
+    if (std::fabs(step) < kGridAnomalyTolerance) break;
+  }
+  const double root = std::sqrt(1 - e * e), d = 1 - e * cosE;
+  return {cosE - e, root * sinE, (cosE - e) / d + e, root * sinE / d};
+}
 Anomalies anomaliesAt(double P, double T0, double e, double t) {
   const double turns = (t - T0) / P;
   const double M = (turns - std::floor(turns)) * 2 * std::numbers::pi;
   double E = M + e * std::sin(M);
-  for (int k = 0; k < 30; ++k) {
-    const double step = (E - e * std::sin(E) - M) / (1 - e * std::cos(E));
-    E -= step;
-    if (std::fabs(step) < 1e-12) break;
-  }
-  const double cosE = std::cos(E), sinE = std::sin(E), root = std::sqrt(1 - e * e), d = 1 - e * cosE;
-  return {cosE - e, root * sinE, (cosE - e) / d + e, root * sinE / d};
+  return kepler(M, e, E);
 }
+
+// The anomalies of every epoch at a node: the points' first, then the
+// velocities'.
+using NodeAnomalies = std::vector<Anomalies>;
 
 using Square = Eigen::MatrixXd;
 using Column = Eigen::VectorXd;
@@ -63,12 +77,12 @@ struct Solved {
 
 // The weighted least squares of the velocities at the node; each row has
 // at most four terms: γ, its offset and the two of its component.
-Solved solveVelocities(const VelocityPoints& v, const Unknowns& u, double P, double T0, double e) {
+Solved solveVelocities(const VelocityPoints& v, const Unknowns& u, const Anomalies* anomalies) {
   Square normal = Square::Zero(u.count, u.count);
   Column right = Column::Zero(u.count);
   double squares = 0;
   for (const VelocityPoint& q : v.points) {
-    const Anomalies an = anomaliesAt(P, T0, e, q.t);
+    const Anomalies& an = *anomalies++;
     Eigen::Index at[4];
     double term[4];
     int n = 0;
@@ -101,10 +115,10 @@ struct Constants {
   ThieleInnes c;
   double chi = 0;
 };
-Constants solveConstants(const std::vector<Point>& points, double P, double T0, double e) {
+Constants solveConstants(const std::vector<Point>& points, const Anomalies* anomalies) {
   double xx = 0, xy = 0, yy = 0, xa = 0, ya = 0, xb = 0, yb = 0, aa = 0;
   for (const Point& q : points) {
-    const Anomalies an = anomaliesAt(P, T0, e, q.t);
+    const Anomalies& an = *anomalies++;
     const double w = static_cast<double>((q.radial + q.tangential) / 2);
     const double x = static_cast<double>(q.x), y = static_cast<double>(q.y);
     xx += w * an.X * an.X, xy += w * an.X * an.Y, yy += w * an.Y * an.Y;
@@ -121,6 +135,14 @@ Constants solveConstants(const std::vector<Point>& points, double P, double T0, 
   k.c.B = (yy * xb - xy * yb) / det, k.c.G = (xx * yb - xy * xb) / det;
   k.chi = std::max(aa - static_cast<double>(k.c.A * xa + k.c.F * ya + k.c.B * xb + k.c.G * yb), 0.0);
   return k;
+}
+
+// The anomalies of every epoch at P, T0 and e.
+NodeAnomalies anomaliesOfNode(const Problem& p, double P, double T0, double e) {
+  NodeAnomalies a;
+  for (const Point& q : p.points) a.push_back(anomaliesAt(P, T0, e, q.t));
+  for (const VelocityPoint& q : p.velocities.points) a.push_back(anomaliesAt(P, T0, e, q.t));
+  return a;
 }
 
 struct Node {
@@ -199,16 +221,33 @@ VelocitySearch searchVelocityGrid(const Problem& problem, const std::optional<Pe
   const Unknowns u = unknownsOf(problem.velocities);
   std::vector<Node> best(grid.size());  // the best node of each period
   const unsigned workers = static_cast<unsigned>(std::clamp<std::size_t>(grid.size(), 1, std::max(threads, 1u)));
+  std::vector<double> epochs;
+  for (const Point& q : problem.points) epochs.push_back(q.t);
+  for (const VelocityPoint& q : problem.velocities.points) epochs.push_back(q.t);
   inWorkers(workers, [&](unsigned w) {
+    std::vector<double> mean(epochs.size()), E(epochs.size());
+    NodeAnomalies anomalies(epochs.size());
     for (std::size_t k = w; k < grid.size(); k += workers) {
       best[k] = Node{};
-      for (int ie = 0; ie < kEccentricitySteps; ++ie)
-        for (int it = 0; it < kPhaseSteps; ++it) {
-          const double P = static_cast<double>(grid[k]), e = ie * 0.9 / (kEccentricitySteps - 1);
-          const double T0 = static_cast<double>(first + P * it / kPhaseSteps);
-          const double chi = solveVelocities(problem.velocities, u, P, T0, e).chi + solveConstants(problem.points, P, T0, e).chi;
+      const double P = static_cast<double>(grid[k]);
+      for (int it = 0; it < kPhaseSteps; ++it) {
+        const double T0 = static_cast<double>(first + P * it / kPhaseSteps);
+        // Each epoch's mean anomaly, and its E from one eccentricity to the
+        // next, each the start of the next's iteration.
+        for (std::size_t j = 0; j < epochs.size(); ++j) {
+          const double turns = (epochs[j] - T0) / P;
+          mean[j] = E[j] = (turns - std::floor(turns)) * 2 * std::numbers::pi;
+        }
+        for (int ie = 0; ie < kEccentricitySteps; ++ie) {
+          const double e = ie * 0.9 / (kEccentricitySteps - 1);
+          for (std::size_t j = 0; j < epochs.size(); ++j) {
+            anomalies[j] = kepler(mean[j], e, E[j]);
+          }
+          const double chi = solveVelocities(problem.velocities, u, anomalies.data() + problem.points.size()).chi +
+                             solveConstants(problem.points, anomalies.data()).chi;
           if (chi < best[k].chi) best[k] = {chi, P, T0, e};
         }
+      }
     }
   });
   search.nodes = grid.size() * kEccentricitySteps * kPhaseSteps;
@@ -223,7 +262,8 @@ VelocitySearch searchVelocityGrid(const Problem& problem, const std::optional<Pe
     if (std::any_of(taken.begin(), taken.end(), [&](double P) { return std::fabs(P - n.P) < kDistinctPeriods * P; }))
       continue;
     taken.push_back(n.P);
-    const Solved s = solveVelocities(problem.velocities, u, n.P, n.T0, n.e);
+    const NodeAnomalies at = anomaliesOfNode(problem, n.P, n.T0, n.e);
+    const Solved s = solveVelocities(problem.velocities, u, at.data() + problem.points.size());
     double p = 0, q = 0;
     if (u.a >= 0) p += s.x[u.a], q += s.x[u.a + 1];
     if (u.b >= 0) p += s.x[u.b], q += s.x[u.b + 1];
@@ -231,7 +271,7 @@ VelocitySearch searchVelocityGrid(const Problem& problem, const std::optional<Pe
     const double omegaB = static_cast<double>(core::withinTurn(Real{std::atan2(q, p)} / kRadian));
     core::OrbitalElements el{static_cast<double>(n.P), static_cast<double>(n.T0), static_cast<double>(n.e), 0, 90, 0, omegaB};
     if (!problem.points.empty()) {
-      const core::OrbitalElements visual = elementsOf(solveConstants(problem.points, n.P, n.T0, n.e).c,
+      const core::OrbitalElements visual = elementsOf(solveConstants(problem.points, at.data()).c,
                                                       el.period, el.periastronTime, el.eccentricity);
       // Of the two orbits of the constants, the one whose ω is nearer the velocities'.
       const Real apart = std::fabs(core::withinTurn(Real{visual.periastronLongitude} - omegaB + 180) - 180);
