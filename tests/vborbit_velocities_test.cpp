@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,4 +222,21 @@ TEST_F(VborbitVelocities, BadFilesAndOptionsAreRefused) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
+}
+
+// fit --rv-plot draws every velocity beside the curves; without
+// velocities there is nothing to draw.
+TEST_F(VborbitVelocities, FitDrawsTheVelocityCurve) {
+  const RunResult fit = vborbit({"fit", "m.csv", "--rv", "v.csv", "--rv-plot", "rv.svg"}, dir);
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  const std::string svg = testsupport::readFile(dir.path() / "rv.svg");
+  std::size_t circles = 0;
+  for (std::size_t at = 0; (at = svg.find("<circle", at)) != std::string::npos; ++at) ++circles;
+  EXPECT_EQ(circles, 80u);
+  EXPECT_NE(svg.find(">radial velocities of the orbit fitted to m.csv</text>"), std::string::npos);
+  const RunResult none = vborbit({"fit", "m.csv", "--rv-plot", "none.svg"}, dir);
+  EXPECT_EQ(none.status, 2);
+  EXPECT_NE(none.err.find("--rv-plot draws the velocities of a fit with radial velocities"), std::string::npos)
+      << none.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.svg"));
 }

@@ -33,6 +33,7 @@
 #ifdef VBORBIT_PICTURES
 #include "plot/drawing.h"
 #include "plot/star_plot.h"
+#include "plot/velocity_drawing.h"
 #endif
 
 namespace vborbit {
@@ -276,6 +277,32 @@ plot::Rendering drawFit(const catalogue::OrbitValue& orbit, const std::optional<
 }
 #endif
 
+#ifdef VBORBIT_PICTURES
+// The velocity curves of the fit with the velocities, as --rv-plot draws
+// them at the default size of the format: their bytes, or what failed.
+plot::Rendering drawVelocities(const fitting::FittedOrbit& o, const fitting::VelocityOrbit& v,
+                               const std::vector<measures::Velocity>& velocities, const std::string& measuresFile,
+                               const std::string& path) {
+  const std::optional<plot::Format> format = plot::formatOf(path);
+  if (!format) return {{}, plot::formatProblem(path)};
+  plot::VelocityCurveRequest request;
+  request.elements = o.elements;
+  request.velocities = v.elements;
+  request.measured = &velocities;
+  request.width = plot::readSize(std::nullopt, *format).width;
+  const auto kms = [](double x, double error) { return shown(x, error) + " km/s"; };
+  request.title = {"radial velocities of the orbit fitted to " + text::printable(measuresFile),
+                   pieces({{"K1 = ", v.elements.hasA ? kms(v.elements.k1, v.k1Error) : ""},
+                           {"K2 = ", v.elements.hasB ? kms(v.elements.k2, v.k2Error) : ""},
+                           {"\u03b3 = ", kms(v.elements.gamma, v.gammaError)},
+                           {"P = ", shown(o.elements.period, o.errors[0]) + " y"},
+                           {"e = ", shown(o.elements.eccentricity, o.errors[2])}})};
+  request.caption = {"A: solid curve, filled dots; B: dashed curve, rings; bars: the velocities' errors",
+                     "velocities positive receding, less their instrument's offset; the grey line: \u03b3"};
+  return plot::renderVelocities(plot::layOutVelocities(request, plot::velocityTextWidth()), *format);
+}
+#endif
+
 // Why the run cannot write its files, said before the fit: an output that
 // cannot be written, or one that is the measures, the catalogue, standard
 // output or the other output. Empty when nothing stops it.
@@ -283,6 +310,7 @@ std::string filesProblem(const Fit& f, const Start& start) {
   std::vector<text::RunFile> written;
   if (f.catalogueRow) written.push_back({"--catalogue-row", *f.catalogueRow});
   if (f.plot) written.push_back({"--plot", *f.plot});
+  if (f.rvPlot) written.push_back({"--rv-plot", *f.rvPlot});
   if (written.empty()) return {};
   written.push_back({"standard output", "", STDOUT_FILENO});
   std::vector<text::RunFile> read{{"the measures file", f.measures}};
@@ -297,6 +325,8 @@ int runFit(const Common& c, const Fit& f) {
 #ifdef VBORBIT_PICTURES
   if (f.plot)
     if (const std::string problem = plot::formatProblem(*f.plot); !problem.empty()) return fail(problem);
+  if (f.rvPlot)
+    if (const std::string problem = plot::formatProblem(*f.rvPlot); !problem.empty()) return fail(problem);
 #endif
   std::optional<fitting::PeriodRange> periods;
   if (f.period && !(periods = periodRange(*f.period))) return kExitError;
@@ -315,6 +345,8 @@ int runFit(const Common& c, const Fit& f) {
   std::optional<fitting::Parallax> parallax;
   if (f.parallax && !(parallax = parallaxOption(*f.parallax))) return kExitError;
   if (parallax && velocities.empty()) return fail("--parallax gives the masses of a fit with radial velocities: give --rv");
+  if (f.rvPlot && velocities.empty())
+    return fail("--rv-plot draws the velocities of a fit with radial velocities: give --rv");
   const Start start = startOf(c, f);
   if (start.status != kExitMatched) return start.status;
   if (const std::string problem = filesProblem(f, start); !problem.empty()) return fail(problem);
@@ -370,6 +402,13 @@ int runFit(const Common& c, const Fit& f) {
     picture = drawFit(orbit, start.star, file, f.measures, o, *f.plot);
     if (!picture.error.empty()) return fail(picture.error);
     files.push_back({*f.plot, text::piecesOf(picture.bytes)});
+  }
+  plot::Rendering velocityPicture;
+  if (f.rvPlot) {
+    if (!velocityOrbit) return fail("--rv-plot draws the velocities of a fit with radial velocities: give --rv");
+    velocityPicture = drawVelocities(o, *velocityOrbit, velocities, f.measures, *f.rvPlot);
+    if (!velocityPicture.error.empty()) return fail(velocityPicture.error);
+    files.push_back({*f.rvPlot, text::piecesOf(velocityPicture.bytes)});
   }
 #endif
   if (!files.empty())

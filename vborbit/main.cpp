@@ -254,6 +254,10 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
                   "a trigonometric parallax and its error in mas (54.2,0.8), for the masses from it beside those "
                   "from the orbital parallax")
       ->type_name("P,SIGMA");
+  fit->add_option("--rv-plot", f.rvPlot,
+                  "draw the fitted velocity curves of A and B against phase with the velocities to FILE (.svg, .png "
+                  "or .pdf)")
+      ->type_name("FILE");
   addFormat(fit, s.fit, "text (the elements, the fit and the correlations), csv or json (with the covariance); "
                         "default text");
   fit->footer(
@@ -301,13 +305,13 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }
 
-// Whether a command line of fit names --plot (--plot FILE or --plot=FILE),
+// Whether a command line of fit names --plot or --rv-plot (--plot FILE or --plot=FILE),
 // before a "--" that ends the options.
 bool asksForPlot(int argc, char** argv) {
   for (int k = 2; k < argc; ++k) {
     const std::string_view a = argv[k];
     if (a == "--") return false;
-    if (a == "--plot" || a.starts_with("--plot=")) return true;
+    if (a == "--plot" || a.starts_with("--plot=") || a == "--rv-plot" || a.starts_with("--rv-plot=")) return true;
   }
   return false;
 }

@@ -68,6 +68,7 @@ struct Fit {
   std::optional<std::string> plot;          // --plot FILE
   std::optional<std::string> rv;            // --rv FILE: radial velocities fitted beside the measures
   std::optional<std::string> parallax;      // --parallax P,SIGMA: a trigonometric parallax, mas
+  std::optional<std::string> rvPlot;        // --rv-plot FILE: the velocity curve with the velocities
 };
 
 struct Plot {
