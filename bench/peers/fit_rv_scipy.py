@@ -8,8 +8,8 @@ independent peer of vborbit fit --rv.
 START is P,T0,e,a,i,node,omega,K1,K2,gamma (omega B's, as vborbit gives it;
 an ORBIT file's header gives omega_A, which is omega_B + 180 deg). Reads an
 ORBIT input file (I1 measures: time, theta, rho, error; Va, Vb and Va+b
-velocities: time, rv, error, the first word after the type naming the
-instrument; times below 3000 Besselian years, else Julian dates less
+velocities: time, rv, error, the first word after the type that begins with
+a letter naming the instrument; times below 3000 Besselian years, else Julian dates less
 2400000), or a CSV of measures (epoch, theta, rho, sigma_theta, sigma_rho)
 and a CSV of velocities (jd or epoch, rv, rv_err, component, instrument).
 
@@ -50,12 +50,17 @@ def read_orbit(path):
         words = line.split()
         if not words or line.startswith("C ") or line.strip() == "C" or ":" in words[0]:
             continue
-        kinds = [k for k, w in enumerate(words) if w in ("I1", "Va", "Vb", "Va+b")]
+        # The data type follows the numbers, perhaps against the last one
+        # ("0.0015I1"); a velocity's instrument is the first word after it
+        # that begins with a letter.
+        kinds = [k for k, w in enumerate(words) if any(w.endswith(t) for t in ("I1", "Va", "Vb", "Va+b"))]
         if not kinds:
             continue
         k = kinds[0]
-        numbers = words[:k]
-        label = words[k + 1] if k + 1 < len(words) else ""
+        kind = next(t for t in ("Va+b", "I1", "Va", "Vb") if words[k].endswith(t))
+        numbers = words[:k] + ([words[k][:-len(kind)]] if len(words[k]) > len(kind) else [])
+        words[k] = kind
+        label = next((w for w in words[k + 1:] if w[:1].isalpha()), "")
         if words[k] == "I1":
             t, theta, rho, error = orbit_time(numbers[0]), float(numbers[1]), float(numbers[2]), float(numbers[3])
             measures.append((t, theta, rho, math.degrees(error / rho), error))
