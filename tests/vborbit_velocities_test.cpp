@@ -180,6 +180,12 @@ TEST_F(VborbitVelocities, TextSaysTheConventionsAndVelocitiesAloneGiveASpectrosc
         "\u03d6 orbital = ", "offset of ELODIE = "})
     EXPECT_NE(text.out.find(said), std::string::npos) << said << "\n" << text.out;
   // The velocities alone: P, e and ω, no a, i or Ω, no masses but M sin³i.
+  const RunResult aloneText = vborbit({"fit", "v.csv"}, dir);
+  ASSERT_EQ(aloneText.status, 0) << aloneText.err;
+  EXPECT_NE(aloneText.out.find("\na, i, \u03a9 not fitted: velocities alone fix none of them\n\u03c9  = "),
+            std::string::npos)
+      << aloneText.out;
+  EXPECT_EQ(aloneText.out.find("\u03a9 is given from 0 to 360"), std::string::npos);
   const RunResult alone = vborbit({"fit", "v.csv", "--format", "json"}, dir);
   ASSERT_EQ(alone.status, 0) << alone.err;
   dir.write("alone.json", alone.out);

@@ -24,6 +24,12 @@ std::string errorsText(const fitting::FittedOrbit& o) {
                         : "errors from the measures' sigma_theta and sigma_rho";
 }
 
+std::string velocityErrorsText(const fitting::FittedOrbit& o) {
+  return o.errorsScaled ? "errors scaled by \u03c7\u00b2/\u03bd (not every measure gives sigma_theta and sigma_rho, or "
+                          "not every velocity its rv_err)"
+                        : "errors from the measures' sigma_theta and sigma_rho and the velocities' rv_err";
+}
+
 std::string lossText(fitting::LossKind loss) {
   const std::string turn = ", squares up to " + text::shortestText(fitting::kLossScale) + "\u03c3";
   switch (loss) {
@@ -103,8 +109,14 @@ void writeFitText(std::ostream& out, const FitReport& r) {
   for (const std::string& w : r.warnings) out << "warning: " << w << '\n';
   out << '\n';
   const core::ElementValues values = core::valuesOf(o.elements);
+  // Velocities alone fix no a, i or Ω.
+  const bool spectroscopic = r.velocities && r.velocities->orbit.spectroscopic;
   for (std::size_t k = 0; k < core::kElementCount; ++k) {
     const core::ElementDefinition& d = core::kElements[k];
+    if (spectroscopic && (k == 3 || k == 4 || k == 5)) {
+      if (k == 3) out << "a, i, \u03a9 not fitted: velocities alone fix none of them\n";
+      continue;
+    }
     const int decimals = significantDecimals(o.errors[k], 0, 2, kMostErrorDecimals);
     out << padded(d.symbol, 3, false) << "= " << text::formatFixed(values[k], 0, decimals) << " \u00b1 "
         << text::formatFixed(o.errors[k], 0, decimals) << d.mark << '\n';
@@ -116,11 +128,12 @@ void writeFitText(std::ostream& out, const FitReport& r) {
       << (r.velocities ? "   \u03bd = 2N + velocities \u2212 parameters = " : "   \u03bd = 2N \u2212 7 = ") << o.freedom
       << "   \u03c7\u00b2/\u03bd = "
       << text::formatFixed(o.reducedChiSquare, 0, significantDecimals(o.reducedChiSquare, 3, 3, kMostErrorDecimals))
-      << '\n'
-      << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
-      << text::formatFixed(o.rmsRho, 0, 4) << "\u2033\n"
-      << errorsText(o) << '\n'
-      << (r.velocities ? kNodeFixedByVelocities : kNodeAmbiguity) << '\n';
+      << '\n';
+  if (!spectroscopic)
+    out << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
+        << text::formatFixed(o.rmsRho, 0, 4) << "\u2033\n";
+  out << (r.velocities ? velocityErrorsText(o) : errorsText(o)) << '\n';
+  if (!spectroscopic) out << (r.velocities ? kNodeFixedByVelocities : kNodeAmbiguity) << '\n';
   if (r.velocities) writeVelocityText(out, *r.velocities);
   out << "\ncorrelations:\n   ";
   for (const core::ElementDefinition& d : core::kElements) out << padded(d.symbol, 7, true);
