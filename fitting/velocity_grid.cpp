@@ -199,7 +199,8 @@ VelocityStart velocityStartAt(const Problem& problem, core::OrbitalElements el) 
 VelocitySearch searchVelocityGrid(const Problem& problem, const std::optional<PeriodRange>& periods,
                                   unsigned threads) {
   VelocitySearch search;
-  const auto [span, first] = spanOf(problem);
+  const std::pair<Real, Real> spanAndFirst = spanOf(problem);
+  const Real span = spanAndFirst.first, first = spanAndFirst.second;
   search.range = periods.value_or(PeriodRange{static_cast<double>(span * kShortestSearchedSpan),
                                               static_cast<double>(span * kLongestSearchedSpan)});
   const PeriodRange& r = search.range;
