@@ -65,6 +65,10 @@ inforec keptOf(const idrec& d) {
   return f;
 }
 
+// A letter and its capital differ in bit 5 only; only a-z and A-Z change.
+char capitalOf(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c ^ 0x20) : c; }
+char smallOf(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c ^ 0x20) : c; }
+
 // One read of size bytes at offset; false when it comes up short.
 bool readAt(int fd, void* into, std::size_t size, std::uint64_t offset) {
   ssize_t got;
@@ -131,15 +135,19 @@ struct Table::State {
   std::uint16_t headerLength = 0;
   std::uint16_t recordLength = 0;
   std::uint16_t fieldCount = 0;
-  std::array<inforec, kMaxFields + 1> fieldInfo{};  // entry 0 stays empty
-  DbStr fieldTexts{};
-  std::array<unsigned char, kRecordBufferSize + kShortCopy> recordBuffer{};
+  // The fields' descriptors, entries 0 (which stays empty) to the field
+  // count, so that only as many are made as the table has.
+  std::unique_ptr<inforec[]> fieldInfo;
+  // The arrays are filled at open, as far as the table's fields go, or as
+  // records are read: nothing of them is cleared first.
+  DbStr fieldTexts;
+  std::array<unsigned char, kRecordBufferSize + kShortCopy> recordBuffer;
   // The fields' lengths again, as the copies' sizes. Held in a full word, not
   // in the text's 8-bit length, so that the compiler does not know them to be
   // below 256: a copy of such a length it turns into `rep movsq`, whose
   // start-up on some processors (a Zen 1) costs more than a whole record of
   // short fields.
-  std::array<std::size_t, kMaxFields + 1> copyLengths{};
+  std::array<std::size_t, kMaxFields + 1> copyLengths;
   ShortRead lastShortRead;
   // Read in blocks: the block and where in the file it was read from.
   std::size_t blockSize = 0;
@@ -148,7 +156,7 @@ struct Table::State {
   std::size_t blockFilled = 0;
   // The record last located, and where each field begins in a record.
   const unsigned char* located = nullptr;
-  std::array<std::size_t, kMaxFields + 1> fieldOffsets{};
+  std::array<std::size_t, kMaxFields + 1> fieldOffsets;
 
   // The record at offset in the file, or null when the file does not hold
   // it in full. kShortCopy bytes past its end may be read.
@@ -207,7 +215,7 @@ Table& Table::operator=(Table&&) noexcept = default;
 Table::~Table() = default;
 
 Opening Table::open(const std::string& path, Reading reading) {
-  auto s = std::make_unique<State>();
+  auto s = std::make_unique_for_overwrite<State>();
   s->path = path;
   OpenFailure failure;
   s->fd = openForReading(path, failure);
@@ -245,6 +253,7 @@ Opening Table::open(const std::string& path, Reading reading) {
     const std::size_t cut = got / kDescriptorSize;
     return shortRead(kHeaderSize + kDescriptorSize * cut, "field descriptor " + std::to_string(cut + 1));
   }
+  s->fieldInfo = std::make_unique_for_overwrite<inforec[]>(static_cast<std::size_t>(fields) + 1);
   int fieldBytes = 0;
   for (int i = 1; i <= fields; ++i) {
     s->fieldInfo[i] = keptOf(decodeDescriptor(descriptors + kDescriptorSize * static_cast<std::size_t>(i - 1)));
@@ -326,10 +335,13 @@ RecordRead Table::readRecord(std::int32_t n) {
 const ShortRead& Table::lastShortRead() const { return state_->lastShortRead; }
 
 std::uint8_t Table::fieldNumber(const text::ShortString& name) const {
-  const text::ShortString key = adjustText(name.view().substr(0, kNameSize), kCapitals);
+  char key[kNameSize];
+  const std::size_t length = std::min(name.size(), kNameSize);
+  for (std::size_t k = 0; k < length; ++k) key[k] = capitalOf(name[k]);
+  const std::string_view wanted(key, length);
   std::uint8_t found = 0;
   for (std::uint16_t i = 1; i <= state_->fieldCount; ++i)
-    if (state_->fieldInfo[i].name == key) found = static_cast<std::uint8_t>(i);
+    if (state_->fieldInfo[i].name.view() == wanted) found = static_cast<std::uint8_t>(i);
   return found;
 }
 
@@ -364,10 +376,7 @@ text::ShortString adjustText(const text::ShortString& text, std::uint8_t mode) {
     case kCapitals:
     case kSmallLetters: {
       text::ShortString copy = text;
-      // A letter and its capital differ in bit 5 only.
-      const char from = mode == kCapitals ? 'a' : 'A';
-      for (std::size_t i = 0; i < copy.size(); ++i)
-        if (copy[i] >= from && copy[i] <= from + 25) copy[i] = static_cast<char>(copy[i] ^ 0x20);
+      for (std::size_t i = 0; i < copy.size(); ++i) copy[i] = mode == kCapitals ? capitalOf(copy[i]) : smallOf(copy[i]);
       return copy;
     }
     default:

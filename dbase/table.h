@@ -59,7 +59,7 @@ struct inforec {
 // The texts of one record's fields, numbered 1 to 60. Number 0 (and any
 // number past 60) reads as the empty text.
 struct DbStr {
-  std::array<text::ShortString, kMaxFields + 1> slots{};
+  std::array<text::ShortString, kMaxFields + 1> slots;
 
   const text::ShortString& operator[](std::size_t i) const {
     return i <= kMaxFields ? slots[i] : slots[0];

@@ -43,10 +43,11 @@ FitOutcome refineOrbit(const std::vector<measures::Measure>& measures, const cor
 FitOutcome fitOrbit(const std::vector<measures::Measure>& measures, const std::optional<PeriodRange>& periods,
                     unsigned threads) {
   const VisualModel model;
-  const Problem p = problemOf(measures);
+  Problem p = problemOf(measures);
   if (const auto failure = whyNoFit(p.points)) return {std::nullopt, failure};
   const Search search = searchGrid(p.points, periods, threads);
   if (search.failure) return {std::nullopt, search.failure};
+  p.periods = search.range;
   const Loss& loss = lossOf(LossKind::kLeastSquares);
   FitOutcome outcome = outcomeOf(model, p, bestRefinement(model, p, startsOf(model, search), loss, threads), loss.kind());
   searched(outcome, search);
@@ -56,12 +57,22 @@ FitOutcome fitOrbit(const std::vector<measures::Measure>& measures, const std::o
 MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const FitOptions& options) {
   const VisualModel model;
   MeasuresFit fit;
-  const Problem given = problemOf(measures);
+  Search search;
+  const auto problem = [&](const std::vector<measures::Measure>& taken) {
+    Problem p = problemOf(taken);
+    p.fixed = options.fixed;
+    if (!options.start) p.periods = search.range;
+    return p;
+  };
+  Problem given = problem(measures);
   if (const auto failure = whyNoFit(given.points)) {
     fit.outcome.failure = failure;
     return fit;
   }
-  Search search;
+  if (fixedCount(options.fixed) > 0 && !options.start) {
+    fit.outcome.failure = FitFailure{FitFailure::kFixedWithoutStart, given.points.size(), 0, std::nullopt};
+    return fit;
+  }
   std::vector<Vector> starts;
   if (options.start) {
     starts.push_back(model.parametersOf(*options.start));
@@ -71,6 +82,7 @@ MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const Fi
       fit.outcome.failure = search.failure;
       return fit;
     }
+    given.periods = search.range;
     starts = startsOf(model, search);
   }
   // The first orbit, with Cauchy's loss, which flips and outliers hardly move.
@@ -78,7 +90,9 @@ MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const Fi
   std::size_t evaluations = robust.evaluations;
   fit.outcome.evaluations = evaluations;
   if (!std::isfinite(robust.lossSum)) {
-    fit.outcome.failure = FitFailure{FitFailure::kUndetermined, given.points.size(), 0, std::nullopt};
+    fit.outcome.failure = FitFailure{robust.refined.leftPeriods ? FitFailure::kPeriodLeft : FitFailure::kUndetermined,
+                                     given.points.size(), 0, std::nullopt};
+    if (!options.start) fit.outcome.failure->searched = search.range;
     return fit;
   }
   // The best start took e to kHighestEccentricity: no orbit follows from it.
@@ -92,38 +106,49 @@ MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const Fi
   std::vector<measures::Flags> flags = flagsAgainst(measures, model.elementsOf(current), options.robust.clip);
   std::vector<Handled> handled = handlingOf(measures, flags, options.robust);
   const std::size_t used = given.points.size();
-  std::size_t unhandled = 0;
-  if (!believable(handled, used)) {
-    unhandled = handled.size();
+  // Too many flagged to be flips and outliers: none is handled, and where
+  // least squares was asked the orbit is fitted with Cauchy's loss, which
+  // they hardly move, rather than pulled by them.
+  LossKind kind = options.loss;
+  if (!believable(handled, used, options.robust.forced)) {
+    fit.notHandled = std::move(handled);
     for (measures::Flags& f : flags) f.flip = f.outlier = false;
     handled.clear();
+    if (kind == LossKind::kLeastSquares) kind = LossKind::kCauchy, fit.robustInstead = true;
   }
   // Each pass fits the measures as the last flags handle them; the handling
   // reported is that of the measures the last pass fitted.
-  const Loss& loss = lossOf(options.loss);
+  const Loss& loss = lossOf(kind);
+  // A pass after the first that gives no orbit (or runs away) leaves the
+  // last one's.
   Problem p;
   LossRefined last;
   for (int pass = 0; pass < kHandlingPasses; ++pass) {
-    p = problemOf(handledMeasures(measures, flags, options.robust));
-    fit.handled = handled;
-    if (const auto failure = whyNoFit(p.points)) {
+    Problem taken = problem(handledMeasures(measures, flags, options.robust));
+    if (const auto failure = whyNoFit(taken.points)) {
+      if (pass > 0) break;
+      fit.handled = handled;
       fit.outcome.failure = failure;
       fit.outcome.evaluations = evaluations;
       return fit;
     }
-    last = bestRefinement(model, p, {current}, loss, options.threads);
-    evaluations += last.evaluations;
+    LossRefined next = bestRefinement(model, taken, {current}, loss, options.threads);
+    evaluations += next.evaluations;
+    if (pass > 0 && !std::isfinite(next.lossSum)) break;
+    p = std::move(taken);
+    last = std::move(next);
+    fit.handled = handled;
     if (!std::isfinite(last.lossSum)) break;
     current = last.refined.parameters;
     flags = flagsAgainst(measures, model.elementsOf(current), options.robust.clip);
     std::vector<Handled> again = handlingOf(measures, flags, options.robust);
-    if (sameHandling(again, handled) || !believable(again, used)) break;
+    if (sameHandling(again, handled) || !believable(again, used, options.robust.forced)) break;
     handled = std::move(again);
   }
-  fit.outcome = outcomeOf(model, p, last, options.loss);
+  fit.outcome = outcomeOf(model, p, last, kind);
   fit.outcome.evaluations = evaluations;
   if (fit.outcome.failure && !options.start) fit.outcome.failure->searched = search.range;
-  if (fit.outcome.orbit) fit.outcome.orbit->unhandledFlags = unhandled;
+  if (fit.outcome.orbit) fit.outcome.orbit->unhandledFlags = fit.notHandled.size();
   if (!options.start) searched(fit.outcome, search);
   return fit;
 }

@@ -25,6 +25,9 @@ namespace fitting {
 struct FitOptions {
   std::optional<PeriodRange> periods;         // the grid's periods
   std::optional<core::OrbitalElements> start;  // the refinement alone, from these elements
+  // The elements held at the start's values, the others fitted (a start is
+  // needed: without one the fit is refused, kFixedWithoutStart).
+  FixedElements fixed{};
   LossKind loss = LossKind::kLeastSquares;
   RobustPolicy robust;
   // The threads the grid and the refinements share their work out among,
@@ -35,6 +38,11 @@ struct FitOptions {
 struct MeasuresFit {
   FitOutcome outcome;
   std::vector<Handled> handled;  // in the order of the measures
+  // The flagged measures not handled, as they were too many to be flips
+  // and outliers (robust.h), as they would have been; and whether the
+  // orbit was then fitted with Cauchy's loss where least squares was asked.
+  std::vector<Handled> notHandled;
+  bool robustInstead = false;
 };
 
 // The fit of the measures as options ask, their flips and outliers found
@@ -44,15 +52,18 @@ struct MeasuresFit {
 // flips corrected or left out and the outliers left out or kept; the orbit
 // is then refined with the loss asked for from there, and the measures
 // flagged again against it, up to kHandlingPasses times while what is
-// flagged changes.
+// flagged changes. Where the first orbit flags more than kMostHandledShare
+// of the measures (and the policy does not force their handling), none is
+// handled and the orbit of Cauchy's loss is refined in place of least
+// squares (notHandled, robustInstead). A refinement from the grid whose
+// period runs out of the range searched is abandoned (kPeriodMargin).
 constexpr int kHandlingPasses = 3;
 MeasuresFit fitMeasures(const std::vector<measures::Measure>& measures, const FitOptions& options);
 
 // The orbit fitted by least squares to the used measures without a
 // starting orbit, none of them flagged or left out: the grid over periods
-// (periods, else kShortestSearchedSpan to kLongestSearchedSpan times the
-// span), eccentricities and times of periastron, then the refinement from
-// its best distinct nodes.
+// (periods, else defaultPeriods of period_search.h), eccentricities and
+// times of periastron, then the refinement from its best distinct nodes.
 FitOutcome fitOrbit(const std::vector<measures::Measure>& measures,
                     const std::optional<PeriodRange>& periods = std::nullopt, unsigned threads = 1);
 

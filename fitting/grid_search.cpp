@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -10,6 +11,8 @@
 #include "core/angle_wrap.h"
 #include "core/extended_real.h"
 #include "core/solver.h"
+#include "fitting/grid_sums.h"
+#include "fitting/period_search.h"
 #include "fitting/workers.h"
 
 namespace fitting {
@@ -38,6 +41,7 @@ constexpr int kEccentricityCount = static_cast<int>(std::size(kEccentricities));
 constexpr int kTableSteps = 64;
 constexpr int kTableSize = kPhases * kTableSteps;
 constexpr std::size_t kStarts = 10;     // distinct best nodes refined
+constexpr std::size_t kSortedNodes = 4096;  // the best nodes put in order first, from which they are chosen
 
 // A point's weights in the plane: its weight matrix (radial and tangential
 // weights turned to x and y) and the weighted place, for the normal
@@ -136,20 +140,21 @@ struct KeplerTables {
   }
 };
 
-// The points' plane weights side by side, as the grid's inner loop reads them.
+// The points' plane weights side by side.
 struct WeightColumns {
   std::vector<Real> xx, yy, xy, u, w;
 };
 
 // Every node of one period: for each point the mean anomaly at phase 0 (T0
 // = first) in steps of the table, whose whole part moves back by
-// kTableSteps a phase, then the sums of each (e, phase) from the tables.
+// kTableSteps a phase, then the sums of each (e, phase) from the tables,
+// in double lanes (grid_sums.h).
 void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights, const KeplerTables& tables,
                   Real weightedSquares, Real first, Real P, int periodIndex, std::vector<Node>& found) {
-  const std::size_t n = points.size();
+  const std::size_t n = points.size(), padded = paddedCount(n);
   struct Place {
     int step;
-    Real fraction;
+    double fraction;
     std::size_t point;
   };
   std::vector<Place> places(n);
@@ -157,7 +162,7 @@ void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights
     Real u = (Real{points[q].t} - first) / P;
     u = (u - std::floor(u)) * kTableSize;
     const Real whole = std::floor(u);
-    places[q] = {std::min(static_cast<int>(whole), kTableSize - 1) + kTableSize, u - whole, q};
+    places[q] = {std::min(static_cast<int>(whole), kTableSize - 1) + kTableSize, static_cast<double>(u - whole), q};
   }
   // The points in the order of their mean anomalies, so that the inner loop
   // walks through the table rather than jumping about it (the jumps cost
@@ -165,47 +170,27 @@ void searchPeriod(const std::vector<Point>& points, const WeightColumns& weights
   std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
     return a.step != b.step ? a.step < b.step : a.point < b.point;
   });
-  WeightColumns sorted;
-  for (auto* column : {&sorted.xx, &sorted.yy, &sorted.xy, &sorted.u, &sorted.w}) column->resize(n);
+  GridColumns sorted;
+  for (auto* column : {&sorted.xx, &sorted.yy, &sorted.xy, &sorted.u, &sorted.w}) column->assign(padded, 0);
   for (std::size_t q = 0; q < n; ++q) {
     const std::size_t from = places[q].point;
-    sorted.xx[q] = weights.xx[from], sorted.yy[q] = weights.yy[from], sorted.xy[q] = weights.xy[from];
-    sorted.u[q] = weights.u[from], sorted.w[q] = weights.w[from];
+    sorted.xx[q] = static_cast<double>(weights.xx[from]), sorted.yy[q] = static_cast<double>(weights.yy[from]);
+    sorted.xy[q] = static_cast<double>(weights.xy[from]);
+    sorted.u[q] = static_cast<double>(weights.u[from]), sorted.w[q] = static_cast<double>(weights.w[from]);
   }
+  std::vector<double> X(padded, 0), Y(padded, 0);
+  const double squares = static_cast<double>(weightedSquares);
   for (int k = 0; k < kEccentricityCount; ++k) {
     const KeplerTables::Entry* row = &tables.entries[static_cast<std::size_t>(k) * kRowSize];
     for (int j = 0; j < kPhases; ++j) {
-      NormalSums sums;
       const KeplerTables::Entry* phase = row - j * kTableSteps;
-      // The sums in four passes of at most four, so that they stay in the
-      // eight registers of the x87 stack: spilled, every pass of the loop
-      // stored and loaded them again, which took three times as long.
-      const auto X = [&](std::size_t q) {
+      for (std::size_t q = 0; q < n; ++q) {
         const KeplerTables::Entry& t = phase[places[q].step];
-        return Real{t.X} + places[q].fraction * t.dX;
-      };
-      const auto Y = [&](std::size_t q) {
-        const KeplerTables::Entry& t = phase[places[q].step];
-        return Real{t.Y} + places[q].fraction * t.dY;
-      };
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real x = X(q), y = Y(q), a = sorted.xx[q];
-        sums.n00 += a * x * x, sums.n01 += a * x * y, sums.n11 += a * y * y, sums.b0 += sorted.u[q] * x;
+        X[q] = t.X + places[q].fraction * t.dX;
+        Y[q] = t.Y + places[q].fraction * t.dY;
       }
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real x = X(q), y = Y(q), a = sorted.yy[q];
-        sums.n22 += a * x * x, sums.n23 += a * x * y, sums.n33 += a * y * y, sums.b2 += sorted.w[q] * x;
-      }
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real x = X(q), y = Y(q), a = sorted.xy[q];
-        sums.n02 += a * x * x, sums.n03 += a * x * y, sums.n13 += a * y * y;
-      }
-      for (std::size_t q = 0; q < n; ++q) {
-        const Real y = Y(q);
-        sums.b1 += sorted.u[q] * y, sums.b3 += sorted.w[q] * y;
-      }
-      if (const auto solved = solveSums(sums, weightedSquares))
-        found.push_back(Node{solved->first, periodIndex, k, j});
+      const double chi = nodeChiSquare(gridSums(X.data(), Y.data(), sorted, padded), squares);
+      if (std::isfinite(chi)) found.push_back(Node{chi, periodIndex, k, j});
     }
   }
 }
@@ -217,6 +202,49 @@ bool neighbours(const Node& m, const Node& n) {
          std::min(phase, kPhases - phase) <= 1;
 }
 
+
+// The grid's periods: over the range from kCoarseBelowSpan of the span up,
+// each next one exp(min(kPhaseStep P/span, kLongestLogStep)) times the
+// last; below, the windows of the coarse search's minima, kPhaseStep over
+// the span apart in frequency, those that overlap joined. Each window and
+// the periods from kCoarseBelowSpan up are a segment of their own, in the
+// order of their periods; none where the range asks for more than
+// kMostGridPeriods periods.
+struct GridPeriods {
+  std::vector<double> periods;
+  std::vector<int> segments;  // of each period
+};
+
+std::optional<GridPeriods> gridPeriodsOf(const PeriodRange& range, Real span, const std::vector<double>& minima) {
+  GridPeriods g;
+  const Real above = std::max(Real{range.shortest}, span * kCoarseBelowSpan);
+  const Real fine = kPhaseStep / span, window = kCoarseWindow * kCoarseStep / span;
+  std::vector<std::pair<Real, Real>> windows;  // in frequency
+  for (const double P : minima) windows.emplace_back(1 / Real{P} - window, 1 / Real{P} + window);
+  std::sort(windows.begin(), windows.end(), std::greater<>());
+  std::vector<std::pair<Real, Real>> joined;
+  for (const auto& w : windows) {
+    if (!joined.empty() && w.second >= joined.back().first)
+      joined.back().first = std::min(joined.back().first, w.first);
+    else
+      joined.push_back(w);
+  }
+  int segment = 0;
+  for (const auto& [low, high] : joined) {
+    for (Real f = high; f >= low; f -= fine) {
+      const Real P = 1 / f;
+      if (P >= range.shortest && P < above) g.periods.push_back(static_cast<double>(P)), g.segments.push_back(segment);
+    }
+    ++segment;
+  }
+  for (Real P = above; P <= range.longest * (1 + 1e-12L); P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
+    if (g.periods.size() == kMostGridPeriods) return std::nullopt;
+    g.periods.push_back(static_cast<double>(P));
+    g.segments.push_back(segment);
+  }
+  return g;
+}
+
 }  // namespace
 
 Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRange>& periods, unsigned threads) {
@@ -224,7 +252,7 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
   Real first = points.front().t, last = first;
   for (const Point& q : points) first = std::min(first, Real{q.t}), last = std::max(last, Real{q.t});
   const Real span = last - first;
-  search.range = {static_cast<double>(span * kShortestSearchedSpan), static_cast<double>(span * kLongestSearchedSpan)};
+  search.range = defaultPeriods(points);
   if (periods) {
     search.range = *periods;
     const PeriodRange& r = search.range;
@@ -233,6 +261,18 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
       search.failure = FitFailure{FitFailure::kBadPeriodRange, points.size(), 0, std::nullopt};
       return search;
     }
+  }
+  // The coarse search's work bounded: the default range's shortest period
+  // raised to keep within it; a range given that asks for more refused,
+  // with the range that would do.
+  if (coarseWork(search.range, span, points.size()) > kMostCoarseWork) {
+    const PeriodRange within{std::max(search.range.shortest, shortestWithinWork(span, points.size())),
+                             search.range.longest};
+    if (periods || !(within.shortest < within.longest)) {
+      search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0, within};
+      return search;
+    }
+    search.range = within;
   }
   // Σ of each point's squared place, weighted along and across the radius.
   Real weightedSquares = 0;
@@ -244,15 +284,13 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
     weights.xx.push_back(w.xx), weights.yy.push_back(w.yy), weights.xy.push_back(w.xy);
     weights.u.push_back(w.u), weights.w.push_back(w.w);
   }
-  std::vector<double> gridPeriods;
-  for (Real P = search.range.shortest; P <= search.range.longest * (1 + 1e-12L);
-       P *= std::exp(std::min(kPhaseStep * P / span, kLongestLogStep))) {
-    if (gridPeriods.size() == kMostGridPeriods) {
-      search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0, std::nullopt};
-      return search;
-    }
-    gridPeriods.push_back(static_cast<double>(P));
+  const std::optional<GridPeriods> grid =
+      gridPeriodsOf(search.range, span, coarseMinima(points, first, span, search.range, threads));
+  if (!grid) {
+    search.failure = FitFailure{FitFailure::kSearchTooWide, points.size(), 0, std::nullopt};
+    return search;
   }
+  const std::vector<double>& gridPeriods = grid->periods;
   const KeplerTables tables;
   // The periods are shared out among the workers, each keeping its nodes;
   // all are then put in one order, whatever the workers' number.
@@ -267,16 +305,26 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
   std::vector<Node> nodes;
   for (const auto& f : found) nodes.insert(nodes.end(), f.begin(), f.end());
   search.nodes = gridPeriods.size() * kEccentricityCount * kPhases;
-  std::sort(nodes.begin(), nodes.end(), [](const Node& m, const Node& n) {
+  // The nodes in one order (χ², then their indices): the best kSortedNodes
+  // first, whose order the choice below reads; all of them where it reads
+  // further.
+  const auto before = [](const Node& m, const Node& n) {
     if (m.chiSquare != n.chiSquare) return m.chiSquare < n.chiSquare;
     return std::tie(m.periodIndex, m.eccentricityIndex, m.phaseIndex) <
            std::tie(n.periodIndex, n.eccentricityIndex, n.phaseIndex);
-  });
+  };
+  std::size_t sorted = std::min(nodes.size(), kSortedNodes);
+  std::partial_sort(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(sorted), nodes.end(), before);
+  const auto apart = [&](const Node& m, const Node& n) {
+    return grid->segments[static_cast<std::size_t>(m.periodIndex)] !=
+               grid->segments[static_cast<std::size_t>(n.periodIndex)] ||
+           !neighbours(m, n);
+  };
   std::vector<Node> chosen;
-  for (const Node& n : nodes) {
-    if (chosen.size() == kStarts) break;
-    if (std::none_of(chosen.begin(), chosen.end(), [&](const Node& s) { return neighbours(s, n); }))
-      chosen.push_back(n);
+  for (std::size_t k = 0; k < nodes.size() && chosen.size() < kStarts; ++k) {
+    if (k == sorted) std::sort(nodes.begin() + static_cast<std::ptrdiff_t>(k), nodes.end(), before), sorted = nodes.size();
+    const Node& n = nodes[k];
+    if (std::all_of(chosen.begin(), chosen.end(), [&](const Node& s) { return apart(s, n); })) chosen.push_back(n);
   }
   // The constants of each chosen node again, from the solver's own E.
   for (const Node& n : chosen) {
@@ -286,8 +334,13 @@ Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRa
       search.starts.push_back(elementsOf(solved->second, P, T0, e));
   }
   if (search.starts.empty()) search.failure = FitFailure{FitFailure::kUndetermined, points.size(), 0, std::nullopt};
-  const int lastPeriodIndex = static_cast<int>(gridPeriods.size()) - 1;
-  search.atEdge = !chosen.empty() && (chosen.front().periodIndex == 0 || chosen.front().periodIndex == lastPeriodIndex);
+  // The best node at an end of the range: at the last period, or within a
+  // step of the coarse search of the shortest.
+  if (!chosen.empty()) {
+    const auto best = static_cast<std::size_t>(chosen.front().periodIndex);
+    const Real P = gridPeriods[best], shortest = search.range.shortest;
+    search.atEdge = best + 1 == gridPeriods.size() || 1 / Real{shortest} - 1 / P <= kCoarseStep / span;
+  }
   return search;
 }
 

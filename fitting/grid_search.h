@@ -10,18 +10,16 @@
 #include <vector>
 
 #include "core/orbit.h"
+#include "fitting/period_search.h"
 #include "fitting/problem.h"
 #include "fitting/result.h"
 
 namespace fitting {
 
-// The periods searched without a range given: from a third of the
-// measures' span (three revolutions among them) to four times the span (a
-// quarter of a revolution seen).
-constexpr double kShortestSearchedSpan = 1.0 / 3, kLongestSearchedSpan = 4;
-// The most periods the grid takes (the default range takes about 70); a
-// range that asks for more is refused, so that a fit's time and memory stay
-// bounded.
+// The most periods the grid of nodes takes (the default range takes some
+// 140 from a third of the span up, and the windows of the coarse search's
+// minima below it at most 180); a range that asks for more is refused, so
+// that a fit's time and memory stay bounded.
 constexpr std::size_t kMostGridPeriods = 2000;
 
 // What the grid gives: the starts of the refinement (their elements), the
@@ -35,9 +33,13 @@ struct Search {
   std::optional<FitFailure> failure;
 };
 
-// The grid over the periods of the range (else kShortestSearchedSpan to
-// kLongestSearchedSpan times the span of the points), the periods shared
-// out among threads (at most); the same search whatever their number.
+// The grid over the periods of the range (else defaultPeriods, its
+// shortest raised where the coarse search's work asks), from a third of
+// the span up every period of the grid, below it the windows of the coarse
+// search's minima (period_search.h); the periods shared out among threads
+// (at most); the same search whatever their number. A range whose coarse
+// search asks for more than kMostCoarseWork is refused (kSearchTooWide),
+// the failure's searched the range that would do.
 Search searchGrid(const std::vector<Point>& points, const std::optional<PeriodRange>& periods, unsigned threads);
 
 // The four Thiele-Innes constants (arcseconds): x = ρ cos θ = A X + F Y

@@ -15,7 +15,7 @@ using core::Real;
 // The median of χ² with two degrees of freedom, 2 ln 2: the robust scale
 // of residuals without sigmas is √(median s / this).
 constexpr Real kMedianChiSquareOfTwo = 1.3862943611198906188L;
-constexpr Eigen::Index kEccentricity = 2;  // the index of e among the parameters
+constexpr Eigen::Index kPeriod = 0, kEccentricity = 2;  // the indices of P and e among the parameters
 
 // The model's residuals as Eigen's Levenberg-Marquardt takes them, of the
 // parameters the problem leaves free (all seven, or those the fixed mask
@@ -46,11 +46,12 @@ struct FreeResiduals : Eigen::DenseFunctor<Real> {
     for (std::size_t k = 0; k < free.size(); ++k) v[free[k]] = x[static_cast<Eigen::Index>(k)];
     return v;
   }
-  Real eccentricityOf(const InputType& x) const {
-    if (allFree()) return x[kEccentricity];
-    const auto at = std::find(free.begin(), free.end(), kEccentricity);
-    return at == free.end() ? held[kEccentricity] : x[at - free.begin()];
+  Real valueOf(const InputType& x, Eigen::Index j) const {
+    if (allFree()) return x[j];
+    const auto at = std::find(free.begin(), free.end(), j);
+    return at == free.end() ? held[j] : x[at - free.begin()];
   }
+  Real eccentricityOf(const InputType& x) const { return valueOf(x, kEccentricity); }
 
   int operator()(const InputType& x, ValueType& r) const {
     if (allFree())
@@ -95,16 +96,27 @@ Refined refine(const Model& model, const Problem& problem, const Vector& start, 
   Vector x = residuals.freeOf(start);
   const bool below = std::fabs(start[kEccentricity]) < kHighestEccentricity;
   const auto passed = [&] { return below && std::fabs(residuals.eccentricityOf(x)) >= kHighestEccentricity; };
+  const auto outside = [&] {
+    if (!problem.periods) return false;
+    const Real P = residuals.valueOf(x, kPeriod);
+    return !(P >= problem.periods->shortest / kPeriodMargin && P <= problem.periods->longest * kPeriodMargin);
+  };
   using Eigen::LevenbergMarquardtSpace::Status;
+  bool abandoned = false;
   if (left > 0 && residuals.inputs() > 0 && lm.minimizeInit(x) != Status::ImproperInputParameters) {
     Status status = Status::Running;
-    while (status == Status::Running && !passed()) status = lm.minimizeOneStep(x);
+    while (status == Status::Running && !passed() && !(abandoned = outside())) status = lm.minimizeOneStep(x);
+    abandoned = abandoned || outside();
     left -= lm.nfev();
     evaluations.taken += static_cast<std::size_t>(lm.nfev() + lm.njev());
   }
   Refined r;
   r.eccentric = passed();
   r.parameters = residuals.fullOf(x);
+  if (abandoned) {
+    r.leftPeriods = true;
+    return r;
+  }
   Vector f(model.residualCount(problem));
   model.residuals(problem, r.parameters, f);
   r.chiSquare = f.squaredNorm();
@@ -155,6 +167,11 @@ LossRefined refineWithLoss(const Model& model, const Problem& problem, const Vec
     }
     if (pass > 0 && moved < kWeightsSettled) break;
     const Refined next = refine(model, problem.reweighted(r.weights), r.refined.parameters, evaluations);
+    if (next.leftPeriods) {
+      r.refined = next;
+      r.evaluations = evaluations.taken;
+      return r;
+    }
     if (!std::isfinite(next.chiSquare)) break;
     r.refined = next;
     if (next.eccentric || evaluations.left <= 0) break;
@@ -192,8 +209,11 @@ LossRefined bestRefinement(const Model& model, const Problem& problem, const std
     refined[best] = std::move(onward);
     best = bestOf();
   }
-  for (const LossRefined& r : refined) evaluations += r.evaluations;
+  bool anyLeft = false;
+  for (const LossRefined& r : refined) evaluations += r.evaluations, anyLeft = anyLeft || r.refined.leftPeriods;
   LossRefined chosen = refined.empty() ? LossRefined{} : std::move(refined[best]);
+  // No start gave an orbit, and some left the periods: that is why.
+  if (!std::isfinite(chosen.lossSum) && anyLeft) chosen.refined.leftPeriods = true;
   chosen.evaluations = evaluations;
   return chosen;
 }

@@ -36,6 +36,9 @@ struct Refined {
   Vector parameters;
   core::Real chiSquare = std::numeric_limits<core::Real>::infinity();  // of the points as weighted
   bool eccentric = false;  // stopped where it took |e| to kHighestEccentricity
+  // Abandoned where it took P out of the problem's periods (kPeriodMargin):
+  // its χ² is then infinite.
+  bool leftPeriods = false;
 };
 
 // The refinement under a loss: least squares, then reweighted least squares
@@ -43,8 +46,10 @@ struct Refined {
 // settle. The weights of the last pass, and Σ scale² ρ(s/scale²), the scale²
 // 1 with sigmas, else the robust σ̂² (fitting/loss.h). A refinement takes at
 // most `most` evaluations over all its passes, and ends where it takes |e|
-// from below kHighestEccentricity to it or beyond (refined.eccentric). The
-// elements the problem holds fixed stay at their start.
+// from below kHighestEccentricity to it or beyond (refined.eccentric), or
+// is abandoned, its loss infinite, where a pass takes P out of the
+// problem's periods (refined.leftPeriods). The elements the problem holds
+// fixed stay at their start.
 struct LossRefined {
   Refined refined;
   std::vector<core::Real> weights;

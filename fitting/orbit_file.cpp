@@ -273,6 +273,13 @@ void writeFittedOrbit(text::JsonWriter& json, const FittedOrbit& o, std::string_
   json.beginArray();
   for (const core::ElementDefinition& d : core::kElements) json.value(d.key);
   json.endArray();
+  if (std::find(o.fixed.begin(), o.fixed.end(), true) != o.fixed.end()) {
+    json.key("fixed");
+    json.beginArray();
+    for (std::size_t k = 0; k < kN; ++k)
+      if (o.fixed[k]) json.value(core::kElements[k].key);
+    json.endArray();
+  }
   json.key("covariance");
   matrixJson(json, o.covariance);
   json.key("correlation");

@@ -38,7 +38,8 @@ const char* lossName(LossKind loss);
 // The fitted orbit of the measures of measuresFile as members of the object
 // json has open: "format", "measures_file", "count", "span_y",
 // "periods_searched_y" (where the grid was searched), "elements",
-// "element_errors", "order", "covariance", "correlation" (7 by 7, in the
+// "element_errors", "order", "fixed" (the keys of the elements held at
+// the start's, where any was), "covariance", "correlation" (7 by 7, in the
 // order), "chi2", "freedom", "reduced_chi2", "errors_scaled", "rms"
 // ("theta_deg", "rho_arcsec"), "period_beyond_span", "loss", "loss_sum"
 // and "nodes".

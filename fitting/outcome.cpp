@@ -33,16 +33,19 @@ std::optional<Matrix> inverseNormal(const Matrix& J) {
 // The parameters of a refinement as the elements in their usual ranges:
 // e from 0, a above 0, i from 0 to 180°, Ω from 0 to 180° (nodeTurned
 // where it was turned by 180°, ω with it), ω from 0 to 360°, and the
-// periastron passage nearest the mean epoch of the points.
-Vector usualRanges(Vector v, const std::vector<Point>& points, bool& nodeTurned) {
+// periastron passage nearest the mean epoch of the points. An element
+// held fixed keeps the start's value: T0 is not moved by whole periods, nor
+// Ω turned where Ω or ω is held.
+Vector usualRanges(Vector v, const std::vector<Point>& points, const FixedElements& fixed, bool& nodeTurned) {
   if (v[2] < 0) v[2] = -v[2], v[6] += 180, v[1] += v[0] / 2;
   if (v[3] < 0) v[3] = -v[3], v[5] += 180;  // −a is the orbit turned half round on the sky
   // i and 360° − i (or −i) give the same constants: i in 0-180°.
   v[4] = core::withinTurn(v[4]);
   if (v[4] > 180) v[4] = 360 - v[4];
   v[5] = core::withinTurn(v[5]);
-  if (v[5] >= 180) v[5] -= 180, v[6] += 180, nodeTurned = true;
+  if (v[5] >= 180 && !fixed[5] && !fixed[6]) v[5] -= 180, v[6] += 180, nodeTurned = true;
   v[6] = core::withinTurn(v[6]);
+  if (fixed[1]) return v;
   Real mean = 0;
   for (const Point& q : points) mean += q.t;
   mean /= static_cast<Real>(points.size());
@@ -55,12 +58,14 @@ Vector usualRanges(Vector v, const std::vector<Point>& points, bool& nodeTurned)
 FitOutcome outcomeOf(const Model& model, const Problem& p, const LossRefined& best, LossKind loss) {
   const std::vector<Point>& points = p.points;
   const Vector& refined = best.refined.parameters;
+  if (best.refined.leftPeriods)
+    return {std::nullopt, FitFailure{FitFailure::kPeriodLeft, points.size(), 0, p.periods}};
   if (!std::isfinite(best.refined.chiSquare) || !(refined[0] > 0) || !(refined[3] != 0)) return undetermined(p);
   if (std::fabs(refined[2]) >= kHighestEccentricity)
     return {std::nullopt,
             FitFailure{FitFailure::kEccentricity, points.size(), static_cast<double>(std::fabs(refined[2])), std::nullopt}};
   FittedOrbit o;
-  const Vector v = usualRanges(refined, points, o.nodeTurned);
+  const Vector v = usualRanges(refined, points, p.fixed, o.nodeTurned);
 
   const Problem weighted = p.reweighted(best.weights);
   Matrix all(model.residualCount(weighted), 7);
@@ -80,6 +85,7 @@ FitOutcome outcomeOf(const Model& model, const Problem& p, const LossRefined& be
   }
   if (!inverse) return undetermined(p);
   o.count = points.size();
+  o.fixed = p.fixed;
   o.freedom = 2 * points.size() - free.size();
   // The scale of the errors without sigmas: χ²/ν of the residuals as the
   // loss weighs them (for least squares, χ²/ν itself).
@@ -124,7 +130,7 @@ FitOutcome outcomeOf(const Model& model, const Problem& p, const LossRefined& be
   o.rmsTheta = static_cast<double>(std::sqrt(thetaSquares / static_cast<Real>(points.size())));
   o.rmsRho = static_cast<double>(std::sqrt(rhoSquares / static_cast<Real>(points.size())));
   o.span = static_cast<double>(last - first);
-  o.periodBeyondSpan = Real{o.elements.period} > last - first;
+  o.periodBeyondSpan = !p.fixed[0] && Real{o.elements.period} > last - first;
   const double i = o.elements.inclination, sigmaI = o.errors[4];
   o.faceOn = std::min(i, 180 - i) <= std::max(kFaceOnTolerance, 2 * sigmaI);
   o.edgeOn = std::fabs(static_cast<Real>(i) - 90) <= std::max(kEdgeOnTolerance, 2 * sigmaI);

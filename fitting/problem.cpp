@@ -11,6 +11,10 @@ constexpr Real kRadian = core::kPi / 180;
 
 }  // namespace
 
+std::size_t fixedCount(const FixedElements& fixed) {
+  return static_cast<std::size_t>(std::count(fixed.begin(), fixed.end(), true));
+}
+
 Problem Problem::reweighted(const std::vector<Real>& factors) const {
   Problem p = *this;
   for (std::size_t k = 0; k < p.points.size(); ++k) {

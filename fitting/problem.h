@@ -24,9 +24,9 @@ namespace fitting {
 // A measure gives two numbers, θ and ρ, but a fit of seven elements to
 // fewer than eight measures fixes nothing worth the name: fewer are refused.
 constexpr std::size_t kFewestMeasures = 8;
-// Measures over a shorter span fix no period: the shortest the grid would
-// search, a third of the span (kShortestSearchedSpan), is shorter than any
-// the solver takes (core::kShortestPeriod). Some 95 seconds.
+// Measures over a shorter span fix no period: a third of the span, three
+// revolutions among them, is shorter than any period the solver takes
+// (core::kShortestPeriod). Some 95 seconds.
 constexpr double kShortestSpan = 3 * core::kShortestPeriod;
 // Measures whose places (ρ cos θ, ρ sin θ) all lie within this share of
 // the widest ρ of one another show no motion: no orbit is fitted to one
@@ -48,11 +48,22 @@ struct Point {
 // holds at the value it starts from.
 using FixedElements = std::array<bool, core::kElementCount>;
 
+// The elements FixedElements holds fixed, counted.
+std::size_t fixedCount(const FixedElements& fixed);
+
+// A refinement whose period leaves the range its starts were searched in
+// by more than this factor has run away from every node of the grid: it is
+// abandoned at once.
+constexpr double kPeriodMargin = 1.5;
+
 struct Problem {
   std::vector<Point> points;
   bool scaled = false;  // weights alone (not every measure gives both errors): the covariance is scaled by χ²/ν
   FixedElements fixed{};
   VelocityPoints velocities;  // radial velocities fitted beside the points (combined_model.h)
+  // The periods the starts were searched in (none from a start given): a
+  // refinement whose P leaves them by more than kPeriodMargin is abandoned.
+  std::optional<PeriodRange> periods;
   // The points with each one's weights multiplied by its factor.
   Problem reweighted(const std::vector<core::Real>& factors) const;
 };

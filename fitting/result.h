@@ -3,6 +3,7 @@
 // O − C) and warnings; or why no orbit was fitted.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 
@@ -38,7 +39,10 @@ struct FittedOrbit {
   core::ElementValues errors{};  // 1σ, each in its element's unit, in the order of core::kElements
   core::ElementCovariance covariance{}, correlation{};
   std::size_t count = 0;    // N, the measures used
-  std::size_t freedom = 0;  // ν = 2N − 7: each measure gives two numbers
+  std::size_t freedom = 0;  // ν = 2N − the elements fitted: each measure gives two numbers
+  // The elements held at the start's values (in the order of
+  // core::kElements): their errors, covariances and correlations are 0.
+  std::array<bool, core::kElementCount> fixed{};
   double chiSquare = 0;     // Σ of the squared residuals over their σ² (or times the weights)
   double reducedChiSquare = 0;  // χ²/ν
   // Not every measure gives both sigma_theta and sigma_rho: the residuals
@@ -81,6 +85,8 @@ struct FitFailure {
     kNoMotion,          // every measure gives the same place (kSamePlace)
     kEccentricity,      // the fit drove e to kHighestEccentricity or beyond (eccentricity)
     kUndetermined,      // the elements are not fixed by the measures: no finite fit or covariance
+    kFixedWithoutStart,  // elements held fixed without a start to hold them at
+    kPeriodLeft,        // every refinement took the period out of the range searched (searched)
   } why = kUndetermined;
   std::size_t count = 0;
   double eccentricity = 0;

@@ -39,8 +39,8 @@ std::vector<Handled> handlingOf(const std::vector<measures::Measure>& measures,
   return handled;
 }
 
-bool believable(const std::vector<Handled>& handled, std::size_t used) {
-  return static_cast<long double>(handled.size()) <= kMostHandledShare * static_cast<long double>(used) &&
+bool believable(const std::vector<Handled>& handled, std::size_t used, bool forced) {
+  return (forced || static_cast<long double>(handled.size()) <= kMostHandledShare * static_cast<long double>(used)) &&
          used >= handled.size() + kFewestMeasures;
 }
 

@@ -19,6 +19,9 @@ struct RobustPolicy {
   FlipHandling flips = FlipHandling::kCorrect;
   OutlierHandling outliers = OutlierHandling::kLeaveOut;
   double clip = measures::kDefaultClip;
+  // The flagged measures handled however many they are (a user's
+  // --outliers leave-out), not only up to kMostHandledShare.
+  bool forced = false;
 };
 
 // What the fit did with a measure that resid flags (the measure of the
@@ -30,8 +33,8 @@ struct Handled {
 
 // Flips and outliers are the exception: where more than this share of the
 // measures stand off an orbit as one or the other, or handling them would
-// leave fewer than kFewestMeasures, the orbit is what is wrong, and none is
-// handled.
+// leave fewer than kFewestMeasures, the orbit may be what is wrong, and
+// none is handled (the fit then keeps the robust loss's orbit: fit.h).
 constexpr double kMostHandledShare = 0.2;
 
 // The measures' flags against the elements, as resid gives them (with the
@@ -44,8 +47,8 @@ std::vector<Handled> handlingOf(const std::vector<measures::Measure>& measures,
                                 const std::vector<measures::Flags>& flags, const RobustPolicy& policy);
 
 // Whether handled are few enough of the used measures to be flips and
-// outliers (kMostHandledShare).
-bool believable(const std::vector<Handled>& handled, std::size_t used);
+// outliers (kMostHandledShare, unless forced), and leave kFewestMeasures.
+bool believable(const std::vector<Handled>& handled, std::size_t used, bool forced = false);
 
 bool sameHandling(const std::vector<Handled>& a, const std::vector<Handled>& b);
 

@@ -283,8 +283,16 @@ CombinedFit fitWithVelocities(const std::vector<measures::Measure>& measures,
   fit = outcomeOf(model, p, best, loss.kind(), spectroscopic, parallax);
   fit.handled = handled;
   if (fit.outcome.orbit && !options.start) {
-    fit.outcome.orbit->searched = search.range;
-    fit.outcome.orbit->nodes = search.nodes;
+    // The periods both grids searched, the visual fit's and the velocities'.
+    PeriodRange range = search.range;
+    std::size_t nodes = search.nodes;
+    if (visual && visual->searched) {
+      range.shortest = std::min(range.shortest, visual->searched->shortest);
+      range.longest = std::max(range.longest, visual->searched->longest);
+      nodes += visual->nodes;
+    }
+    fit.outcome.orbit->searched = range;
+    fit.outcome.orbit->nodes = nodes;
   }
   if (fit.outcome.failure && !options.start) fit.outcome.failure->searched = search.range;
   return fit;

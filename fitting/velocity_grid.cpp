@@ -8,6 +8,7 @@
 #include "core/angle_wrap.h"
 #include "core/solver.h"
 #include "fitting/grid_search.h"
+#include "fitting/period_search.h"
 #include "fitting/workers.h"
 
 namespace fitting {
@@ -201,8 +202,21 @@ VelocitySearch searchVelocityGrid(const Problem& problem, const std::optional<Pe
   VelocitySearch search;
   const std::pair<Real, Real> spanAndFirst = spanOf(problem);
   const Real span = spanAndFirst.first, first = spanAndFirst.second;
-  search.range = periods.value_or(PeriodRange{static_cast<double>(span * kShortestSearchedSpan),
-                                              static_cast<double>(span * kLongestSearchedSpan)});
+  // The range the measures' and the velocities' sampling shows
+  // (defaultPeriods), its shortest raised where more than
+  // kMostDefaultPeriods periods would be needed (their number is about
+  // span / kPhaseDrift (1/shortest − 1/longest)): the visual fit's orbit,
+  // a start too, searches the measures' shorter periods.
+  if (periods) {
+    search.range = *periods;
+  } else {
+    std::vector<Point> epochs = problem.points;
+    for (const VelocityPoint& q : problem.velocities.points) epochs.push_back(Point{q.t});
+    search.range = defaultPeriods(epochs);
+    const double most = static_cast<double>(kMostDefaultPeriods);
+    const double fewest = 1 / (most * kPhaseDrift / static_cast<double>(span) + 1 / search.range.longest);
+    search.range.shortest = std::max(search.range.shortest, fewest);
+  }
   const PeriodRange& r = search.range;
   if (!(std::isfinite(r.shortest) && std::isfinite(r.longest) && r.shortest >= core::kShortestPeriod &&
         r.shortest < r.longest)) {

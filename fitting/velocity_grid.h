@@ -23,6 +23,9 @@ namespace fitting {
 constexpr double kPhaseDrift = 0.02;
 constexpr int kEccentricitySteps = 10, kPhaseSteps = 24;
 constexpr std::size_t kVelocityStarts = 6;
+// The periods the grid takes without a range given, at most: some 150,
+// as many as the span's third to four times it takes.
+constexpr std::size_t kMostDefaultPeriods = 150;
 
 struct VelocityStart {
   core::OrbitalElements elements;  // a, i, Ω from the constants where the problem has points, else 0

@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
                              "49.91,14.78,500", "-35,149.1", "90,-180,9000", "95,14"});
   writeSeeds(dir / "query", {"ADS 5423", "06451-1643AB", "STF 2272", "stf2272AB", "HD 48915", "HIP 32349",
                              "gam Vir", "Gamma Virginis", "\xCE\xB3 Vir", "alpha Cen AB", "\xCE\xA3 2272",
-                             "O\xCE\xA3 77", "70 Oph", "Porrima"});
+                             "O\xCE\xA3 77", "70 Oph", "Porrima", "Struve 2272", "Sigma 1670", "OSigma 215",
+                             "O.\xCE\xA3. 215", "\xCE\x9F\xCE\xA3 215", "WDS 18055+0230", "J18055+0230",
+                             "WDS J18055+0230AB", "HR 6752", "GJ 702", "ADS11046AB", "HIP 88601 AB"});
   writeSeeds(dir / "orbit-file", {orbitFile("0.0025"), orbitFile("-1e6"), orbitFile("1e400"), firstFormOrbitFile("0.0025"),
                                   "{\"elements\":{},\"order\":[],\"covariance\":[[1]]}", "[1,2,{\"a\":\"\\u001b\"}]"});
   writeSeeds(dir / "site", {"49.91,14.78,500", "-35,149.1", "90,-180,9000", "95,14", "49.91, 14.78", "1e400,0",

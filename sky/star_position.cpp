@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "sky/precession.h"
+#include "text/number_text.h"
 
 namespace sky {
 
@@ -58,6 +59,20 @@ std::optional<double> precessionFailsAt(const StarEphemeris& star, const Epochs&
   const std::uint64_t last = s.count - 1;
   return nearPoleBetween(star, s, 0, last, poleDistance(star.ra, star.dec, s.at(0)),
                          poleDistance(star.ra, star.dec, s.at(last)));
+}
+
+std::string notFiniteText(double t) {
+  return "the position at epoch " + text::shortestText(t) + " is no finite number: the orbit cannot be computed there";
+}
+
+std::string precessionFailureText(const StarEphemeris& star, double t) {
+  const double equinox = equinoxEpoch(star.orbitEquinox);
+  const bool atEquinox = poleDistance(star.ra, star.dec, equinox) <= kPoleDistanceLimit;
+  const double when = atEquinox ? equinox : t;
+  return "the position angle cannot be precessed so near the pole, where it has no north: at " +
+         std::string(atEquinox ? "the orbit's equinox " : "epoch ") + text::shortestText(atEquinox ? star.orbitEquinox : t) +
+         " the star lies " + text::shortestText(poleDistance(star.ra, star.dec, when) * 3600) +
+         "\" from the celestial pole (within 1\" is refused)";
 }
 
 }  // namespace sky

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 
 #include "core/orbit.h"
 #include "core/solver.h"
@@ -50,5 +51,13 @@ std::optional<double> precessionFailsAt(const StarEphemeris& star, const Epochs&
 // change at most: the general precession (50.3" a year) times the sine of
 // the obliquity (at most 24.5° over the epochs' range) is 20.9"; with room.
 constexpr double kPoleDrift = 25.0 / 3600;
+
+// Why the place at epoch t cannot be given: it is no finite number.
+std::string notFiniteText(double t);
+
+// Why θ of the star at epoch t cannot be given for the equinox of date: how
+// near the pole it lies then (or at the orbit's equinox, where that is
+// what fails), without the remedy, which the caller names.
+std::string precessionFailureText(const StarEphemeris& star, double t);
 
 }  // namespace sky

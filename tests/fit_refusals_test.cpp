@@ -42,6 +42,19 @@ std::vector<measures::Measure> madeSet(const Elements& el, long double first, lo
   return ms;
 }
 
+// count measures at the ends of the span and at random epochs between: a
+// period far shorter than the span shows no alias of the epochs' spacing.
+std::vector<measures::Measure> randomSet(const Elements& el, long double first, long double span, int count,
+                                         double sigmaTheta, double sigmaRho, Noise& noise) {
+  std::vector<measures::Measure> ms;
+  for (int k = 0; k < count; ++k) {
+    const long double at = k == 0 ? 0 : k == count - 1 ? 1 : noise.uniform();
+    ms.push_back(testsupport::madeMeasure(el.data(), static_cast<double>(first + span * at), sigmaTheta, sigmaRho,
+                                          noise, k + 2));
+  }
+  return ms;
+}
+
 // Every other measure's θ turned by 180°.
 std::vector<measures::Measure> everyOtherTurned(std::vector<measures::Measure> ms) {
   for (std::size_t k = 1; k < ms.size(); k += 2) ms[k].theta = ms[k].theta < 180 ? ms[k].theta + 180 : ms[k].theta - 180;
@@ -66,23 +79,31 @@ TEST(FitRefusals, TakeNoMoreWorkThanTheMeasuresShowThatNoOrbitFollows) {
   std::vector<measures::Measure> random = madeSet(kPair, -48000, 1e5, 40, 0.8, 0.015, noise);
   for (measures::Measure& m : random)
     m.theta = static_cast<double>(360 * noise.uniform()), m.rho = static_cast<double>(0.5 + noise.uniform());
+  // Places of a period far below those searched, measured at random: a
+  // refusal, or an orbit whose χ²/ν says it fits them not at all (the
+  // warning vborbit gives beyond 10).
   const struct {
     const char* name;
     std::vector<measures::Measure> measures;
     W::Why why;
+    bool orPoor = false;
   } cases[] = {
       {"every other theta turned by 180 degrees", everyOtherTurned(madeSet(kPair, 1995, 40, 40, 0.8, 0.015, noise)),
        W::kEccentricity},
       {"every measure at one place", onePlace, W::kNoMotion},
-      {"a period of 0.1 y measured over 30 y",
-       madeSet({0.1, 2000, 0.3, 0.5, 60, 40, 100}, 1990, 30, 40, 0.8, 0.015, noise), W::kEccentricity},
+      {"a period of 0.1 y measured at random over 30 y",
+       randomSet({0.1, 2000, 0.3, 0.5, 60, 40, 100}, 1990, 30, 40, 0.8, 0.015, noise), W::kEccentricity, true},
       {"places at random over 1e5 years", random, W::kEccentricity},
   };
   for (const auto& c : cases) {
     const fitting::MeasuresFit fit = fitting::fitMeasures(c.measures, {});
+    EXPECT_LE(fit.outcome.evaluations, 20 * good.outcome.evaluations) << c.name;
+    if (c.orPoor && fit.outcome.orbit) {
+      EXPECT_GT(fit.outcome.orbit->reducedChiSquare, 10) << c.name;
+      continue;
+    }
     ASSERT_TRUE(fit.outcome.failure) << c.name << ": fitted e " << fit.outcome.orbit->elements.eccentricity;
     EXPECT_EQ(fit.outcome.failure->why, c.why) << c.name;
-    EXPECT_LE(fit.outcome.evaluations, 20 * good.outcome.evaluations) << c.name;
     if (c.why != W::kEccentricity) continue;
     EXPECT_GE(fit.outcome.failure->eccentricity, fitting::kHighestEccentricity) << c.name;
     EXPECT_TRUE(fit.outcome.failure->searched) << c.name;
@@ -157,12 +178,13 @@ std::string csvOf(const std::vector<measures::Measure>& ms) {
 TEST(VborbitFitRefusals, SayPeriodsAndSpansUnderFiveThousandthsOfAYearInDays) {
   // Days of 365.242198781 to the year: 0.001 y is 0.365 d, 0.012 y 4.38 d,
   // 0.004 y 1.46 d, 0.0024 y 0.877 d, 9.5e-7 y 0.000347 d and 3e-6 y
-  // 0.00110 d. The periods searched by default are a third of the span to
-  // four times it.
+  // 0.00110 d. The periods searched by default are 2.5 times the median
+  // interval between the epochs (0.0619 d for short.csv) to four times the
+  // span.
   Noise noise(10);
   testsupport::TempDir dir;
   // A period of 1e-5 y over 0.003 y, far shorter than any searched: refused.
-  dir.write("short.csv", csvOf(madeSet({1e-5, 2000, 0.3, 0.5, 60, 40, 100}, 2000, 0.003L, 40, 0.8, 0.015, noise)));
+  dir.write("short.csv", csvOf(randomSet({1e-5, 2000, 0.3, 0.5, 60, 40, 100}, 2000, 0.003L, 40, 0.8, 0.015, noise)));
   // 0.6 of a revolution of 0.004 y: fitted, with the warning.
   dir.write("arc.csv", csvOf(madeSet({0.004, 2000.001, 0.3, 1.0, 50, 60, 70}, 2000, 0.0024L, 40, 0.05, 0.001, noise)));
   std::vector<measures::Measure> minute = madeSet(kPair, 2000, 9.5e-7L, 20, 0.8, 0.015, noise);
@@ -177,7 +199,7 @@ TEST(VborbitFitRefusals, SayPeriodsAndSpansUnderFiveThousandthsOfAYearInDays) {
     const char* ends;
   } cases[] = {
       {"short.csv", 2, "vborbit: short.csv: the fit drives the eccentricity to ",
-       ", 0.99 or more: these measures fix no orbit with a period from 0.365 to 4.38 d (another --period, a start or "
+       ", 0.99 or more: these measures fix no orbit with a period from 0.0619 to 4.38 d (another --period, a start or "
        "a longer arc may)"},
       {"arc.csv", 0, "vborbit: warning: the period 1.46 d is longer than the measures' span 0.877 d: ",
        "less than one revolution was seen, and P, e and a are poorly fixed"},

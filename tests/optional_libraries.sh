@@ -42,14 +42,17 @@ cmake --build "$work/c" -j4 >"$work/c-build.log" 2>&1 || { tail -40 "$work/c-bui
 "$work/c/vbcatalog" --help | grep -q "Usage: vbcatalog" || fail "vbcatalog does not run without ERFA"
 [ ! -e "$work/c/vborbit" ] || fail "vborbit was built without ERFA"
 
-# CLI11, nlohmann-json and cairo missing, and GoogleTest: vbephem alone,
-# from its elements.
+# CLI11, nlohmann-json and cairo missing, and GoogleTest and pybind11:
+# vbephem alone, from its elements.
 PKG_CONFIG_LIBDIR= cmake -S "$source" -B "$work/b" -DCMAKE_CXX_COMPILER="$compiler" \
   -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON \
   >"$work/b.log" 2>&1 || { cat "$work/b.log"; fail "configure stopped"; }
 says "$work/b.log" "CLI11 not found: vborbit, vbcatalog and the sample catalogue left out (Debian: libcli11-dev)"
 says "$work/b.log" "GoogleTest not found: the tests left out (Debian: libgtest-dev)"
+says "$work/b.log" "Python's headers or pybind11 not found: the Python module left out (Debian: python3-dev and pybind11-dev)"
+[ ! -e "$work/b/python" ] || fail "the Python module was built without pybind11"
 cmake --build "$work/b" -j4 >"$work/b-build.log" 2>&1 || { tail -40 "$work/b-build.log"; fail "the build failed"; }
 "$work/b/vbephem" 10 2000 0.5 1 30 40 50 2000 2001 1 | grep -q "2001.000" || fail "vbephem does not run"
 rm -rf "$work"

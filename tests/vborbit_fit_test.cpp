@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -127,7 +128,8 @@ TEST(VborbitFit, RefusesWhatFixesNoOrbitWithStatusTwo) {
       {{"seven.csv"}, "vborbit: seven.csv: 7 measures to fit; seven elements need at least 8\n"},
       {{"m.csv", "--period", "30:10"}, "vborbit: --period 30:10: the periods must be finite, with 0 < MIN < MAX"},
       {{"m.csv", "--period", "ten"}, "vborbit: --period takes MIN:MAX"},
-      {{"m.csv", "--period", "0.001:1000"}, "vborbit: --period 0.001:1000 asks for more than 2000 periods"},
+      {{"m.csv", "--period", "0.0001:1000"},
+       "vborbit: --period 0.0001:1000 asks for too wide a search for 30 measures over this span: a MIN of "},
       {{"missing.csv"}, "missing.csv"},
       {{}, "vborbit: no MEASURES file given\n"},
   };
@@ -384,23 +386,25 @@ TEST(VborbitFit, SaysTheLossFlipsAndOutliersAndDrawsTheFit) {
   EXPECT_NE(badName.err.find("cannot tell the format of fit.gif"), std::string::npos) << badName.err;
 }
 
-// A period below the range searched by default (a third of the measures'
-// span): the fit finds no orbit there and says which periods it searched,
-// rather than blaming the measures; --period with the period finds it.
-TEST(VborbitFit, SaysThePeriodsSearchedWhereTheOrbitLiesOutsideThem) {
+// 7.6 revolutions among 60 measures: the default range, from the
+// sampling, holds the period and the fit finds it; a --period that misses
+// it gives no orbit without saying that the range searched is at fault.
+TEST(VborbitFit, FitsManyRevolutionsByDefaultAndSaysARangeThatMissesTheOrbit) {
   TempDir dir;
   const std::array<double, 7> el{5, 2010.3, 0.4, 1.2, 60, 120, 250};
   dir.write("m.csv", measuresOf(el, 60, 7.6, 0.5, 0.01, "made from known elements, 7.6 revolutions"));
-  const RunResult wide = runFit({"m.csv"}, dir);
-  EXPECT_EQ(wide.status, 2);
-  EXPECT_NE(wide.err.find("with a period from "), std::string::npos) << wide.err;
-  EXPECT_NE(wide.err.find("(another --period, a start or a longer arc may)"), std::string::npos) << wide.err;
-  const RunResult narrow = runFit({"m.csv", "--period", "2:10", "--format", "json"}, dir);
-  ASSERT_EQ(narrow.status, 0) << narrow.err;
-  dir.write("fit.json", narrow.out);
+  const RunResult fit = runFit({"m.csv", "--format", "json"}, dir);
+  ASSERT_EQ(fit.status, 0) << fit.err;
+  EXPECT_EQ(fit.err, "");
+  dir.write("fit.json", fit.out);
   const RunResult check =
       testsupport::runProgram(kPython, withElements({"-c", kWithinSigmas, "fit.json", "4"}, el), dir.path());
   EXPECT_EQ(check.out, kAllOk) << check.err;
+  const RunResult missed = runFit({"m.csv", "--period", "10:40"}, dir);
+  EXPECT_NE(missed.err.find("(10.00 to 40.00 y)"), std::string::npos) << missed.err;
+  if (missed.status == 0) {
+    EXPECT_NE(missed.err.find("the orbit does not fit the measures"), std::string::npos) << missed.err;
+  }
 }
 
 TEST(VborbitFit, WarnsOfAFaceOnOrbitAndRefusesTwoStarts) {
@@ -445,6 +449,135 @@ TEST(VborbitFit, RecoversAPublishedOrbitOfTheOrbitsFileWithinItsErrors) {
   const RunResult check =
       testsupport::runProgram(kPython, withElements({"-c", kWithinSigmas, "fit.json", "3"}, el), dir.path());
   EXPECT_EQ(check.out, kAllOk) << check.err;
+}
+
+}  // namespace
+
+namespace {
+
+// A short arc corrects a published orbit: 10 measures over 15 % of the
+// sample's orbit of 70 Oph, its node 2° on and a 3 % larger, fitted with
+// P, T0, e and a of the catalogue held; the output says which were held,
+// gives them without errors and counts ν of the others alone.
+TEST(VborbitFit, HoldsTheElementsFixNamesAtTheStartsValues) {
+  TempDir dir;
+  const std::string sample = VBEPHEM_BUILD_DIR "/dblstars.dbf";
+  const std::array<double, 7> published = catalogueElements(sample, "70 Oph", dir);
+  std::array<double, 7> truth = published;
+  truth[5] += 2;
+  dir.write("arc.csv", measuresOf(truth, 10, 0.15, 0.5, 0.02, "made from 70 Oph's orbit, its node 2 degrees on"));
+  const RunResult json =
+      runFit({"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,T0,e,a", "--format", "json"}, dir);
+  ASSERT_EQ(json.status, 0) << json.err;
+  dir.write("fit.json", json.out);
+  const RunResult run = testsupport::runProgram(
+      kPython,
+      withElements({"-c",
+                    "import json, sys\n"
+                    "j = json.load(open('fit.json'))\n"
+                    "start = [float(x) for x in sys.argv[1:8]]\n"
+                    "held = ['period_y', 'periastron_epoch', 'eccentricity', 'semiaxis_arcsec']\n"
+                    "print(j['fixed'] == held, j['freedom'] == 2 * 10 - 3)\n"
+                    "print(all(j['elements'][k] == start[n] and j['element_errors'][k] == 0 "
+                    "for n, k in enumerate(held)))\n"
+                    "print(all(j['element_errors'][k] > 0 for k in j['order'] if k not in held))\n"
+                    "d = (j['elements']['node_deg'] - start[5] - 2) % 180\n"
+                    "print(min(d, 180 - d) <= 3 * j['element_errors']['node_deg'])\n"},
+                   published),
+      dir.path());
+  EXPECT_EQ(run.out, "True True\nTrue\nTrue\nTrue\n") << run.err << json.out.substr(0, 2000);
+  const RunResult text = runFit({"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,T0,e,a"}, dir);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("\nheld at the start's values: P, T0, e, a\n"), std::string::npos) << text.out;
+  char period[32];
+  *std::to_chars(period, period + sizeof period - 1, published[0]).ptr = '\0';
+  EXPECT_NE(text.out.find("\nP  = " + std::string(period) + " y (held)\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("\u03bd = 2N \u2212 3 = 17 "), std::string::npos) << text.out;
+
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"arc.csv", "--fix", "P"}, "vborbit: --fix holds elements at the start's values: give STAR or --elements"},
+      {{"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,Q"},
+       "vborbit: --fix \"P,Q\": \"Q\" is none of the elements P, T0, e, a, i, node, omega\n"},
+      {{"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "e,node,e"}, "vborbit: --fix \"e,node,e\" names e twice\n"},
+      {{"arc.csv", "70 Oph", "--catalogue", sample, "--fix", "P,T0,e,a,i,\u03a9,omega"},
+       "holds all seven elements: nothing is left to fit"},
+  };
+  for (const auto& c : refused) {
+    const RunResult r = runFit(c.args, dir);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A third of the measures wild by 20° in θ: the fit says them, by their
+// lines, and fits Cauchy's loss in place of least squares; --outliers
+// leave-out, given, leaves them out however many.
+TEST(VborbitFit, SaysManyWildMeasuresAndLeavesThemOutWhereAsked) {
+  TempDir dir;
+  const std::array<double, 7> el{12, 2001, 0.3, 1, 50, 40, 100};
+  std::istringstream made(measuresOf(el, 60, 2, 0.5, 0.01, "made, each third measure 20 degrees off"));
+  std::ostringstream wild;
+  std::string wildLines;
+  int line = 0;
+  for (std::string row; std::getline(made, row);) {
+    ++line;
+    const std::size_t comma = row.find(',');
+    if (line > 2 && line % 3 == 0) {
+      const std::size_t next = row.find(',', comma + 1);
+      const double theta = std::fmod(std::stod(row.substr(comma + 1, next - comma - 1)) + 20, 360);
+      row = row.substr(0, comma + 1) + std::to_string(theta) + row.substr(next);
+      wildLines += (wildLines.empty() ? "" : ", ") + std::to_string(line);
+    }
+    wild << row << '\n';
+  }
+  dir.write("wild.csv", wild.str());
+  const RunResult robust = runFit({"wild.csv"}, dir);
+  ASSERT_EQ(robust.status, 0) << robust.err;
+  EXPECT_NE(robust.err.find("20 of the 60 measures stand off the first orbit as flips or outliers (lines " + wildLines +
+                            "), too many to be that: none was corrected or left out, and the orbit was fitted with "
+                            "Cauchy's loss"),
+            std::string::npos)
+      << robust.err;
+  EXPECT_NE(robust.out.find("\nloss: Cauchy's, squares up to 2\u03c3\n"), std::string::npos) << robust.out;
+  const RunResult forced = runFit({"wild.csv", "--outliers", "leave-out"}, dir);
+  ASSERT_EQ(forced.status, 0) << forced.err;
+  EXPECT_NE(forced.out.find("\nloss: least squares\n"), std::string::npos) << forced.out;
+  EXPECT_NE(forced.out.find(" times their error left out: lines " + wildLines + "\n"), std::string::npos) << forced.out;
+  EXPECT_EQ(forced.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// Errors given half of what the measures scatter by: χ²/ν of some 4, far
+// beyond chance for ν = 73, is warned of (an alias of the period comes out
+// at 5 to 10 as well); the errors as they are give none.
+TEST(VborbitFit, WarnsOfAChiSquareFarAboveTheMeasuresOwnErrors) {
+  TempDir dir;
+  const std::array<double, 7> el{12, 2001, 0.3, 1, 50, 40, 100};
+  const std::string honest = measuresOf(el, 40, 1.5, 1.0, 0.02, "made with the errors they give");
+  std::string halved = honest;
+  for (std::size_t at; (at = halved.find(",1,0.02\n")) != std::string::npos;) halved.replace(at, 8, ",0.5,0.01\n");
+  ASSERT_NE(halved, honest);
+  dir.write("honest.csv", honest);
+  dir.write("halved.csv", halved);
+  const RunResult fine = runFit({"honest.csv"}, dir), poor = runFit({"halved.csv"}, dir);
+  ASSERT_EQ(fine.status, 0) << fine.err;
+  ASSERT_EQ(poor.status, 0) << poor.err;
+  EXPECT_EQ(fine.err.find("does not fit the measures"), std::string::npos) << fine.err;
+  EXPECT_NE(poor.err.find(": the orbit does not fit the measures within their sigma_theta and sigma_rho"),
+            std::string::npos)
+      << poor.err;
+  EXPECT_NE(poor.out.find("\nwarning: \u03c7\u00b2/\u03bd = "), std::string::npos) << poor.out;
 }
 
 }  // namespace

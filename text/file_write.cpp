@@ -179,8 +179,12 @@ std::string nameUnnamedFile(int fd, const std::string& pattern) {
 // Writes the pieces to fd, sets the permissions and flushes; empty on
 // success, else what failed of the file called name.
 std::string fill(int fd, const FilePieces& pieces, mode_t permissions, const std::string& name) {
-  for (std::string piece; pieces(piece);)
-    if (!writeAll(fd, piece)) return failed("cannot write", name);
+  try {
+    for (std::string piece; pieces(piece);)
+      if (!writeAll(fd, piece)) return failed("cannot write", name);
+  } catch (const PiecesFailed& e) {
+    return e.what();
+  }
   // The new file is private (0600) until it is complete.
   if (fchmod(fd, permissions) != 0) return failed("cannot set the permissions of", name);
   if (fsync(fd) != 0) return failed("cannot flush", name);
@@ -255,8 +259,12 @@ std::string writeInto(const std::string& path, const FilePieces& pieces) {
     return "cannot write " + path + ": it is no longer a pipe or a character device";
   }
   std::string problem;
-  for (std::string piece; problem.empty() && pieces(piece);)
-    if (!writeAll(fd, piece)) problem = failed("cannot write", path);
+  try {
+    for (std::string piece; problem.empty() && pieces(piece);)
+      if (!writeAll(fd, piece)) problem = failed("cannot write", path);
+  } catch (const PiecesFailed& e) {
+    problem = e.what();
+  }
   if (close(fd) != 0 && problem.empty()) problem = failed("cannot write", path);
   return problem;
 }

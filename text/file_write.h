@@ -8,14 +8,20 @@
 
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace text {
 
 // The pieces of a file, in order: each call puts the next piece into piece
-// and returns true, or returns false when none is left.
+// and returns true, or returns false when none is left. Pieces that cannot
+// be made (what they are made from cannot be read) throw PiecesFailed: the
+// write fails with its text, as one whose bytes cannot be written does.
 using FilePieces = std::function<bool(std::string& piece)>;
+struct PiecesFailed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 // The pieces of bytes held whole: one piece, bytes itself, which must
 // outlive them.

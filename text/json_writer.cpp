@@ -33,7 +33,12 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
 
-JsonWriter::JsonWriter(std::ostream& out) : out_(&out), own_(new char[kBufferBytes]) {
+JsonWriter::JsonWriter(std::ostream& out)
+    : JsonWriter(&out, [](void* o, const char* bytes, std::size_t size) {
+        static_cast<std::ostream*>(o)->write(bytes, static_cast<std::streamsize>(size));
+      }) {}
+
+JsonWriter::JsonWriter(void* out, Sink sink) : out_(out), sink_(sink), own_(new char[kBufferBytes]) {
   begin_ = at_ = own_.get();
   end_ = begin_ + kBufferBytes;
 }
@@ -49,7 +54,7 @@ JsonWriter::~JsonWriter() {
 
 void JsonWriter::flush() {
   if (out_ == nullptr) return;
-  out_->write(begin_, static_cast<std::streamsize>(at_ - begin_));
+  sink_(out_, begin_, static_cast<std::size_t>(at_ - begin_));
   at_ = begin_;
 }
 

@@ -39,6 +39,11 @@ class JsonWriter {
   // out whenever it is full, at flush() and at the end.
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
   explicit JsonWriter(std::ostream& out);
+  // The same into any output with write(bytes, size).
+  template <class Out>
+    requires(!std::derived_from<Out, std::ostream>)
+  explicit JsonWriter(Out& out)
+      : JsonWriter(&out, [](void* o, const char* bytes, std::size_t size) { static_cast<Out*>(o)->write(bytes, size); }) {}
   // The values of an array the document has opened, written at `at`, which
   // has room for `room` bytes (more is a fault of the caller's: the writer
   // throws std::length_error): first says whether they begin the array.
@@ -115,7 +120,11 @@ class JsonWriter {
   void room(std::size_t bytes);
   void quoted(std::string_view s);
 
-  std::ostream* out_ = nullptr;
+  using Sink = void (*)(void* out, const char* bytes, std::size_t size);
+  JsonWriter(void* out, Sink sink);
+
+  void* out_ = nullptr;
+  Sink sink_ = nullptr;
   std::unique_ptr<char[]> own_;
   char *begin_ = nullptr, *at_ = nullptr, *end_ = nullptr;
   std::vector<Frame> frames_;

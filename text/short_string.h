@@ -16,7 +16,10 @@ constexpr std::size_t kMaxLength = 255;
 
 struct ShortString {
   std::uint8_t length = 0;
-  std::array<char, kMaxLength> bytes{};
+  // Only the first length bytes are ever read: the rest is left as it
+  // comes (a text made with {} or () has it zeroed), so that a table of
+  // texts filled record after record is not cleared first.
+  std::array<char, kMaxLength> bytes;
 
   ShortString() = default;
   // Takes the first 255 bytes of s; the rest is cut off.

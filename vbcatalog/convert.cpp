@@ -22,6 +22,7 @@
 #include "text/line_input.h"
 #include "text/plain_text.h"
 #include "vbcatalog/orbit_record.h"
+#include "vbcatalog/row_spool.h"
 #include "vbcatalog/source_formats.h"
 
 #ifndef VBCATALOG_NAMES_FROM_PROGRAM
@@ -55,54 +56,53 @@ TableDate today() {
 
 // The schema's rows the table holds: all but those omitted when no record
 // holds a text for them.
-std::vector<std::size_t> writtenFields(const std::vector<std::vector<std::string>>& rows) {
+std::vector<std::size_t> writtenFields(const std::vector<TextExtent>& extents) {
   std::vector<std::size_t> written;
-  for (std::size_t f = 0; f < catalogue::kFieldCount; ++f) {
-    const auto given = [f](const std::vector<std::string>& row) { return !row[f].empty(); };
-    if (!catalogue::kSchema[f].omittedWhenBlank || std::any_of(rows.begin(), rows.end(), given))
-      written.push_back(f);
-  }
+  for (std::size_t f = 0; f < catalogue::kFieldCount; ++f)
+    if (!catalogue::kSchema[f].omittedWhenBlank || (f < extents.size() && extents[f].given)) written.push_back(f);
   return written;
-}
-
-// Keeps of each row the schema's written fields and the fields carried over.
-void keepWritten(std::vector<std::vector<std::string>>& rows, const std::vector<std::size_t>& written) {
-  for (auto& row : rows) {
-    std::vector<std::string> kept;
-    kept.reserve(written.size() + row.size() - catalogue::kFieldCount);
-    for (const std::size_t f : written) kept.push_back(std::move(row[f]));
-    std::move(row.begin() + catalogue::kFieldCount, row.end(), std::back_inserter(kept));
-    row = std::move(kept);
-  }
 }
 
 // The table's fields: character fields as wide as their longest text (at
 // least their least width), numeric fields with as many decimals as their
 // longest fraction.
-std::vector<TableField> tableFields(const std::vector<std::vector<std::string>>& rows,
-                                             const std::vector<std::size_t>& written) {
+std::vector<TableField> tableFields(const std::vector<TextExtent>& extents, const std::vector<std::size_t>& written) {
   std::vector<TableField> fields;
   for (const std::size_t f : written) {
     const catalogue::FieldDefinition& definition = catalogue::kSchema[f];
     auto length = static_cast<std::size_t>(definition.width), decimals = static_cast<std::size_t>(definition.decimals);
-    for (const auto& row : rows) {
-      const std::string& text = row[f];
-      if (definition.type == 'C' && text.size() > length) length = text.size();
-      const auto point = text.find('.');
-      if (definition.type == 'N' && point != std::string::npos && text.size() - point - 1 > decimals)
-        decimals = text.size() - point - 1;
-    }
+    const TextExtent extent = f < extents.size() ? extents[f] : TextExtent{};
+    if (definition.type == 'C') length = std::max(length, extent.longest);
+    if (definition.type == 'N') decimals = std::max(decimals, extent.decimals);
     fields.push_back({std::string(definition.name), definition.type, static_cast<std::uint8_t>(length),
                       static_cast<std::uint8_t>(decimals)});
   }
   return fields;
 }
 
+// The records of the table, from the rows kept: of each, the schema's
+// written fields and then the fields carried over.
+TableRecords writtenRecords(RowSpool& rows, const std::vector<std::size_t>& written) {
+  return [&rows, &written, row = std::vector<std::string>()](std::vector<std::string>& record) mutable {
+    if (!rows.next(row)) return false;
+    record.clear();
+    for (const std::size_t f : written) record.push_back(std::move(row[f]));
+    std::move(row.begin() + catalogue::kFieldCount, row.end(), std::back_inserter(record));
+    return true;
+  };
+}
+
 // The orbits taken so far, and how many were skipped and why.
 struct Tally {
   // the schema's fields in its order, then those carried over from a table
-  std::vector<std::vector<std::string>> rows;
+  RowSpool rows;
   long incomplete = 0, unreadable = 0, refused = 0, notComputable = 0;
+  // The table of star names a row's blank NAMES is filled from, and how
+  // many rows have names.
+  const catalogue::NamesTable* names = nullptr;
+  std::size_t named = 0;
+
+  void add(std::vector<std::string>&& row);
 
   std::string skipped() const {
     std::string s = std::to_string(incomplete + unreadable + refused + notComputable) + " skipped (" +
@@ -160,8 +160,9 @@ void take(const SourceLine& line, const std::string& where, const char* unit,
       break;
   }
   if (const std::string blank = blankCoordinates(c.record); !blank.empty()) say(who + blank);
-  tally.rows.emplace_back(c.record.texts.begin(), c.record.texts.end());
-  std::move(extras.begin(), extras.end(), std::back_inserter(tally.rows.back()));
+  std::vector<std::string> row(c.record.texts.begin(), c.record.texts.end());
+  std::move(extras.begin(), extras.end(), std::back_inserter(row));
+  tally.add(std::move(row));
 }
 
 int failure(const std::string& message) {
@@ -275,18 +276,19 @@ NamesTable namesTable(const Options& options) {
   return t;
 }
 
-// Gives every row whose NAMES its source left blank the names of its star,
-// by HIP number or else HD number; returns how many rows have names.
-std::size_t addNames(Tally& tally, const catalogue::NamesTable& names) {
+// Gives a row whose NAMES its source left blank the names of its star, by
+// HIP number or else HD number; whether the row has names.
+bool addNames(std::vector<std::string>& row, const catalogue::NamesTable& names) {
   namespace f = catalogue::field;
   const auto width = static_cast<std::size_t>(f::NAMES.definition().maxWidth);
-  std::size_t named = 0;
-  for (auto& row : tally.rows) {
-    std::string& text = row[f::NAMES.index];
-    if (text.empty()) text = names.namesOf(row[f::HIP.index], row[f::HD.index], width);
-    if (!text.empty()) ++named;
-  }
-  return named;
+  std::string& text = row[f::NAMES.index];
+  if (text.empty()) text = names.namesOf(row[f::HIP.index], row[f::HD.index], width);
+  return !text.empty();
+}
+
+void Tally::add(std::vector<std::string>&& row) {
+  if (names != nullptr && addNames(row, *names)) ++named;
+  rows.add(row);
 }
 
 }  // namespace
@@ -303,29 +305,32 @@ int convert(const Options& options) {
   if (names.names) read.push_back({options.names ? "--names" : "the table of star names", names.path});
   if (const std::string problem = text::outputsProblem(read, {{"", options.output}}); !problem.empty())
     return failure(problem);
+  // The rows are kept aside as they are read, the table's layout taken from
+  // all of them, and the table written from what was kept.
   Tally tally;
+  if (names.names) tally.names = &*names.names;
   DbaseLayout layout;
   const std::string error =
       options.format == "dbf" ? readTable(options, tally, layout) : readText(options, tally);
   if (!error.empty()) return failure(error);
-  if (tally.rows.empty())
+  if (!tally.rows.rewind()) return failure(tally.rows.problem());
+  if (tally.rows.count() == 0)
     return failure("no orbit could be read from " + options.input + ", " + tally.skipped());
-  if (tally.rows.size() > kRecordsVbephemReaches)
-    std::cerr << "vbcatalog: warning: " << tally.rows.size() << " records; vbephem reaches only the first "
+  if (tally.rows.count() > kRecordsVbephemReaches)
+    std::cerr << "vbcatalog: warning: " << tally.rows.count() << " records; vbephem reaches only the first "
               << kRecordsVbephemReaches << "\n";
-  const std::size_t named = names.names ? addNames(tally, *names.names) : 0;
 
-  const std::vector<std::size_t> written = writtenFields(tally.rows);
-  std::vector<TableField> fields = tableFields(tally.rows, written);
+  const std::vector<std::size_t> written = writtenFields(tally.rows.extents());
+  std::vector<TableField> fields = tableFields(tally.rows.extents(), written);
   fields.insert(fields.end(), layout.extras.begin(), layout.extras.end());
-  if (written.size() < catalogue::kFieldCount) keepWritten(tally.rows, written);
-  const std::string failed =
-      text::writeFileAtomically(options.output, tablePieces(fields, tally.rows, today()));
+  const std::string failed = text::writeFileAtomically(
+      options.output, tablePieces(fields, static_cast<std::uint32_t>(tally.rows.count()),
+                                  writtenRecords(tally.rows, written), today()));
   if (!failed.empty()) return failure(failed);
-  std::cerr << "vbcatalog: " << tally.rows.size() << " orbits written to " << options.output << ", "
+  std::cerr << "vbcatalog: " << tally.rows.count() << " orbits written to " << options.output << ", "
             << tally.skipped() << "\n";
-  if (named > 0)
-    std::cerr << "vbcatalog: " << named << " of them with names from " << names.path << "\n";
+  if (tally.named > 0)
+    std::cerr << "vbcatalog: " << tally.named << " of them with names from " << names.path << "\n";
   return kExitSuccess;
 }
 

@@ -12,7 +12,7 @@ using dbase::kDescriptorSize;
 using dbase::kEndOfFile;
 using dbase::kHeaderSize;
 constexpr char kVersion = 3;           // dBase III without memo file
-constexpr std::size_t kRecordsPerPiece = 1024;
+constexpr std::uint32_t kRecordsPerPiece = 1024;
 
 void putLittleEndian(std::string& out, std::size_t at, std::uint32_t value, int bytes) {
   for (int k = 0; k < bytes; ++k) out[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
@@ -52,30 +52,44 @@ std::string headerBytes(const std::vector<TableField>& fields, std::size_t recor
 
 }  // namespace
 
-text::FilePieces tablePieces(const std::vector<TableField>& fields, const std::vector<std::vector<std::string>>& records,
-                   TableDate date) {
+text::FilePieces tablePieces(const std::vector<TableField>& fields, std::uint32_t recordCount, TableRecords records,
+                             TableDate date) {
   // Header, then records kRecordsPerPiece at a time, then the end mark.
-  return [&fields, &records, date, next = std::size_t{0}, started = false, ended = false](std::string& piece) mutable {
+  return [&fields, recordCount, records = std::move(records), date, record = std::vector<std::string>(),
+          written = std::uint32_t{0}, started = false, ended = false](std::string& piece) mutable {
     piece.clear();
     if (!started) {
       started = true;
-      piece = headerBytes(fields, records.size(), date);
+      piece = headerBytes(fields, recordCount, date);
       return true;
     }
-    if (next == records.size()) {
+    if (written == recordCount) {
       if (ended) return false;
+      if (records(record)) throw text::PiecesFailed("more records than the " + std::to_string(recordCount) + " counted");
       ended = true;
       piece = std::string(1, kEndOfFile);
       return true;
     }
-    for (const std::size_t end = std::min(records.size(), next + kRecordsPerPiece); next < end; ++next) {
+    for (const std::uint32_t end = recordCount - written > kRecordsPerPiece ? written + kRecordsPerPiece : recordCount;
+         written < end; ++written) {
+      if (!records(record))
+        throw text::PiecesFailed(std::to_string(written) + " records of the " + std::to_string(recordCount) +
+                                 " counted");
       piece += ' ';
-      const auto& record = records[next];
-      for (std::size_t k = 0; k < fields.size(); ++k)
-        piece += padded(k < record.size() ? record[k] : std::string(), fields[k]);
+      for (std::size_t k = 0; k < fields.size(); ++k) piece += padded(k < record.size() ? record[k] : std::string(), fields[k]);
     }
     return true;
   };
+}
+
+text::FilePieces tablePieces(const std::vector<TableField>& fields, const std::vector<std::vector<std::string>>& records,
+                             TableDate date) {
+  TableRecords next = [&records, k = std::size_t{0}](std::vector<std::string>& record) mutable {
+    if (k == records.size()) return false;
+    record = records[k++];
+    return true;
+  };
+  return tablePieces(fields, static_cast<std::uint32_t>(records.size()), std::move(next), date);
 }
 
 }  // namespace vbcatalog

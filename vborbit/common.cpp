@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <iostream>
 
-#include "catalogue/location.h"
+#include "catalogue/opening.h"
 #include "catalogue/orbit_choice.h"
 #include "catalogue/star.h"
 #include "catalogue/star_list.h"
@@ -35,20 +33,6 @@ namespace {
 // The environment variable that names a catalogue.
 constexpr const char* kCatalogueVariable = "VBORBIT_CATALOGUE";
 
-// "no catalogue: tried A (where from), B (where from)".
-std::string notFoundLine(const catalogue::Location& location) {
-  std::string line = "no catalogue: tried ";
-  for (std::size_t i = 0; i < location.tried.size(); ++i) {
-    const catalogue::Place& p = location.tried[i];
-    const char* from = p.from == catalogue::Place::kAsked             ? "--catalogue"
-                       : p.from == catalogue::Place::kNamedElsewhere  ? kCatalogueVariable
-                       : p.from == catalogue::Place::kCurrentDirectory ? "current directory"
-                                                                       : "installed sample";
-    line += (i > 0 ? ", " : "") + p.path + " (" + from + ")";
-  }
-  return line;
-}
-
 std::string whatWasAsked(const Common& c) {
   return c.record ? "record " + std::to_string(*c.record) : "\"" + text::shown(c.star) + "\"";
 }
@@ -65,31 +49,19 @@ std::vector<std::string> installedSamples() {
   return places;
 }
 
-// Why the table at path cannot be the catalogue.
-std::string openProblem(const std::string& path, const dbase::OpenFailure& failure) {
-  switch (failure.kind) {
-    case dbase::OpenFailure::kCannotOpen: return path + " cannot be read: " + std::strerror(failure.systemError);
-    case dbase::OpenFailure::kShortRead: return path + " is no dBase III table: it ends before the header it declares";
-    case dbase::OpenFailure::kMisshapen: return path + " cannot be read: " + failure.why;
-    case dbase::OpenFailure::kNotAFile:
-    case dbase::OpenFailure::kNotATable: break;
-  }
-  return path + " is no dBase III table this program can read";
-}
-
 }  // namespace
 
 int fail(const std::string& message) {
   // What the message quotes of the input is cut to a readable length where
   // it is put in (text::shown); here nothing of it reaches the terminal as
   // a control character.
-  std::cerr << "vborbit: " << text::printable(message) << '\n';
+  standardError() << "vborbit: " << text::printable(message) << '\n';
   return kExitError;
 }
 
 int finish() {
-  std::cout.flush();
-  if (!std::cout) return fail("standard output cannot be written");
+  standardOutput().flush();
+  if (!standardOutput()) return fail("standard output cannot be written");
   return kExitMatched;
 }
 
@@ -103,24 +75,11 @@ sky::Equinox equinoxOf(const std::string& name) { return name == "orbit" ? sky::
 
 std::optional<catalogue::Catalogue> openCatalogue(const Common& c) {
   const char* named = std::getenv(kCatalogueVariable);
-  const catalogue::Location where =
-      catalogue::locateCatalogue(c.catalogue, named != nullptr ? std::optional<std::string>(named) : std::nullopt,
-                                 installedSamples());
-  if (where.path.empty()) {
-    fail(notFoundLine(where));
-    return std::nullopt;
-  }
-  // Read strictly: a header that does not describe its file would make
-  // records counted but missing, or read from the wrong places, look like a
-  // star that is not there. Scans go through the table 256 KiB at a time,
-  // a block that stays in the processor's cache while it is looked at.
-  constexpr dbase::Reading kStrictInBlocks{.strict = true, .blockSize = std::size_t{1} << 18};
-  dbase::Opening opening = dbase::Table::open(where.path, kStrictInBlocks);
-  if (!opening.table) {
-    fail(openProblem(where.path, opening.failure));
-    return std::nullopt;
-  }
-  return catalogue::Catalogue(std::move(*opening.table));
+  catalogue::Opened opened =
+      catalogue::openCatalogue(c.catalogue, named != nullptr ? std::optional<std::string>(named) : std::nullopt,
+                               installedSamples(), {"--catalogue", kCatalogueVariable});
+  if (!opened.catalogue) fail(opened.error);
+  return std::move(opened.catalogue);
 }
 
 std::string cutShortText(const catalogue::CutShort& cut) {
@@ -154,23 +113,15 @@ std::string askedProblem(const Common& c, const std::string& name) {
 }
 
 void sayRowSkipped(const std::string& path, const measures::BadRow& bad) {
-  std::cerr << text::shown(path) << ':' << bad.line << ": " << text::printable(bad.reason) << "; row skipped\n";
+  standardError() << text::shown(path) << ':' << bad.line << ": " << text::printable(bad.reason) << "; row skipped\n";
 }
 
 std::string noMeasureIn(const std::string& path) { return "no measure could be read from " + text::shown(path); }
 
-std::string notFiniteAt(double t) {
-  return "the position at epoch " + text::shortestText(t) + " is no finite number: the orbit cannot be computed there";
-}
+std::string notFiniteAt(double t) { return sky::notFiniteText(t); }
 
 std::string precessionFailsAt(const sky::StarEphemeris& star, double t) {
-  const double equinox = sky::equinoxEpoch(star.orbitEquinox);
-  const bool atEquinox = sky::poleDistance(star.ra, star.dec, equinox) <= sky::kPoleDistanceLimit;
-  const double when = atEquinox ? equinox : t;
-  return "the position angle cannot be precessed so near the pole, where it has no north: at " +
-         std::string(atEquinox ? "the orbit's equinox " : "epoch ") + text::shortestText(atEquinox ? star.orbitEquinox : t) +
-         " the star lies " + text::shortestText(sky::poleDistance(star.ra, star.dec, when) * 3600) +
-         "\" from the celestial pole (within 1\" is refused); give --equinox orbit";
+  return sky::precessionFailureText(star, t) + "; give --equinox orbit";
 }
 
 std::string residualProblem(const std::string& measuresFile, const measures::ResidualProblem& problem,
@@ -237,7 +188,7 @@ std::string gradeText(const catalogue::Orbit& o) { return o.grade.empty() ? "non
 }  // namespace
 
 int noMatch(const Common& c) {
-  std::cerr << "vborbit: " << c.where << "no orbit in the catalogue matches " << whatWasAsked(c)
+  standardError() << "vborbit: " << c.where << "no orbit in the catalogue matches " << whatWasAsked(c)
             << whereNumbersComeFrom(c) << '\n';
   return kExitNoMatch;
 }
@@ -254,7 +205,7 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
   // A name of the system that reaches only a close pair within it.
   const auto saySubsystem = [&](const catalogue::Orbit& o) {
     if (!subsystem) return;
-    std::cerr << "vborbit: " << c.where << whatWasAsked(c) << " names only record " << o.record << " (" << o.name
+    standardError() << "vborbit: " << c.where << whatWasAsked(c) << " names only record " << o.record << " (" << o.name
               << ", grade " << gradeText(o) << ", " << o.reference << "), " << subsystemWords(o)
               << ", not the visual pair\n";
   };
@@ -262,15 +213,15 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
     case catalogue::Resolution::kNone:
       return {std::nullopt, noMatch(c)};
     case catalogue::Resolution::kSeveralPairs:
-      std::cerr << "vborbit: " << c.where << whatWasAsked(c) << " matches orbits of " << r.pairs
+      standardError() << "vborbit: " << c.where << whatWasAsked(c) << " matches orbits of " << r.pairs
                 << " pairs; name one more closely, or choose an orbit with --record N:\n";
-      writeOrbitList(std::cerr, r.matches);
+      writeOrbitList(standardError(), r.matches);
       return {std::nullopt, kExitError};
     case catalogue::Resolution::kBestOfPair: {
       const catalogue::Orbit& o = r.matches[r.chosen];
       saySubsystem(o);
       if (everyOrbitShown) return {o, kExitMatched};
-      std::cerr << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
+      standardError() << "vborbit: " << c.where << r.matches.size() << " orbits of " << o.name << " match; using record " << o.record
                 << " (grade " << (o.grade.empty() ? "none" : o.grade) << ", " << o.reference
                 << "), the best-graded and latest; for "
                 << (r.matches.size() == 2 ? std::string("the other")
@@ -285,16 +236,16 @@ Chosen chooseOrbit(catalogue::Catalogue& catalogue, const Common& c, bool everyO
         if (other.record != o.record)
           others += (others.empty() ? "" : ", ") + ("record " + std::to_string(other.record) + " (" + other.name +
                                                     ", grade " + (other.grade.empty() ? "none" : other.grade) + ")");
-      std::cerr << "vborbit: " << c.where << whatWasAsked(c);
+      standardError() << "vborbit: " << c.where << whatWasAsked(c);
       if (subsystem)
-        std::cerr << " names no orbit of the visual pair of " << o.wds << ": of the orbits of " << r.pairs
+        standardError() << " names no orbit of the visual pair of " << o.wds << ": of the orbits of " << r.pairs
                   << " pairs it matches, using record " << o.record << " (" << o.name << ", grade " << gradeText(o)
                   << ", " << o.reference << "), " << subsystemWords(o) << ", not the visual pair";
       else
-        std::cerr << " matches orbits of " << r.pairs << " pairs of " << o.wds << "; using record " << o.record << " ("
+        standardError() << " matches orbits of " << r.pairs << " pairs of " << o.wds << "; using record " << o.record << " ("
                   << o.name << ", grade " << gradeText(o) << ", " << o.reference
                   << "), the visual orbit of its first pair";
-      std::cerr << "; the others: " << others
+      standardError() << "; the others: " << others
                 << "; for one of them give --record N in place of the star, or name its components\n";
       return {o, kExitMatched};
     }

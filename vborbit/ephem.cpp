@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <iostream>
 
 #include "core/position_errors.h"
 #include "core/solver.h"
@@ -67,7 +66,7 @@ std::optional<sky::Epochs> ephemerisEpochs(const Ephem& e) {
 // place is no finite number ends the run after the points before it.
 int writePoints(EphemerisStream& s, const sky::StarEphemeris& star, const sky::Epochs& epochs) {
   if (const std::optional<double> notFinite = writeEphemerisLines(s, star, epochs)) {
-    std::cout.flush();
+    standardOutput().flush();
     return fail(notFiniteAt(*notFinite));
   }
   endEphemeris(s);
@@ -79,11 +78,11 @@ int writePoints(EphemerisStream& s, const sky::StarEphemeris& star, const sky::E
 template <class ErrorsAt>
 int writePointsWithErrors(EphemerisStream& s, const sky::StarEphemeris& star, const sky::Epochs& epochs,
                           ErrorsAt errorsAt) {
-  for (std::uint64_t k = 0; k < epochs.count() && std::cout; ++k) {
+  for (std::uint64_t k = 0; k < epochs.count() && standardOutput(); ++k) {
     const core::EphemerisPoint p = sky::positionAt(star, epochs[k]);
     const core::PositionErrors errors = errorsAt(p.t);
     if (!sky::isFinitePlace(p) || !std::isfinite(errors.rho) || !std::isfinite(errors.theta)) {
-      std::cout.flush();
+      standardOutput().flush();
       return fail(notFiniteAt(p.t));
     }
     errorPointLine(s, p, errors);
@@ -95,11 +94,11 @@ int writePointsWithErrors(EphemerisStream& s, const sky::StarEphemeris& star, co
 // The points at the epochs with the velocities of the fit, a point at a time.
 int writePointsWithVelocities(EphemerisStream& s, const sky::StarEphemeris& star, const sky::Epochs& epochs,
                               const fitting::VelocityElements& v) {
-  for (std::uint64_t k = 0; k < epochs.count() && std::cout; ++k) {
+  for (std::uint64_t k = 0; k < epochs.count() && standardOutput(); ++k) {
     const core::EphemerisPoint p = sky::positionAt(star, epochs[k]);
     const fitting::ComponentVelocities c = fitting::velocitiesAt(star.orbit.elements, v, p.t);
     if (!sky::isFinitePlace(p) || !std::isfinite(c.a) || !std::isfinite(c.b)) {
-      std::cout.flush();
+      standardOutput().flush();
       return fail(notFiniteAt(p.t));
     }
     velocityPointLine(s, p, v, c);
@@ -119,7 +118,7 @@ int oneStar(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
   if (e.errors && !core::hasUncertainties(ready.orbit->uncertainties))
     return fail("record " + std::to_string(ready.orbit->record) + " (" + ready.orbit->name +
                 ") gives no errors of its elements, which --errors needs");
-  EphemerisStream s{std::cout, formatOf(c.format)};
+  EphemerisStream s{standardOutput(), formatOf(c.format)};
   beginEphemeris(s, {*ready.orbit, catalogue->path(), ready.star.equinox, e.errors});
   if (e.errors) {
     const catalogue::Orbit& orbit = *ready.orbit;
@@ -139,7 +138,7 @@ int elementsEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs
   const auto elements = elementsOption(*e.elements);
   if (!elements) return kExitError;
   const sky::StarEphemeris star{core::prepareOrbit(*elements), sky::Equinox::kOrbit};
-  EphemerisStream s{std::cout, formatOf(c.format)};
+  EphemerisStream s{standardOutput(), formatOf(c.format)};
   beginElementsEphemeris(s, *elements);
   return writePoints(s, star, epochs);
 }
@@ -159,7 +158,7 @@ int fittedEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) 
                 "them (vborbit fit --rv)");
   if (e.velocities && e.errors) return fail("--rv and --errors are two kinds of columns: give one");
   const sky::StarEphemeris star{core::prepareOrbit(fit->elements), sky::Equinox::kOrbit};
-  EphemerisStream s{std::cout, formatOf(c.format)};
+  EphemerisStream s{standardOutput(), formatOf(c.format)};
   // The text form's head is read on a terminal: the names in it show no
   // control character.
   const auto named = [&s](const std::string& name) { return s.format == Format::kText ? text::printable(name) : name; };
@@ -215,14 +214,14 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
   if (ready.empty()) return worst;
   std::vector<AskedStar> stars;
   for (std::size_t k = 0; k < ready.size(); ++k) stars.push_back({names[k], *ready[k].orbit});
-  StarsStream s(std::cout, formatOf(c.format));
+  StarsStream s(standardOutput(), formatOf(c.format));
   beginStarsTable(s, catalogue->path(), ready.front().star.equinox, stars);
   bool someFailed = worst != kExitMatched;
-  for (std::size_t k = 0; k < ready.size() && std::cout; ++k)
-    for (std::uint64_t j = 0; j < epochs.count() && std::cout; ++j) {
+  for (std::size_t k = 0; k < ready.size() && standardOutput(); ++k)
+    for (std::uint64_t j = 0; j < epochs.count() && standardOutput(); ++j) {
       const core::EphemerisPoint p = sky::positionAt(ready[k].star, epochs[j]);
       if (!sky::isFinitePlace(p)) {
-        std::cout.flush();
+        standardOutput().flush();
         fail(text::shown(stars[k].asked) + ": " + notFiniteAt(p.t));
         someFailed = true;
         break;

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <optional>
-#include <ostream>
+#include "vborbit/output.h"
 #include <span>
 #include <string>
 #include <vector>
@@ -29,8 +29,8 @@ namespace vborbit {
 // pointLines, in order, written to out (or errorPointLine a point at a
 // time), then endEphemeris.
 struct EphemerisStream {
-  EphemerisStream(std::ostream& o, Format f) : out(o), format(f) {}
-  std::ostream& out;
+  EphemerisStream(Output& o, Format f) : out(o), format(f) {}
+  Output& out;
   Format format;
   std::optional<text::JsonWriter> json;  // the JSON document, its head written out
 };
@@ -84,8 +84,8 @@ struct AskedStar {
   const catalogue::Orbit& orbit;
 };
 struct StarsStream {
-  StarsStream(std::ostream& o, Format f) : out(o), format(f) {}
-  std::ostream& out;
+  StarsStream(Output& o, Format f) : out(o), format(f) {}
+  Output& out;
   Format format;
   std::size_t starWidth = 0, wdsWidth = 0, referenceWidth = 0;
   std::optional<text::JsonWriter> json;

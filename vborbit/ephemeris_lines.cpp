@@ -153,9 +153,12 @@ class Ring {
 std::optional<double> writeEphemerisLines(const EphemerisStream& s, const sky::StarEphemeris& star,
                                           const sky::Epochs& epochs) {
   const Work w{s.format, star, epochs, (epochs.count() + kChunkEpochs - 1) / kChunkEpochs};
+  // Not even the processors are counted for a short one: that reads a file
+  // of the system, which takes as long as computing a dozen lines.
+  if (w.chunks < kLeastChunksForThreads) return writeAlone(s, w);
   const unsigned processors = std::thread::hardware_concurrency();
   const unsigned workers = std::min(kMostWorkers, processors > 1 ? processors - 1 : 0);
-  if (workers == 0 || w.chunks < kLeastChunksForThreads) return writeAlone(s, w);
+  if (workers == 0) return writeAlone(s, w);
   return Ring(w, workers).run(s, workers);
 }
 

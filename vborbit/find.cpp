@@ -1,5 +1,4 @@
 // vborbit find QUERY: every orbit the query matches, listed.
-#include <iostream>
 
 #include "vborbit/common.h"
 #include "vborbit/find_writer.h"
@@ -13,7 +12,7 @@ int runFind(const Common& c) {
   const std::optional<std::vector<catalogue::Orbit>> orbits = matchingOrbits(*catalogue, c);
   if (!orbits) return kExitError;
   if (orbits->empty()) return noMatch(c);
-  writeOrbits(std::cout, formatOf(c.format), catalogue->path(), *orbits);
+  writeOrbits(standardOutput(), formatOf(c.format), catalogue->path(), *orbits);
   return finish();
 }
 

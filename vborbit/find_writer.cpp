@@ -6,7 +6,7 @@
 
 namespace vborbit {
 
-void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits) {
+void writeOrbitList(Output& out, const std::vector<catalogue::Orbit>& orbits) {
   // The magnitudes' columns only where some orbit has one, so that the
   // list of a catalogue without them stays as it was.
   const bool magnitudes = std::any_of(orbits.begin(), orbits.end(), [](const catalogue::Orbit& o) {
@@ -27,7 +27,7 @@ void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbi
   writeTable(out, t);
 }
 
-void writeOrbits(std::ostream& out, Format format, const std::string& catalogue,
+void writeOrbits(Output& out, Format format, const std::string& catalogue,
                  const std::vector<catalogue::Orbit>& orbits) {
   switch (format) {
     case Format::kText:

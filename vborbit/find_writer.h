@@ -3,7 +3,7 @@
 // as the star of an ephemeris is given).
 #pragma once
 
-#include <ostream>
+#include "vborbit/output.h"
 #include <string>
 #include <vector>
 
@@ -16,12 +16,12 @@ namespace vborbit {
 // WDS designation, name or discoverer designation, ADS, grade, period (y),
 // semi-axis ("), reference; V1 and V2 where some orbit has one. Also the
 // list a message shows of the orbits a star matches.
-void writeOrbitList(std::ostream& out, const std::vector<catalogue::Orbit>& orbits);
+void writeOrbitList(Output& out, const std::vector<catalogue::Orbit>& orbits);
 
 // The orbits as find lists them: the text list above, CSV (record, wds,
 // designation, ads, grade, period_y, semiaxis_arcsec, reference, names
 // parted by ";", v1, v2) or JSON.
-void writeOrbits(std::ostream& out, Format format, const std::string& catalogue,
+void writeOrbits(Output& out, Format format, const std::string& catalogue,
                  const std::vector<catalogue::Orbit>& orbits);
 
 }  // namespace vborbit

@@ -11,13 +11,14 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <iostream>
 #include <string_view>
 #include <thread>
 
+#include "core/elements.h"
 #include "fitting/fit.h"
 #include "fitting/grid_search.h"
 #include "fitting/loss.h"
+#include "fitting/messages.h"
 #include "fitting/problem.h"
 #include "fitting/velocity_fit.h"
 #include "sky/epoch.h"
@@ -75,93 +76,37 @@ std::optional<fitting::PeriodRange> periodRange(const std::string& text) {
   return r;
 }
 
-// A time of the fit's messages (a period, a span) in years to two
-// decimals; under kShortestInYears, which two decimals make 0.00, in days
-// to three significant digits.
-constexpr double kShortestInYears = 0.005;
-std::string daysText(double years) {
-  const double days = static_cast<double>(static_cast<long double>(years) * sky::kTropicalYearDays);
-  const int decimals = days > 0 ? std::clamp(2 - static_cast<int>(std::floor(std::log10(days))), 2, 12) : 2;
-  return text::formatFixed(days, 0, decimals);
-}
-std::string timeText(double years) {
-  return std::fabs(years) < kShortestInYears ? daysText(years) + " d" : text::formatFixed(years, 0, 2) + " y";
-}
-// "A to B y", or both in days where A is under kShortestInYears.
-std::string periodsText(const fitting::PeriodRange& r) {
-  if (std::fabs(r.shortest) < kShortestInYears) return daysText(r.shortest) + " to " + daysText(r.longest) + " d";
-  return text::formatFixed(r.shortest, 0, 2) + " to " + text::formatFixed(r.longest, 0, 2) + " y";
-}
-
-// What a refusal of the fit says.
-std::string refusal(const std::string& path, const fitting::FitFailure& f, const std::optional<std::string>& period) {
-  switch (f.why) {
-    case fitting::FitFailure::kTooFewMeasures:
-      return path + ": " + std::to_string(f.count) + (f.count == 1 ? " measure" : " measures") +
-             " to fit; seven elements need at least " + std::to_string(fitting::kFewestMeasures);
-    case fitting::FitFailure::kNoSpan:
-      if (f.span > 0)
-        return path + ": the measures span only " + timeText(f.span) + ", less than " +
-               timeText(fitting::kShortestSpan) + ": too short a time to fit a period to";
-      return path + ": every measure has the same epoch: they span no time to fit a period to";
-    case fitting::FitFailure::kNoMotion:
-      return path + ": every measure gives the same theta and rho: the companion shows no motion to fit an orbit to";
-    case fitting::FitFailure::kBadPeriodRange:
-      return "--period " + period.value_or("") + ": the periods must be finite, with 0 < MIN < MAX and MIN at least " +
-             text::shortestText(core::kShortestPeriod) + " y";
-    case fitting::FitFailure::kSearchTooWide:
-      return "--period " + period.value_or("") + " asks for more than " + std::to_string(fitting::kMostGridPeriods) +
-             " periods of the grid for measures over this span: narrow it";
-    case fitting::FitFailure::kEccentricity:
-      return path + ": the fit drives the eccentricity to " + text::formatFixed(f.eccentricity, 0, 4) + ", " +
-             text::shortestText(fitting::kHighestEccentricity) + " or more: these measures fix no orbit" +
-             (f.searched ? " with a period from " + periodsText(*f.searched) + " (another --period, a start"
-                         : " from this start (another start, the search without one") +
-             " or a longer arc may)";
-    case fitting::FitFailure::kUndetermined: break;
+// --fix P,T0,e: the elements named (as --elements names them, or by
+// their symbols), each at most once and not all seven; nothing after
+// saying why it is none.
+std::optional<fitting::FixedElements> fixedElements(const std::string& given) {
+  fitting::FixedElements fixed{};
+  std::string_view rest = given;
+  while (true) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    const auto* d = std::find_if(core::kElements.begin(), core::kElements.end(),
+                                 [&](const core::ElementDefinition& e) { return e.name == name || e.symbol == name; });
+    if (d == core::kElements.end()) {
+      fail("--fix \"" + text::shown(given) + "\": \"" + text::shown(std::string(name)) +
+           "\" is none of the elements P, T0, e, a, i, node, omega");
+      return std::nullopt;
+    }
+    bool& held = fixed[static_cast<std::size_t>(d - core::kElements.begin())];
+    if (held) {
+      fail("--fix \"" + text::shown(given) + "\" names " + std::string(d->name) + " twice");
+      return std::nullopt;
+    }
+    held = true;
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
   }
-  return path + ": the measures do not fix all seven elements: the fit has no finite covariance";
-}
-
-// The warnings of a fitted orbit, each a sentence without "warning: ".
-// χ²/ν beyond which measures with their own errors are not fitted as
-// those errors say: for ν of 10 or more, far beyond chance.
-constexpr double kPoorFit = 10;
-
-std::vector<std::string> warningsOf(const fitting::FittedOrbit& o) {
-  std::vector<std::string> w;
-  if (o.periodBeyondSpan)
-    w.push_back("the period " + timeText(o.elements.period) + " is longer than the measures' span " + timeText(o.span) +
-                ": less than one revolution was seen, and P, e and a are poorly fixed");
-  const bool outsideSearch =
-      o.searched && !(o.elements.period >= o.searched->shortest && o.elements.period <= o.searched->longest);
-  if (outsideSearch)
-    w.push_back("the period " + timeText(o.elements.period) + " lies outside the range searched (" +
-                periodsText(*o.searched) + "): the refinement took it there from the grid's best node");
-  else if (o.periodAtSearchEdge && o.searched)
-    w.push_back("the best period of the search lay at an end of the range searched (" +
-                periodsText(*o.searched) + "); a wider --period may find a better orbit");
-  if (o.unhandledFlags > 0)
-    w.push_back(std::to_string(o.unhandledFlags) + " of the " + std::to_string(o.count) +
-                " measures stand off the first orbit as flips or outliers, too many to be that: none was corrected "
-                "or left out, and the orbit may be poor (another --period, or a start, may find a better one)");
-  // With the measures' own errors, χ²/ν far above 1 says that the orbit
-  // does not fit them as they claim to be known.
-  if (!o.errorsScaled && o.reducedChiSquare > kPoorFit)
-    w.push_back("\u03c7\u00b2/\u03bd = " + text::formatFixed(o.reducedChiSquare, 0, 1) +
-                ": the orbit does not fit the measures within their sigma_theta and sigma_rho (a measure kept that "
-                "should not be, or errors given too small)");
-  if (o.faceOn)
-    w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
-                text::shortestText(fitting::kFaceOnTolerance) +
-                "\u00b0 (or twice its error) of a face-on orbit: \u03a9 and \u03c9 are fixed only as their " +
-                (o.elements.inclination < 90 ? "sum" : "difference") + ", each alone poorly");
-  if (o.edgeOn)
-    w.push_back("i = " + text::formatFixed(o.elements.inclination, 0, 2) + "\u00b0 is within " +
-                text::shortestText(fitting::kEdgeOnTolerance) +
-                "\u00b0 (or twice its error) of an edge-on orbit: the companion moves to and fro along a line, \u03b8 takes "
-                "two values only, and e, \u03c9 and T0 rest on \u03c1 alone");
-  return w;
+  if (fitting::fixedCount(fixed) == core::kElementCount) {
+    fail("--fix \"" + text::shown(given) +
+         "\" holds all seven elements: nothing is left to fit (resid gives the O-C of an orbit)");
+    return std::nullopt;
+  }
+  return fixed;
 }
 
 fitting::LossKind lossKindOf(const std::string& name) {
@@ -330,6 +275,8 @@ int runFit(const Common& c, const Fit& f) {
 #endif
   std::optional<fitting::PeriodRange> periods;
   if (f.period && !(periods = periodRange(*f.period))) return kExitError;
+  std::optional<fitting::FixedElements> fixed = fitting::FixedElements{};
+  if (f.fix && !(fixed = fixedElements(*f.fix))) return kExitError;
   const auto reading = MeasuresReading::of(f.reading);
   if (!reading) return kExitError;
   const auto read = readMeasuresFile(f.measures, *reading, kMostFittedMeasures, "a fit takes", "fit");
@@ -354,9 +301,11 @@ int runFit(const Common& c, const Fit& f) {
   fitting::FitOptions options;
   options.periods = periods;
   options.start = start.elements;
+  options.fixed = *fixed;
   options.loss = lossKindOf(f.loss);
   options.robust.flips = f.flips == "leave-out" ? fitting::FlipHandling::kLeaveOut : fitting::FlipHandling::kCorrect;
   options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;
+  options.robust.forced = f.outliers == "leave-out";
   options.robust.clip = f.clip;
   options.threads = fitThreads();
   fitting::MeasuresFit fit;
@@ -364,7 +313,7 @@ int runFit(const Common& c, const Fit& f) {
   // Beside measures, velocities too few to fix their own parameters are
   // said and not fitted.
   if (!velocities.empty() && !file.measures.empty() && velocities.size() < fitting::fewestVelocities(velocities)) {
-    std::cerr << text::shown(f.measures) << ": " << velocities.size()
+    standardError() << text::shown(f.measures) << ": " << velocities.size()
               << (velocities.size() == 1 ? " radial velocity" : " radial velocities")
               << " read and not fitted: too few to fix the semi-amplitudes, gamma and the offsets (at least "
               << fitting::fewestVelocities(velocities) << ")\n";
@@ -381,10 +330,11 @@ int runFit(const Common& c, const Fit& f) {
       if (const std::string why = velocityRefusal(f.measures, *fit.outcome.failure, file.measures.empty()); !why.empty())
         return fail(why);
   }
-  if (!fit.outcome.orbit) return fail(refusal(f.measures, *fit.outcome.failure, f.period));
+  if (!fit.outcome.orbit)
+    return fail(fitting::refusalText(f.measures, *fit.outcome.failure, "--period " + f.period.value_or(""), "--period"));
   const fitting::FittedOrbit& o = *fit.outcome.orbit;
-  const std::vector<std::string> warnings = warningsOf(o);
-  for (const std::string& w : warnings) std::cerr << "vborbit: warning: " << w << '\n';
+  const std::vector<std::string> warnings = fitting::warningsOf(fit, "--period");
+  for (const std::string& w : warnings) standardError() << "vborbit: warning: " << w << '\n';
 
   // Every measure against the fitted orbit, its θ as the file gives it.
   const sky::StarEphemeris star{core::prepareOrbit(o.elements), sky::Equinox::kOrbit};
@@ -419,7 +369,7 @@ int runFit(const Common& c, const Fit& f) {
   if (velocityOrbit) velocityResiduals = fitting::velocityResiduals(o.elements, velocityOrbit->elements, velocities);
   const std::optional<VelocityReport> velocityReport =
       velocityOrbit ? std::optional<VelocityReport>(VelocityReport{*velocityOrbit, velocityResiduals}) : std::nullopt;
-  writeFit(std::cout, formatOf(c.format),
+  writeFit(standardOutput(), formatOf(c.format),
            FitReport{f.measures, o, leftOut, options, fit.handled, start.named, warnings, file.columns, residuals,
                      velocityReport ? &*velocityReport : nullptr});
   return finish();

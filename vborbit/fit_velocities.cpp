@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <iostream>
+
 
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/output.h"
 
 namespace vborbit {
 
@@ -27,9 +28,9 @@ std::optional<std::vector<measures::Velocity>> readVelocityFile(const std::strin
     fail("--rv " + text::shown(path) + " holds no radial velocity");
     return std::nullopt;
   }
-  for (const std::string& n : file.notes) std::cerr << text::shown(path) << ": " << text::printable(n) << '\n';
+  for (const std::string& n : file.notes) standardError() << text::shown(path) << ": " << text::printable(n) << '\n';
   if (!file.measures.empty())
-    std::cerr << text::shown(path) << ": " << file.measures.size()
+    standardError() << text::shown(path) << ": " << file.measures.size()
               << (file.measures.size() == 1 ? " measure" : " measures")
               << " of theta and rho read and not fitted (--rv takes the velocities; MEASURES the measures)\n";
   return std::move(file.velocities);

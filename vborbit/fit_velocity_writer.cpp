@@ -49,7 +49,7 @@ const char* const kNodeFixedByVelocities =
     "\u03a9 is given from 0 to 360\u00b0: the velocities tell the ascending node (at which B recedes) from the "
     "descending one";
 
-void writeVelocityText(std::ostream& out, const VelocityReport& r) {
+void writeVelocityText(Output& out, const VelocityReport& r) {
   const fitting::VelocityOrbit& o = r.orbit;
   out << "\nradial velocities: " << o.count << (o.spectroscopic ? " (velocities alone: a, i and \u03a9 not fitted)" : "")
       << '\n';
@@ -72,7 +72,7 @@ void writeVelocityText(std::ostream& out, const VelocityReport& r) {
   writeVelocityResidualsText(out, r.residuals);
 }
 
-void writeVelocityResidualsText(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals) {
+void writeVelocityResidualsText(Output& out, const std::vector<fitting::VelocityResidual>& residuals) {
   Table t;
   t.right = {true, true, false, false, true, true, true, true, true};
   t.rows.push_back({"line", "epoch", "comp", "instrument", "phase", "rv", "rv_err", "rv_calc", "O-C"});
@@ -86,7 +86,7 @@ void writeVelocityResidualsText(std::ostream& out, const std::vector<fitting::Ve
   writeTable(out, t);
 }
 
-void writeVelocityQuantitiesCsv(std::ostream& out, const VelocityReport& r) {
+void writeVelocityQuantitiesCsv(Output& out, const VelocityReport& r) {
   for (const Row& row : rowsOf(r.orbit))
     out << csvField(row.key) << ',' << text::shortestText(row.value) << ',' << text::shortestText(row.error) << ','
         << row.unit << '\n';
@@ -100,7 +100,7 @@ void writeVelocityQuantitiesCsv(std::ostream& out, const VelocityReport& r) {
   out << "conventions," << csvField(fitting::kVelocityConventions) << ",,\n";
 }
 
-void writeVelocityResidualsCsv(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals) {
+void writeVelocityResidualsCsv(Output& out, const std::vector<fitting::VelocityResidual>& residuals) {
   out << "\nline,epoch,component,instrument,phase,rv_kms,rv_err_kms,rv_calc_kms,rv_residual_kms\n";
   for (const fitting::VelocityResidual& v : residuals) {
     const measures::Velocity& m = *v.velocity;

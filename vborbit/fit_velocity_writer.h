@@ -4,7 +4,7 @@
 // velocity's O − C; in text, CSV and JSON, as parts of the fit's report.
 #pragma once
 
-#include <ostream>
+#include "vborbit/output.h"
 #include <string>
 #include <vector>
 
@@ -22,13 +22,13 @@ struct VelocityReport {
 // What the text form says of Ω where velocities fixed it.
 extern const char* const kNodeFixedByVelocities;
 
-void writeVelocityText(std::ostream& out, const VelocityReport& r);
+void writeVelocityText(Output& out, const VelocityReport& r);
 // The quantities' rows of the CSV form (quantity, value, error, unit).
-void writeVelocityQuantitiesCsv(std::ostream& out, const VelocityReport& r);
+void writeVelocityQuantitiesCsv(Output& out, const VelocityReport& r);
 // Every velocity's O − C: the text form's table; CSV's, after an empty
 // line; JSON's "velocity_residuals" as a member of the object json has open.
-void writeVelocityResidualsText(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals);
-void writeVelocityResidualsCsv(std::ostream& out, const std::vector<fitting::VelocityResidual>& residuals);
+void writeVelocityResidualsText(Output& out, const std::vector<fitting::VelocityResidual>& residuals);
+void writeVelocityResidualsCsv(Output& out, const std::vector<fitting::VelocityResidual>& residuals);
 void velocityResidualsJson(text::JsonWriter& json, const std::vector<fitting::VelocityResidual>& residuals);
 // "velocity_orbit" and "velocity_residuals" as members of the object json
 // has open.

@@ -5,6 +5,7 @@
 #include "catalogue/schema.h"
 #include "core/elements.h"
 #include "fitting/loss.h"
+#include "fitting/problem.h"
 #include "fitting/orbit_file.h"
 #include "text/csv_row.h"
 #include "text/json_writer.h"
@@ -78,9 +79,24 @@ std::string handlingText(const FitReport& r) {
   return s + "left out: " + handledLines(r, fitting::Handled::kOutlierLeftOut);
 }
 
+// The symbols of the elements the fit held at the start's values, parted
+// by commas; empty where none was.
+std::string fixedKeys(const fitting::FittedOrbit& o) {
+  std::string s;
+  for (std::size_t k = 0; k < core::kElementCount; ++k)
+    if (o.fixed[k]) s += (s.empty() ? "" : ";") + std::string(core::kElements[k].key);
+  return s;
+}
+std::string fixedText(const fitting::FittedOrbit& o) {
+  std::string s;
+  for (std::size_t k = 0; k < core::kElementCount; ++k)
+    if (o.fixed[k]) s += (s.empty() ? "" : ", ") + std::string(core::kElements[k].symbol);
+  return s;
+}
+
 // Every measure's O − C against the fitted orbit as resid writes it; in
 // JSON into the array json has open.
-void writeFitResiduals(std::ostream& out, Format format, const FitReport& r, text::JsonWriter* json = nullptr) {
+void writeFitResiduals(Output& out, Format format, const FitReport& r, text::JsonWriter* json = nullptr) {
   bool flagged = false;
   ResidualWidths widths = residualWidths();
   for (const measures::MeasureResidual& m : r.residuals.rows) {
@@ -94,7 +110,7 @@ void writeFitResiduals(std::ostream& out, Format format, const FitReport& r, tex
   residualSummaries(s, r.residuals.summary, r.residuals.unflagged);
 }
 
-void writeFitText(std::ostream& out, const FitReport& r) {
+void writeFitText(Output& out, const FitReport& r) {
   const fitting::FittedOrbit& o = r.orbit;
   out << "orbit fitted to " << r.measuresFile << ": " << o.count << " measures";
   if (r.leftOut > 0) out << " (" << r.leftOut << " left out by their use column)";
@@ -105,6 +121,7 @@ void writeFitText(std::ostream& out, const FitReport& r) {
   if (o.nodes > 0) out << ", " << o.nodes << " nodes of the grid";
   out << '\n';
   if (!r.start.empty()) out << "refined from " << r.start << '\n';
+  if (const std::string held = fixedText(o); !held.empty()) out << "held at the start's values: " << held << '\n';
   out << "loss: " << lossText(o.loss) << '\n' << handlingText(r) << '\n';
   for (const std::string& w : r.warnings) out << "warning: " << w << '\n';
   out << '\n';
@@ -117,16 +134,24 @@ void writeFitText(std::ostream& out, const FitReport& r) {
       if (k == 3) out << "a, i, \u03a9 not fitted: velocities alone fix none of them\n";
       continue;
     }
+    out << padded(d.symbol, 3, false) << "= ";
+    if (o.fixed[k]) {
+      out << text::shortestText(values[k]) << d.mark << " (held)\n";
+      continue;
+    }
     const int decimals = significantDecimals(o.errors[k], 0, 2, kMostErrorDecimals);
-    out << padded(d.symbol, 3, false) << "= " << text::formatFixed(values[k], 0, decimals) << " \u00b1 "
-        << text::formatFixed(o.errors[k], 0, decimals) << d.mark << '\n';
+    out << text::formatFixed(values[k], 0, decimals) << " \u00b1 " << text::formatFixed(o.errors[k], 0, decimals)
+        << d.mark << '\n';
   }
   // χ² to three significant digits at least: without σ it is a sum of
   // squares in arcseconds², which may be small.
   out << "\n\u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, significantDecimals(o.chiSquare, 2, 3, kMostErrorDecimals))
-      << "   N = " << o.count
-      << (r.velocities ? "   \u03bd = 2N + velocities \u2212 parameters = " : "   \u03bd = 2N \u2212 7 = ") << o.freedom
-      << "   \u03c7\u00b2/\u03bd = "
+      << "   N = " << o.count;
+  if (r.velocities)
+    out << "   \u03bd = 2N + velocities \u2212 parameters = " << o.freedom;
+  else
+    out << "   \u03bd = 2N \u2212 " << core::kElementCount - fitting::fixedCount(o.fixed) << " = " << o.freedom;
+  out << "   \u03c7\u00b2/\u03bd = "
       << text::formatFixed(o.reducedChiSquare, 0, significantDecimals(o.reducedChiSquare, 3, 3, kMostErrorDecimals))
       << '\n';
   if (!spectroscopic)
@@ -147,7 +172,7 @@ void writeFitText(std::ostream& out, const FitReport& r) {
   writeFitResiduals(out, Format::kText, r);
 }
 
-void writeFitCsv(std::ostream& out, const FitReport& r) {
+void writeFitCsv(Output& out, const FitReport& r) {
   const fitting::FittedOrbit& o = r.orbit;
   out << "quantity,value,error,unit\n";
   const core::ElementValues values = core::valuesOf(o.elements);
@@ -174,6 +199,7 @@ void writeFitCsv(std::ostream& out, const FitReport& r) {
     out << handledKey(what) << ',' << csvField(lines) << ",,line\n";
   }
   if (r.velocities) writeVelocityQuantitiesCsv(out, *r.velocities);
+  if (const std::string held = fixedKeys(o); !held.empty()) out << "fixed," << csvField(held) << ",,\n";
   for (const std::string& w : r.warnings) out << "warning," << csvField(w) << ",,\n";
   out << '\n';
   writeFitResiduals(out, Format::kCsv, r);
@@ -182,7 +208,7 @@ void writeFitCsv(std::ostream& out, const FitReport& r) {
 
 // The orbit as the fitting room writes it (and ephem --orbit reads it
 // back), then what the fit did and every measure's O − C.
-void writeFitJson(std::ostream& out, const FitReport& r) {
+void writeFitJson(Output& out, const FitReport& r) {
   text::JsonWriter json(out);
   json.beginObject();
   fitting::writeFittedOrbit(json, r.orbit, r.measuresFile);
@@ -231,7 +257,7 @@ std::string rowNumber(double x) {
 
 }  // namespace
 
-void writeFit(std::ostream& out, Format format, const FitReport& report) {
+void writeFit(Output& out, Format format, const FitReport& report) {
   switch (format) {
     case Format::kText: writeFitText(out, report); break;
     case Format::kCsv: writeFitCsv(out, report); break;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
+#include "vborbit/output.h"
 #include <string>
 #include <vector>
 
@@ -39,7 +39,7 @@ struct FitReport {
   const measures::ResidualReport& residuals;
   const VelocityReport* velocities = nullptr;  // the radial velocities fitted with the measures
 };
-void writeFit(std::ostream& out, Format format, const FitReport& report);
+void writeFit(Output& out, Format format, const FitReport& report);
 
 // An orbit (its designations, its elements and reference) and its errors
 // as a CSV file that vbcatalog --format csv reads: a header row of the

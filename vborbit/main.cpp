@@ -2,12 +2,31 @@
 // the residuals of one's own measures, in UTF-8, and draws the orbits. This
 // file only reads the command line and hands each subcommand to its own
 // file.
+
+// CLI11 includes <iostream>, and with GCC 12 every source file that does so
+// makes the program construct the eight standard streams, and the locale
+// with them, before main: 44,000 instructions and a dozen pages that a run
+// of find or ephem would pay for streams it never uses, as vborbit writes
+// through vborbit/output.h. Here the header is taken as included, its
+// streams only declared: CLI11 names them as defaults of functions that
+// vborbit calls with streams of its own.
+#include <istream>
+#include <ostream>
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#define _GLIBCXX_IOSTREAM 1
+namespace std {
+extern istream cin;
+extern ostream cout, cerr, clog;
+}  // namespace std
+#endif
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -219,9 +238,13 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
                   "the seven elements P (y), T0 (year), e, a (arcsec), i, node, omega (deg), parted by commas, as "
                   "the start of the refinement, in place of the grid")
       ->type_name("P,T0,e,a,i,NODE,OMEGA");
+  fit->add_option("--fix", f.fix,
+                  "hold these elements at the start's values (of STAR or --elements) and fit the others, e.g. "
+                  "P,T0,e,a to correct a published orbit from a short arc; names P, T0, e, a, i, node, omega")
+      ->type_name("ELEMENTS");
   fit->add_option("--period", f.period,
-                  "the shortest and longest periods to search, in years; default a third of the measures' span to "
-                  "four times it")
+                  "the shortest and longest periods to search, in years; default from the measures' sampling "
+                  "(2.5 times the median interval between their epochs) to four times their span")
       ->type_name("MIN:MAX");
   fit->add_option("--loss", f.loss,
                   "the loss of each measure's residual: least-squares, or huber or cauchy, which weigh residuals "
@@ -232,7 +255,9 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
                   "default correct")
       ->check(CLI::IsMember({"correct", "leave-out"}));
   fit->add_option("--outliers", f.outliers,
-                  "what to do with outliers beyond --clip: leave-out or keep; default leave-out")
+                  "what to do with outliers beyond --clip: leave-out or keep; default leave-out where they are at "
+                  "most a fifth of the measures (more are fitted with Cauchy's loss instead); leave-out given leaves "
+                  "them out however many")
       ->check(CLI::IsMember({"leave-out", "keep"}));
   fit->add_option("--clip", f.clip,
                   "an outlier's O-C exceeds K times its error (its sigma_theta or sigma_rho, else the RMS of the "
@@ -361,7 +386,35 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
   pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });
 }
 
+// Whether the command line parser takes word as an operand (a STAR) in
+// every place, never as an option, an option's value or a mark: a word that
+// is not empty, does not begin with '-' and is not "++", which ends a
+// subcommand's words. Subcommands' names are operands after the subcommand.
+bool plainOperand(std::string_view word) { return !word.empty() && word[0] != '-' && word != "++"; }
+
+// The run of a command line that names stars alone, find QUERY or ephem
+// STAR..., read here as the parser would read it, without building the
+// parser: that would cost more than such a run's own work, and would set up
+// the C++ locale, which nothing else of the run needs. Empty for any other
+// command line.
+std::optional<int> runOfStarsAlone(int argc, char** argv) {
+  if (argc < 3 || !std::all_of(argv + 2, argv + argc, plainOperand)) return std::nullopt;
+  const std::string_view subcommand = argv[1];
+  if (subcommand == "find" && argc == 3) {
+    Common c;
+    c.star = argv[2];
+    return runFind(c);
+  }
+  if (subcommand == "ephem") {
+    Ephem e;
+    e.stars.assign(argv + 2, argv + argc);
+    return runEphem(Common{}, e);
+  }
+  return std::nullopt;
+}
+
 int run(int argc, char** argv) {
+  if (const std::optional<int> status = runOfStarsAlone(argc, argv)) return *status;
   // The pictures are drawn by vborbit-plot, which alone links the drawing
   // library: every other subcommand starts without loading it.
   if (!drawsPictures() && argc > 1 && std::string_view(argv[1]) == "plot") return handPlotOver(argc, argv);
@@ -378,7 +431,7 @@ int run(int argc, char** argv) {
   app.add_flag_callback(
          "--version",
          [] {
-           std::cout << "vborbit " VBORBIT_VERSION "\n";
+           standardOutput() << "vborbit " VBORBIT_VERSION "\n";
            std::exit(finish());
          },
          "Display program version information and exit")
@@ -413,7 +466,10 @@ int run(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     // The help and the version are output like any other: a failed write
     // of them is an error.
-    const int status = app.exit(e);
+    std::ostringstream help, message;
+    const int status = app.exit(e, help, message);
+    standardOutput() << help.view();
+    standardError() << message.view();
     if (status == 0) return finish();
     return kExitError;
   }

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <iostream>
 #include <string_view>
 
 #include "text/plain_text.h"
@@ -109,11 +108,11 @@ measures::MeasureReader& MeasuresFile::readFromTheStart() {
 
 void sayWhatWasRead(const std::string& path, const std::vector<std::string>& notes, std::size_t velocities,
                     const char* subcommand) {
-  for (const std::string& n : notes) std::cerr << text::shown(path) << ": " << text::printable(n) << '\n';
+  for (const std::string& n : notes) standardError() << text::shown(path) << ": " << text::printable(n) << '\n';
   if (velocities == 0) return;
   for (const VelocityUse& use : kVelocityUses)
     if (use.subcommand == subcommand)
-      std::cerr << text::shown(path) << ": " << velocities << (velocities == 1 ? " radial velocity" : " radial velocities")
+      standardError() << text::shown(path) << ": " << velocities << (velocities == 1 ? " radial velocity" : " radial velocities")
                 << " read and not " << use.done << " (vborbit " << use.subcommand << " does not " << use.does
                 << " radial velocities yet)\n";
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 #include <limits>
 
 #include "catalogue/selection.h"
@@ -170,7 +169,7 @@ Interval nightInterval(const Plan& p, const sky::Site& site, PlanHead& head) {
   head.depression = sky::depression(twilightOf(twilight));
   const sky::Night night = sky::darkNight(site, d.year, d.month, d.day, head.depression);
   if (night.kind == sky::Night::kNoDarkness) {
-    std::cerr << "vborbit: no darkness on the night of " << *head.night << " at latitude "
+    standardError() << "vborbit: no darkness on the night of " << *head.night << " at latitude "
               << text::shortestText(site.latitude) << "\u00b0: the Sun stays above -"
               << text::shortestText(head.depression) << "\u00b0 (" << twilight << " twilight), its lowest "
               << text::formatFixed(night.lowestSun, 1, 1) << "\u00b0 about "
@@ -269,7 +268,7 @@ int runPlan(const Common& c, const Plan& p) {
   }
   if (rows.listed.empty()) {
     if (worst == kExitMatched || !asked) {
-      std::cerr << "vborbit: no pair passes the selection " << (head.night ? "on the night of " + *head.night : "from " + minuteText(head.from) + " to " + minuteText(head.to) + " UTC")
+      standardError() << "vborbit: no pair passes the selection " << (head.night ? "on the night of " + *head.night : "from " + minuteText(head.from) + " to " + minuteText(head.to) + " UTC")
                 << " (" << head.orbitsRead
                 << (asked ? (head.orbitsRead == 1 ? " star asked for" : " stars asked for")
                           : (head.orbitsRead == 1 ? " orbit read" : " orbits read"))
@@ -278,7 +277,7 @@ int runPlan(const Common& c, const Plan& p) {
     }
     return worst;
   }
-  writePlan(std::cout, formatOf(c.format), head, planning::sortedRows(rows, orderOf(p.sort)));
+  writePlan(standardOutput(), formatOf(c.format), head, planning::sortedRows(rows, orderOf(p.sort)));
   const int written = finish();
   return written != kExitMatched ? written : worst != kExitMatched ? kExitSomeFailed : kExitMatched;
 }

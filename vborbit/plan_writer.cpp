@@ -112,7 +112,7 @@ std::vector<std::string> textCells(const planning::PlanRow& r) {
           o.reference};
 }
 
-void writeText(std::ostream& out, const PlanHead& h, const std::vector<const planning::PlanRow*>& rows) {
+void writeText(Output& out, const PlanHead& h, const std::vector<const planning::PlanRow*>& rows) {
   out << "plan for " << siteText(h.site) << ", " << intervalText(h) << '\n'
       << countText(h, rows.size()) << '\n'
       << "selection: " << selectionText(h) << "; sorted by " << sortText(h.sort) << '\n'
@@ -126,7 +126,7 @@ void writeText(std::ostream& out, const PlanHead& h, const std::vector<const pla
 
 std::string optionalText(const std::optional<double>& x) { return x ? text::shortestText(*x) : std::string(); }
 
-void writeCsv(std::ostream& out, const std::vector<const planning::PlanRow*>& rows) {
+void writeCsv(Output& out, const std::vector<const planning::PlanRow*>& rows) {
   std::string header;
   for (const char* c : kColumns) header += (header.empty() ? "" : ",") + std::string(c);
   out << header << '\n';
@@ -155,7 +155,7 @@ void rangeJson(text::JsonWriter& json, const char* key, const std::optional<cata
   json.endArray();
 }
 
-void writeJson(std::ostream& out, const PlanHead& h, const std::vector<const planning::PlanRow*>& rows) {
+void writeJson(Output& out, const PlanHead& h, const std::vector<const planning::PlanRow*>& rows) {
   text::JsonWriter json(out);
   beginDocument(json, "plan");
   json.key("site");
@@ -227,7 +227,7 @@ std::string secondText(const sky::CivilTime& t) {
   return minuteText(t) + ':' + two(static_cast<int>(t.second));
 }
 
-void writePlan(std::ostream& out, Format format, const PlanHead& head, const std::vector<const planning::PlanRow*>& rows) {
+void writePlan(Output& out, Format format, const PlanHead& head, const std::vector<const planning::PlanRow*>& rows) {
   switch (format) {
     case Format::kText: writeText(out, head, rows); break;
     case Format::kCsv: writeCsv(out, rows); break;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
+#include "vborbit/output.h"
 #include <string>
 #include <vector>
 
@@ -42,7 +42,7 @@ struct PlanHead {
 };
 
 // The rows in their order.
-void writePlan(std::ostream& out, Format format, const PlanHead& head, const std::vector<const planning::PlanRow*>& rows);
+void writePlan(Output& out, Format format, const PlanHead& head, const std::vector<const planning::PlanRow*>& rows);
 
 // "2026-12-25T21:43", the minute of a civil time; with seconds
 // "2026-12-25T21:43:07".

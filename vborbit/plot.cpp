@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -186,7 +185,7 @@ int runPlot(const Common& c, const Plot& p) {
   if (star.measuresProblem) return fail(residualProblem(*p.measures, *star.measuresProblem, star.star));
   if (p.allOrbits && !addOtherOrbits(*catalogue, c, orbit, options, star)) return kExitError;
   if (const std::size_t more = star.request.orbitsLeftOut; more > 0)
-    std::cerr << "vborbit: warning: " << more << (more == 1 ? " orbit" : " orbits") << " of the pair not drawn: a "
+    standardError() << "vborbit: warning: " << more << (more == 1 ? " orbit" : " orbits") << " of the pair not drawn: a "
               << "picture draws " << plot::kMostOrbits << ", the chosen one and the best others by grade and then by "
               << "the date of their reference\n";
   star.request.title = pictureTitle(value);
@@ -194,7 +193,7 @@ int runPlot(const Common& c, const Plot& p) {
                                         file ? file->badRows.size() : 0);
   if (const std::string error = plot::writePicture(plot::layOutDrawn(star.request), path); !error.empty())
     return fail(error);
-  std::cout << path << '\n';
+  standardOutput() << path << '\n';
   return finish();
 }
 #endif

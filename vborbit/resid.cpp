@@ -5,7 +5,6 @@
 // for the summaries and column widths, and once for the rows written (and,
 // in JSON, once more for the bad rows).
 #include <fstream>
-#include <iostream>
 
 #include "measures/measures.h"
 #include "measures/residuals.h"
@@ -127,7 +126,7 @@ std::vector<measures::Velocity> velocitiesOf(MeasuresFile& file, const MeasuresR
 }
 
 // The head of the residuals against a fitted orbit, in the text form.
-void writeFittedHead(std::ostream& out, const std::string& fitFile, const fitting::FittedOrbitFile& fit) {
+void writeFittedHead(Output& out, const std::string& fitFile, const fitting::FittedOrbitFile& fit) {
   out << "O\u2212C against the orbit fitted in " << text::printable(fitFile)
       << (fit.measures.empty() ? "" : " to " + text::printable(fit.measures)) << '\n'
       << fittedElementsLine(fit.elements, fit.errors) << "\nposition angles for the equinox of the measures\n\n";
@@ -167,14 +166,14 @@ int residualsAgainstFit(const Common& c, const Resid& r, const MeasuresReading& 
   if (const auto problem = judge(file, star, flagging)) return fail(residualProblem(r.measures, *problem, star));
   const Survey s = survey(file, star, flagging, format == Format::kText);
   const measures::Columns columns = file.readFromTheStart().columns();
-  ResidualStream out(std::cout, format, columns, s.widths, s.flagged, r.clip);
+  ResidualStream out(standardOutput(), format, columns, s.widths, s.flagged, r.clip);
   if (format == Format::kText) {
-    writeFittedHead(std::cout, *r.orbitFile, *fit);
+    writeFittedHead(standardOutput(), *r.orbitFile, *fit);
     residualColumnNames(out);
   } else if (format == Format::kCsv) {
     residualColumnNames(out);
   } else {
-    text::JsonWriter& json = *(out.json = &out.document.emplace(std::cout));
+    text::JsonWriter& json = *(out.json = &out.document.emplace(standardOutput()));
     beginDocument(json, "resid");
     json.member("orbit_file", *r.orbitFile);
     json.member("position_angles", "orbit");
@@ -195,10 +194,10 @@ int residualsAgainstFit(const Common& c, const Resid& r, const MeasuresReading& 
     if (fit->velocities) velocityResidualsJson(json, rows);
   });
   if (format == Format::kText && fit->velocities) {
-    std::cout << "\nO\u2212C of every velocity against the fitted orbit:\n";
-    writeVelocityResidualsText(std::cout, rows);
+    standardOutput() << "\nO\u2212C of every velocity against the fitted orbit:\n";
+    writeVelocityResidualsText(standardOutput(), rows);
   }
-  if (format == Format::kCsv && fit->velocities) writeVelocityResidualsCsv(std::cout, rows);
+  if (format == Format::kCsv && fit->velocities) writeVelocityResidualsCsv(standardOutput(), rows);
   return finish();
 }
 
@@ -230,7 +229,7 @@ int runResid(const Common& c, const Resid& r) {
 
   const Source source{*ready.orbit, catalogue->path(), ready.star.equinox};
   const measures::Columns columns = file->readFromTheStart().columns();
-  ResidualStream out(std::cout, format, columns, s.widths, s.flagged, r.clip);
+  ResidualStream out(standardOutput(), format, columns, s.widths, s.flagged, r.clip);
   beginResiduals(out, source, r.measures);
   writeRows(*file, ready.star, flagging, out);
   if (listsBadRows(out)) {

@@ -44,7 +44,7 @@ std::array<std::string, kResidualTextColumns> residualCells(const measures::Colu
 
 // Cells right-aligned in their columns two blanks apart, trailing blanks
 // cut; the last (the flag) left-aligned, and only where shown.
-void writeRightAligned(std::ostream& out, const std::array<std::string, kResidualTextColumns>& cells,
+void writeRightAligned(Output& out, const std::array<std::string, kResidualTextColumns>& cells,
                        const ResidualWidths& widths, bool flagged) {
   std::string line;
   const std::size_t shown = flagged ? cells.size() : cells.size() - 1;

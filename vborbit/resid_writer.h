@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <ostream>
+#include "vborbit/output.h"
 #include <string>
 
 #include "measures/measures.h"
@@ -31,10 +31,10 @@ void widenResidualColumns(ResidualWidths& widths, const measures::Columns& colum
 // text form as wide as widths, the flag column where some measure is
 // flagged; in JSON into the array json has open.
 struct ResidualStream {
-  ResidualStream(std::ostream& o, Format f, const measures::Columns& c, const ResidualWidths& w, bool isFlagged,
+  ResidualStream(Output& o, Format f, const measures::Columns& c, const ResidualWidths& w, bool isFlagged,
                  double clipFactor)
       : out(o), format(f), columns(c), widths(w), flagged(isFlagged), clip(clipFactor) {}
-  std::ostream& out;
+  Output& out;
   Format format;
   const measures::Columns& columns;
   ResidualWidths widths;

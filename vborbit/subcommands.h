@@ -60,9 +60,10 @@ struct Fit {
   MeasuresOptions reading;
   std::optional<std::string> period;    // --period MIN:MAX, years
   std::optional<std::string> elements;  // --elements P,T0,e,a,i,node,omega: the start of the refinement
+  std::optional<std::string> fix;       // --fix ELEMENTS: those held at the start's values (P,T0,e,...)
   std::string loss = "least-squares";   // --loss least-squares|huber|cauchy
   std::string flips = "correct";        // --flips correct|leave-out
-  std::string outliers = "leave-out";   // --outliers leave-out|keep
+  std::optional<std::string> outliers;  // --outliers leave-out|keep; none for leave-out within a fifth
   double clip = measures::kDefaultClip;  // --clip K
   std::optional<std::string> catalogueRow;  // --catalogue-row FILE
   std::optional<std::string> plot;          // --plot FILE

@@ -80,7 +80,7 @@ std::string padded(std::string_view s, std::size_t width, bool right) {
   return right ? fill + std::string(s) : std::string(s) + fill;
 }
 
-void writeTable(std::ostream& out, const Table& t) {
+void writeTable(Output& out, const Table& t) {
   std::vector<std::size_t> widths(t.right.size(), 0);
   for (const auto& row : t.rows)
     for (std::size_t k = 0; k < row.size(); ++k) widths[k] = std::max(widths[k], textWidth(row[k]));
@@ -198,7 +198,7 @@ void starJson(text::JsonWriter& json, const catalogue::Orbit& o) {
   json.endObject();
 }
 
-void writeStarHead(std::ostream& out, const catalogue::Orbit& o, const std::string& catalogue, sky::Equinox equinox) {
+void writeStarHead(Output& out, const catalogue::Orbit& o, const std::string& catalogue, sky::Equinox equinox) {
   out << starLine(o) << '\n';
   if (!o.names.empty()) {
     std::string names;
@@ -226,7 +226,7 @@ void writeStarHead(std::ostream& out, const catalogue::Orbit& o, const std::stri
       << "\n\n";
 }
 
-void writeSummaryText(std::ostream& out, const measures::Summary& s) {
+void writeSummaryText(Output& out, const measures::Summary& s) {
   out << "\n" << s.count << (s.count == 1 ? " measure" : " measures") << '\n';
   Table t{{false, true, true}, {{"O-C", "mean", "RMS"}}};
   const auto row = [&t](const char* name, const std::optional<measures::Statistics>& x, int decimals) {

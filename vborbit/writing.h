@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
-#include <ostream>
+#include "vborbit/output.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,7 +51,7 @@ struct Table {
   std::vector<bool> right;
   std::vector<std::vector<std::string>> rows;
 };
-void writeTable(std::ostream& out, const Table& t);
+void writeTable(Output& out, const Table& t);
 
 // A CSV field: quoted, its quotes doubled, when it holds a comma, a quote, a
 // line end or blanks at an end.
@@ -115,11 +115,11 @@ void starJson(text::JsonWriter& json, const catalogue::Orbit& o);
 
 // The star's lines at the head of the text forms of an ephemeris and of
 // residuals: the catalogue it is of and the equinox of the position angles.
-void writeStarHead(std::ostream& out, const catalogue::Orbit& o, const std::string& catalogue, sky::Equinox equinox);
+void writeStarHead(Output& out, const catalogue::Orbit& o, const std::string& catalogue, sky::Equinox equinox);
 
 // The summaries of O − C as resid and fit give them: the text form's table,
 // and the JSON object (null mean and RMS where there is no measure).
-void writeSummaryText(std::ostream& out, const measures::Summary& s);
+void writeSummaryText(Output& out, const measures::Summary& s);
 void summaryJson(text::JsonWriter& json, const measures::Summary& s);
 
 }  // namespace vborbit
