@@ -22,13 +22,15 @@ constexpr Eigen::Index kPeriod = 0, kEccentricity = 2;  // the indices of P and 
 // leaves), the others held at the start's.
 struct FreeResiduals : Eigen::DenseFunctor<Real> {
   FreeResiduals(const Model& m, const Problem& p, const Vector& start)
-      : DenseFunctor(freeCount(p), static_cast<int>(m.residualCount(p))), model(m), problem(p), held(start) {
+      : DenseFunctor(freeCount(p, start), static_cast<int>(m.residualCount(p))), model(m), problem(p), held(start) {
     for (Eigen::Index j = 0; j < start.size(); ++j)
-      if (!p.fixed[static_cast<std::size_t>(j)]) free.push_back(j);
+      if (static_cast<std::size_t>(j) >= core::kElementCount || !p.fixed[static_cast<std::size_t>(j)]) free.push_back(j);
   }
 
-  static int freeCount(const Problem& p) {
-    return static_cast<int>(std::count(p.fixed.begin(), p.fixed.end(), false));
+  // The fixed mask holds the seven elements; a model's further parameters
+  // (velocities) are free.
+  static int freeCount(const Problem& p, const Vector& start) {
+    return static_cast<int>(start.size() - std::count(p.fixed.begin(), p.fixed.end(), true));
   }
   bool allFree() const { return static_cast<Eigen::Index>(free.size()) == held.size(); }
 

@@ -51,7 +51,7 @@ bool kept(int depth, Json::parse_event_t event, const Json& parsed) {
   if (depth == 1 && event == Json::parse_event_t::key) {
     const std::string& key = parsed.get_ref<const std::string&>();
     return key == "format" || key == "measures_file" || key == "measures" || key == "elements" ||
-           key == "element_errors" || key == "order" || key == "covariance";
+           key == "element_errors" || key == "order" || key == "covariance" || key == "velocity_orbit";
   }
   return true;
 }
@@ -126,6 +126,34 @@ FittedOrbitFile orbitOf(const Json& fit, bool first) {
   }
   f.elements = core::elementsOf(values);
   return f;
+}
+
+// The velocity elements of "velocity_orbit", where the file has it; why
+// they cannot be read.
+std::string velocitiesOf(const Json& fit, FittedOrbitFile& f) {
+  const Json& v = memberOf(fit, "velocity_orbit");
+  if (v.is_null()) return {};
+  const Json &k1 = memberOf(v, "k1_kms"), &k2 = memberOf(v, "k2_kms"), &gamma = memberOf(v, "gamma_kms");
+  const Json& offsets = memberOf(v, "offsets");
+  const Json& reference = memberOf(v, "reference_instrument");
+  const auto amplitude = [](const Json& k) { return k.is_null() || (finiteNumber(k) && k.get<double>() >= 0); };
+  if (!v.is_object() || !amplitude(k1) || !amplitude(k2) || (k1.is_null() && k2.is_null()) || !finiteNumber(gamma) ||
+      !offsets.is_array() || !reference.is_string())
+    return "its velocity_orbit gives no k1_kms or k2_kms not below 0, gamma_kms, reference_instrument and offsets";
+  VelocityElements e;
+  e.hasA = !k1.is_null(), e.hasB = !k2.is_null();
+  if (e.hasA) e.k1 = k1.get<double>();
+  if (e.hasB) e.k2 = k2.get<double>();
+  e.gamma = gamma.get<double>();
+  e.instruments.push_back(reference.get<std::string>());
+  for (const Json& o : offsets) {
+    const Json &name = memberOf(o, "instrument"), &offset = memberOf(o, "offset_kms");
+    if (!name.is_string() || !finiteNumber(offset)) return "an offset of its velocity_orbit gives no instrument and offset_kms";
+    e.instruments.push_back(name.get<std::string>());
+    e.offsets.push_back(offset.get<double>());
+  }
+  f.velocities = std::move(e);
+  return {};
 }
 
 // Why an error is not the one the covariance gives: below 0, or not the
@@ -337,6 +365,7 @@ FitFileReading readFitFile(std::istream& in) {
     return refused(FitFileReading::kCannotBeComputed, std::move(why));
   if (std::string why = rangeProblem(f.elements); !why.empty())
     return refused(FitFileReading::kNoFittedOrbit, std::move(why));
+  if (std::string why = velocitiesOf(fit, f); !why.empty()) return refused(FitFileReading::kNoFittedOrbit, std::move(why));
   reading.orbit = std::move(f);
   return reading;
 }

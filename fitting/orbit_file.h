@@ -16,6 +16,7 @@
 
 #include "core/orbit.h"
 #include "core/position_errors.h"
+#include "fitting/radial_velocity.h"
 #include "fitting/result.h"
 #include "text/json_writer.h"
 
@@ -67,6 +68,9 @@ struct FittedOrbitFile {
   core::OrbitalElements elements;
   core::ElementUncertainties errors;  // each given
   core::ElementCovariance covariance{};
+  // K1, K2, γ and the offsets of a fit with radial velocities
+  // ("velocity_orbit"); none for a fit of measures alone.
+  std::optional<VelocityElements> velocities;
 };
 
 struct FitFileReading {

@@ -18,6 +18,7 @@
 #include "core/extended_real.h"
 #include "core/solver.h"
 #include "fitting/result.h"
+#include "fitting/velocity_points.h"
 #include "measures/measures.h"
 
 namespace fitting {
@@ -67,6 +68,7 @@ struct Problem {
   std::vector<Point> points;
   bool scaled = false;  // weights alone (not every measure gives both errors): the covariance is scaled by χ²/ν
   FixedElements fixed{};
+  VelocityPoints velocities;  // radial velocities fitted beside the points (combined_model.h)
   // The periods the starts were searched in (none from a start given): a
   // refinement whose P leaves them by more than kPeriodMargin is abandoned.
   std::optional<PeriodRange> periods;

@@ -91,6 +91,22 @@ int writePointsWithErrors(EphemerisStream& s, const sky::StarEphemeris& star, co
   return finish();
 }
 
+// The points at the epochs with the velocities of the fit, a point at a time.
+int writePointsWithVelocities(EphemerisStream& s, const sky::StarEphemeris& star, const sky::Epochs& epochs,
+                              const fitting::VelocityElements& v) {
+  for (std::uint64_t k = 0; k < epochs.count() && standardOutput(); ++k) {
+    const core::EphemerisPoint p = sky::positionAt(star, epochs[k]);
+    const fitting::ComponentVelocities c = fitting::velocitiesAt(star.orbit.elements, v, p.t);
+    if (!sky::isFinitePlace(p) || !std::isfinite(c.a) || !std::isfinite(c.b)) {
+      standardOutput().flush();
+      return fail(notFiniteAt(p.t));
+    }
+    velocityPointLine(s, p, v, c);
+  }
+  endEphemeris(s);
+  return finish();
+}
+
 // The ephemeris of one star, as it has always been written, or with the
 // errors of its places.
 int oneStar(const Common& c, const Ephem& e, const sky::Epochs& epochs) {
@@ -137,12 +153,18 @@ int fittedEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) 
     return fail("--equinox date needs the star's place in the sky, which a fitted orbit does not give");
   const std::optional<fitting::FittedOrbitFile> fit = readFitFile(*e.orbitFile);
   if (!fit) return kExitError;
+  if (e.velocities && !fit->velocities)
+    return fail(text::shown(*e.orbitFile) + " is the orbit of a fit without radial velocities: --rv needs one fitted with "
+                "them (vborbit fit --rv)");
+  if (e.velocities && e.errors) return fail("--rv and --errors are two kinds of columns: give one");
   const sky::StarEphemeris star{core::prepareOrbit(fit->elements), sky::Equinox::kOrbit};
   EphemerisStream s{standardOutput(), formatOf(c.format)};
   // The text form's head is read on a terminal: the names in it show no
   // control character.
   const auto named = [&s](const std::string& name) { return s.format == Format::kText ? text::printable(name) : name; };
-  beginFittedEphemeris(s, {named(*e.orbitFile), named(fit->measures), fit->elements, fit->errors, e.errors});
+  beginFittedEphemeris(s, {named(*e.orbitFile), named(fit->measures), fit->elements, fit->errors, e.errors,
+                           e.velocities ? &*fit->velocities : nullptr});
+  if (e.velocities) return writePointsWithVelocities(s, star, epochs, *fit->velocities);
   if (!e.errors) return writePoints(s, star, epochs);
   return writePointsWithErrors(s, star, epochs,
                                [&fit](double t) { return core::correlatedPositionErrors(fit->elements, fit->covariance, t); });
@@ -225,6 +247,8 @@ int severalStars(const Common& c, const std::vector<Asked>& asked, const sky::Ep
 int runEphem(const Common& c, const Ephem& e) {
   const auto epochs = ephemerisEpochs(e);
   if (!epochs) return kExitError;
+  if (e.velocities && !e.orbitFile)
+    return fail("--rv gives the velocities of an orbit fitted with radial velocities: give --orbit FIT.json");
   if (e.orbitFile) return fittedEphemeris(c, e, *epochs);
   if (e.elements && e.errors) return fail("--errors needs the published errors of a catalogue's orbit, which --elements does not give");
   if (e.elements) return elementsEphemeris(c, e, *epochs);

@@ -1,5 +1,7 @@
 #include "vborbit/ephem_writer.h"
 
+#include "fitting/velocity_orbit_file.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -26,6 +28,8 @@ int thetaErrorDecimals(double sigma) { return significantDecimals(sigma, 2, 2, k
 
 const char* const kEphemerisColumns[] = {"epoch", "rho_arcsec", "theta_deg"};
 const char* const kErrorColumns[] = {"sigma_rho_arcsec", "sigma_theta_deg"};
+const char* const kVelocityColumns[] = {"v_a_kms", "v_b_kms"};
+constexpr int kVelocityWidth = 10, kVelocityDecimals = 3;
 
 // Where the first-order σθ passes 180° (near the primary, or for an orbit
 // poorly known) θ is undetermined: the text form says so, CSV leaves the
@@ -39,15 +43,18 @@ const char* const kCovarianceNote =
     "propagated to first order; a sigma_theta beyond 180\u00b0 is undetermined";
 
 // The line of the ephemeris's column names, in the text and CSV forms.
-void writeColumnNames(EphemerisStream& s, bool withErrors = false) {
+void writeColumnNames(EphemerisStream& s, bool withErrors = false, bool withVelocities = false) {
   if (s.format == Format::kText) {
     s.out << padded(kEphemerisColumns[0], kEpochWidth, true) << padded(kEphemerisColumns[1], kRhoWidth, true)
           << padded(kEphemerisColumns[2], kThetaWidth, true);
     if (withErrors)
       s.out << padded(kErrorColumns[0], kSigmaWidth, true) << padded(kErrorColumns[1], kSigmaWidth, true);
+    if (withVelocities)
+      s.out << padded(kVelocityColumns[0], kVelocityWidth, true) << padded(kVelocityColumns[1], kVelocityWidth, true);
   } else {
     s.out << kEphemerisColumns[0] << ',' << kEphemerisColumns[1] << ',' << kEphemerisColumns[2];
     if (withErrors) s.out << ',' << kErrorColumns[0] << ',' << kErrorColumns[1];
+    if (withVelocities) s.out << ',' << kVelocityColumns[0] << ',' << kVelocityColumns[1];
   }
   s.out << '\n';
 }
@@ -65,19 +72,6 @@ std::string errorsNote(const core::ElementUncertainties& u) {
          (all ? "" : " (the other elements taken as exact)") +
          ", taken as independent (the catalogue gives no covariances) and propagated to first order; a sigma_theta "
          "beyond 180\u00b0 is undetermined";
-}
-
-// The elements of a fit on one line, each to two significant digits of its
-// error, as the fit's text form gives them.
-std::string fittedElementsLine(const core::OrbitalElements& el, const core::ElementUncertainties& u) {
-  std::string line;
-  for (const core::ElementDefinition& d : core::kElements) {
-    const double error = (u.*d.uncertainty).value_or(0);
-    const int decimals = significantDecimals(error, 0, 2, kMostErrorDecimals);
-    line += (line.empty() ? "" : "   ") + std::string(d.symbol) + ' ' + text::formatFixed(el.*d.value, 0, decimals) +
-            " \u00b1 " + text::formatFixed(error, 0, decimals) + std::string(d.mark);
-  }
-  return line;
 }
 
 // The JSON document begun: its head's members written by head, then the
@@ -146,6 +140,18 @@ static_assert(kPointRoom >= 3 * text::kFixedRoom + 1 &&
 
 }  // namespace
 
+std::string fittedElementsLine(const core::OrbitalElements& el, const core::ElementUncertainties& u) {
+  std::string line;
+  for (const core::ElementDefinition& d : core::kElements) {
+    const double error = (u.*d.uncertainty).value_or(0);
+    const int decimals = significantDecimals(error, 0, 2, kMostErrorDecimals);
+    line += (line.empty() ? "" : "   ") + std::string(d.symbol) + ' ' + text::formatFixed(el.*d.value, 0, decimals) +
+            " \u00b1 " + text::formatFixed(error, 0, decimals) + std::string(d.mark);
+  }
+  return line;
+}
+
+
 void beginEphemeris(EphemerisStream& s, const Source& source) {
   switch (s.format) {
     case Format::kText:
@@ -187,18 +193,43 @@ void beginElementsEphemeris(EphemerisStream& s, const core::OrbitalElements& ele
   }
 }
 
+namespace {
+
+// K1, K2 and γ as the text form's head gives them.
+std::string velocitiesLine(const fitting::VelocityElements& v) {
+  std::string s = "radial velocities of the fit:";
+  const auto kms = [](double x) { return text::formatFixed(x, 0, kVelocityDecimals) + " km/s"; };
+  if (v.hasA) s += " K1 = " + kms(v.k1);
+  if (v.hasB) s += " K2 = " + kms(v.k2);
+  s += " \u03b3 = " + kms(v.gamma);
+  if (!v.instruments.empty() && !v.instruments.front().empty()) s += " (of " + v.instruments.front() + ")";
+  return s;
+}
+
+void velocityMembers(text::JsonWriter& json, const fitting::VelocityElements& v) {
+  json.member("k1_kms", v.hasA ? std::optional<double>(v.k1) : std::nullopt);
+  json.member("k2_kms", v.hasB ? std::optional<double>(v.k2) : std::nullopt);
+  json.member("gamma_kms", v.gamma);
+  json.member("reference_instrument", v.instruments.empty() ? std::string() : v.instruments.front());
+  json.member("velocity_conventions", fitting::kVelocityConventions);
+}
+
+}  // namespace
+
 void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source) {
   switch (s.format) {
     case Format::kText:
       s.out << "the orbit fitted in " << source.fitFile
             << (source.measuresFile.empty() ? "" : " to " + source.measuresFile) << '\n'
             << fittedElementsLine(source.elements, source.errors)
-            << "\nposition angles for the equinox of the measures\n\n";
+            << "\nposition angles for the equinox of the measures\n";
+      if (source.velocities) s.out << velocitiesLine(*source.velocities) << '\n' << fitting::kVelocityConventions << '\n';
+      s.out << '\n';
       if (source.withErrors) s.out << kCovarianceNote << "\n\n";
-      writeColumnNames(s, source.withErrors);
+      writeColumnNames(s, source.withErrors, source.velocities != nullptr);
       break;
     case Format::kCsv:
-      writeColumnNames(s, source.withErrors);
+      writeColumnNames(s, source.withErrors, source.velocities != nullptr);
       break;
     case Format::kJson:
       beginJson(s, [&](text::JsonWriter& json) {
@@ -207,6 +238,7 @@ void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source) {
         elementsMembers(json, source.elements, source.errors);
         json.member("position_angles", "orbit");
         if (source.withErrors) json.member("sigma_note", kCovarianceNote);
+        if (source.velocities) velocityMembers(json, *source.velocities);
       });
       break;
   }
@@ -240,6 +272,32 @@ void errorPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const cor
       break;
     case Format::kJson:
       pointJson(*s.json, p, &errors);
+      break;
+  }
+}
+
+void velocityPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const fitting::VelocityElements& v,
+                       const fitting::ComponentVelocities& c) {
+  const std::optional<double> a = v.hasA ? std::optional<double>(c.a) : std::nullopt;
+  const std::optional<double> b = v.hasB ? std::optional<double>(c.b) : std::nullopt;
+  switch (s.format) {
+    case Format::kText:
+      s.out << text::formatFixed(p.t, kEpochWidth, kEpochDecimals) << text::formatFixed(p.rho, kRhoWidth, rhoDecimals(p.rho))
+            << text::formatFixed(p.theta, kThetaWidth, kThetaDecimals);
+      for (const std::optional<double>& x : {a, b})
+        s.out << (x ? text::formatFixed(*x, kVelocityWidth, kVelocityDecimals) : padded("", kVelocityWidth, true));
+      s.out << '\n';
+      break;
+    case Format::kCsv:
+      s.out << text::shortestFixedText(p.t) << ',' << text::shortestText(p.rho) << ',' << text::shortestText(p.theta)
+            << ',' << (a ? text::shortestText(*a) : "") << ',' << (b ? text::shortestText(*b) : "") << '\n';
+      break;
+    case Format::kJson:
+      s.json->beginObject();
+      placeMembers(*s.json, p);
+      s.json->member(kVelocityColumns[0], a);
+      s.json->member(kVelocityColumns[1], b);
+      s.json->endObject();
       break;
   }
 }

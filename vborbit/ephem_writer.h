@@ -14,6 +14,7 @@
 #include "catalogue/catalogue.h"
 #include "core/orbit.h"
 #include "core/position_errors.h"
+#include "fitting/radial_velocity.h"
 #include "sky/star_position.h"
 #include "text/json_writer.h"
 #include "text/number_text.h"
@@ -46,8 +47,15 @@ struct FittedSource {
   const core::OrbitalElements& elements;
   const core::ElementUncertainties& errors;
   bool withErrors = false;
+  // With the fit's velocity elements (ephem --rv): V_A and V_B beside ρ
+  // and θ, and the velocity elements and their conventions in the head.
+  const fitting::VelocityElements* velocities = nullptr;
 };
 void beginFittedEphemeris(EphemerisStream& s, const FittedSource& source);
+
+// The elements of a fit on one line, each to two significant digits of its
+// error, as the fit's text form gives them.
+std::string fittedElementsLine(const core::OrbitalElements& elements, const core::ElementUncertainties& errors);
 
 // The lines of points in the format, written at out, which has room for
 // kPointRoom bytes a point; returns the number of bytes written. The first
@@ -58,6 +66,12 @@ std::size_t pointLines(char* out, Format format, std::span<const core::Ephemeris
 
 // One point of an ephemeris begun withErrors, with its σρ and σθ.
 void errorPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const core::PositionErrors& errors);
+
+// One point of an ephemeris begun with velocities, with V_A and V_B (km/s,
+// of the reference instrument); a component without a semi-amplitude has
+// none (blank, null).
+void velocityPointLine(EphemerisStream& s, const core::EphemerisPoint& p, const fitting::VelocityElements& v,
+                       const fitting::ComponentVelocities& velocities);
 
 void endEphemeris(EphemerisStream& s);
 

@@ -20,18 +20,21 @@
 #include "fitting/loss.h"
 #include "fitting/messages.h"
 #include "fitting/problem.h"
+#include "fitting/velocity_fit.h"
 #include "sky/epoch.h"
 #include "text/file_write.h"
 #include "text/number_text.h"
 #include "text/output_files.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/fit_velocities.h"
 #include "vborbit/fit_writer.h"
 #include "vborbit/measures_file.h"
 #include "vborbit/picture_texts.h"
 #ifdef VBORBIT_PICTURES
 #include "plot/drawing.h"
 #include "plot/star_plot.h"
+#include "plot/velocity_drawing.h"
 #endif
 
 namespace vborbit {
@@ -190,6 +193,32 @@ plot::Rendering drawFit(const catalogue::OrbitValue& orbit, const std::optional<
 }
 #endif
 
+#ifdef VBORBIT_PICTURES
+// The velocity curves of the fit with the velocities, as --rv-plot draws
+// them at the default size of the format: their bytes, or what failed.
+plot::Rendering drawVelocities(const fitting::FittedOrbit& o, const fitting::VelocityOrbit& v,
+                               const std::vector<measures::Velocity>& velocities, const std::string& measuresFile,
+                               const std::string& path) {
+  const std::optional<plot::Format> format = plot::formatOf(path);
+  if (!format) return {{}, plot::formatProblem(path)};
+  plot::VelocityCurveRequest request;
+  request.elements = o.elements;
+  request.velocities = v.elements;
+  request.measured = &velocities;
+  request.width = plot::readSize(std::nullopt, *format).width;
+  const auto kms = [](double x, double error) { return withItsError(x, error) + " km/s"; };
+  request.title = {"radial velocities of the orbit fitted to " + text::printable(measuresFile),
+                   pieces({{"K1 = ", v.elements.hasA ? kms(v.elements.k1, v.k1Error) : ""},
+                           {"K2 = ", v.elements.hasB ? kms(v.elements.k2, v.k2Error) : ""},
+                           {"\u03b3 = ", kms(v.elements.gamma, v.gammaError)},
+                           {"P = ", withItsError(o.elements.period, o.errors[0]) + " y"},
+                           {"e = ", withItsError(o.elements.eccentricity, o.errors[2])}})};
+  request.caption = {"A: solid curve, filled dots; B: dashed curve, rings; bars: the velocities' errors",
+                     "velocities positive receding, less their instrument's offset; the grey line: \u03b3"};
+  return plot::renderVelocities(plot::layOutVelocities(request, plot::velocityTextWidth()), *format);
+}
+#endif
+
 // Why the run cannot write its files, said before the fit: an output that
 // cannot be written, or one that is the measures, the catalogue, standard
 // output or the other output. Empty when nothing stops it.
@@ -197,6 +226,7 @@ std::string filesProblem(const Fit& f, const Start& start) {
   std::vector<text::RunFile> written;
   if (f.catalogueRow) written.push_back({"--catalogue-row", *f.catalogueRow});
   if (f.plot) written.push_back({"--plot", *f.plot});
+  if (f.rvPlot) written.push_back({"--rv-plot", *f.rvPlot});
   if (written.empty()) return {};
   written.push_back({"standard output", "", STDOUT_FILENO});
   std::vector<text::RunFile> read{{"the measures file", f.measures}};
@@ -211,6 +241,8 @@ int runFit(const Common& c, const Fit& f) {
 #ifdef VBORBIT_PICTURES
   if (f.plot)
     if (const std::string problem = plot::formatProblem(*f.plot); !problem.empty()) return fail(problem);
+  if (f.rvPlot)
+    if (const std::string problem = plot::formatProblem(*f.rvPlot); !problem.empty()) return fail(problem);
 #endif
   std::optional<fitting::PeriodRange> periods;
   if (f.period && !(periods = periodRange(*f.period))) return kExitError;
@@ -221,6 +253,18 @@ int runFit(const Common& c, const Fit& f) {
   const auto read = readMeasuresFile(f.measures, *reading, kMostFittedMeasures, "a fit takes", "fit");
   if (!read) return kExitError;
   const measures::MeasureFile& file = *read;
+  // Radial velocities: the file's own rows and those of --rv.
+  std::vector<measures::Velocity> velocities = file.velocities;
+  if (f.rv) {
+    const auto more = readVelocityFile(*f.rv, *reading);
+    if (!more) return kExitError;
+    velocities.insert(velocities.end(), more->begin(), more->end());
+  }
+  std::optional<fitting::Parallax> parallax;
+  if (f.parallax && !(parallax = parallaxOption(*f.parallax))) return kExitError;
+  if (parallax && velocities.empty()) return fail("--parallax gives the masses of a fit with radial velocities: give --rv");
+  if (f.rvPlot && velocities.empty())
+    return fail("--rv-plot draws the velocities of a fit with radial velocities: give --rv");
   const Start start = startOf(c, f);
   if (start.status != kExitMatched) return start.status;
   if (const std::string problem = filesProblem(f, start); !problem.empty()) return fail(problem);
@@ -235,7 +279,28 @@ int runFit(const Common& c, const Fit& f) {
   options.robust.forced = f.outliers == "leave-out";
   options.robust.clip = f.clip;
   options.threads = fitThreads();
-  const fitting::MeasuresFit fit = fitting::fitMeasures(file.measures, options);
+  fitting::MeasuresFit fit;
+  std::optional<fitting::VelocityOrbit> velocityOrbit;
+  // Beside measures, velocities too few to fix their own parameters are
+  // said and not fitted.
+  if (!velocities.empty() && !file.measures.empty() && velocities.size() < fitting::fewestVelocities(velocities)) {
+    standardError() << text::shown(f.measures) << ": " << velocities.size()
+              << (velocities.size() == 1 ? " radial velocity" : " radial velocities")
+              << " read and not fitted: too few to fix the semi-amplitudes, gamma and the offsets (at least "
+              << fitting::fewestVelocities(velocities) << ")\n";
+    velocities.clear();
+  }
+  if (velocities.empty()) {
+    fit = fitting::fitMeasures(file.measures, options);
+  } else {
+    fitting::CombinedFit combined = fitting::fitWithVelocities(file.measures, velocities, options, parallax);
+    fit.outcome = std::move(combined.outcome);
+    fit.handled = std::move(combined.handled);
+    velocityOrbit = std::move(combined.velocities);
+    if (!fit.outcome.orbit)
+      if (const std::string why = velocityRefusal(f.measures, *fit.outcome.failure, file.measures.empty()); !why.empty())
+        return fail(why);
+  }
   if (!fit.outcome.orbit)
     return fail(fitting::refusalText(f.measures, *fit.outcome.failure, "--period " + f.period.value_or(""), "--period"));
   const fitting::FittedOrbit& o = *fit.outcome.orbit;
@@ -259,13 +324,25 @@ int runFit(const Common& c, const Fit& f) {
     if (!picture.error.empty()) return fail(picture.error);
     files.push_back({*f.plot, text::piecesOf(picture.bytes)});
   }
+  plot::Rendering velocityPicture;
+  if (f.rvPlot) {
+    if (!velocityOrbit) return fail("--rv-plot draws the velocities of a fit with radial velocities: give --rv");
+    velocityPicture = drawVelocities(o, *velocityOrbit, velocities, f.measures, *f.rvPlot);
+    if (!velocityPicture.error.empty()) return fail(velocityPicture.error);
+    files.push_back({*f.rvPlot, text::piecesOf(velocityPicture.bytes)});
+  }
 #endif
   if (!files.empty())
     if (const std::string error = text::writeFilesTogether(files); !error.empty()) return fail(error);
   std::size_t leftOut = 0;
   for (const measures::Measure& m : file.measures) leftOut += m.used ? 0 : 1;
+  std::vector<fitting::VelocityResidual> velocityResiduals;
+  if (velocityOrbit) velocityResiduals = fitting::velocityResiduals(o.elements, velocityOrbit->elements, velocities);
+  const std::optional<VelocityReport> velocityReport =
+      velocityOrbit ? std::optional<VelocityReport>(VelocityReport{*velocityOrbit, velocityResiduals}) : std::nullopt;
   writeFit(standardOutput(), formatOf(c.format),
-           FitReport{f.measures, o, leftOut, options, fit.handled, start.named, warnings, file.columns, residuals});
+           FitReport{f.measures, o, leftOut, options, fit.handled, start.named, warnings, file.columns, residuals,
+                     velocityReport ? &*velocityReport : nullptr});
   return finish();
 }
 #endif

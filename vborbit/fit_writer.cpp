@@ -25,6 +25,12 @@ std::string errorsText(const fitting::FittedOrbit& o) {
                         : "errors from the measures' sigma_theta and sigma_rho";
 }
 
+std::string velocityErrorsText(const fitting::FittedOrbit& o) {
+  return o.errorsScaled ? "errors scaled by \u03c7\u00b2/\u03bd (not every measure gives sigma_theta and sigma_rho, or "
+                          "not every velocity its rv_err)"
+                        : "errors from the measures' sigma_theta and sigma_rho and the velocities' rv_err";
+}
+
 std::string lossText(fitting::LossKind loss) {
   const std::string turn = ", squares up to " + text::shortestText(fitting::kLossScale) + "\u03c3";
   switch (loss) {
@@ -120,8 +126,14 @@ void writeFitText(Output& out, const FitReport& r) {
   for (const std::string& w : r.warnings) out << "warning: " << w << '\n';
   out << '\n';
   const core::ElementValues values = core::valuesOf(o.elements);
+  // Velocities alone fix no a, i or Ω.
+  const bool spectroscopic = r.velocities && r.velocities->orbit.spectroscopic;
   for (std::size_t k = 0; k < core::kElementCount; ++k) {
     const core::ElementDefinition& d = core::kElements[k];
+    if (spectroscopic && (k == 3 || k == 4 || k == 5)) {
+      if (k == 3) out << "a, i, \u03a9 not fitted: velocities alone fix none of them\n";
+      continue;
+    }
     out << padded(d.symbol, 3, false) << "= ";
     if (o.fixed[k]) {
       out << text::shortestText(values[k]) << d.mark << " (held)\n";
@@ -134,14 +146,21 @@ void writeFitText(Output& out, const FitReport& r) {
   // χ² to three significant digits at least: without σ it is a sum of
   // squares in arcseconds², which may be small.
   out << "\n\u03c7\u00b2 = " << text::formatFixed(o.chiSquare, 0, significantDecimals(o.chiSquare, 2, 3, kMostErrorDecimals))
-      << "   N = " << o.count << "   \u03bd = 2N \u2212 " << core::kElementCount - fitting::fixedCount(o.fixed)
-      << " = " << o.freedom << "   \u03c7\u00b2/\u03bd = "
+      << "   N = " << o.count;
+  if (r.velocities)
+    out << "   \u03bd = 2N + velocities \u2212 parameters = " << o.freedom;
+  else
+    out << "   \u03bd = 2N \u2212 " << core::kElementCount - fitting::fixedCount(o.fixed) << " = " << o.freedom;
+  out << "   \u03c7\u00b2/\u03bd = "
       << text::formatFixed(o.reducedChiSquare, 0, significantDecimals(o.reducedChiSquare, 3, 3, kMostErrorDecimals))
-      << '\n'
-      << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
-      << text::formatFixed(o.rmsRho, 0, 4) << "\u2033\n"
-      << errorsText(o) << '\n'
-      << kNodeAmbiguity << "\n\ncorrelations:\n   ";
+      << '\n';
+  if (!spectroscopic)
+    out << "O\u2212C RMS: \u03b8 " << text::formatFixed(o.rmsTheta, 0, 3) << "\u00b0, \u03c1 "
+        << text::formatFixed(o.rmsRho, 0, 4) << "\u2033\n";
+  out << (r.velocities ? velocityErrorsText(o) : errorsText(o)) << '\n';
+  if (!spectroscopic) out << (r.velocities ? kNodeFixedByVelocities : kNodeAmbiguity) << '\n';
+  if (r.velocities) writeVelocityText(out, *r.velocities);
+  out << "\ncorrelations:\n   ";
   for (const core::ElementDefinition& d : core::kElements) out << padded(d.symbol, 7, true);
   out << '\n';
   for (std::size_t j = 0; j < core::kElementCount; ++j) {
@@ -179,10 +198,12 @@ void writeFitCsv(Output& out, const FitReport& r) {
       if (h.what == what) lines += (lines.empty() ? "" : ";") + std::to_string(h.line);
     out << handledKey(what) << ',' << csvField(lines) << ",,line\n";
   }
+  if (r.velocities) writeVelocityQuantitiesCsv(out, *r.velocities);
   if (const std::string held = fixedKeys(o); !held.empty()) out << "fixed," << csvField(held) << ",,\n";
   for (const std::string& w : r.warnings) out << "warning," << csvField(w) << ",,\n";
   out << '\n';
   writeFitResiduals(out, Format::kCsv, r);
+  if (r.velocities) writeVelocityResidualsCsv(out, r.velocities->residuals);
 }
 
 // The orbit as the fitting room writes it (and ephem --orbit reads it
@@ -192,7 +213,7 @@ void writeFitJson(Output& out, const FitReport& r) {
   json.beginObject();
   fitting::writeFittedOrbit(json, r.orbit, r.measuresFile);
   json.member("left_out", r.leftOut);
-  json.member("node_ambiguity", kNodeAmbiguity);
+  json.member("node_ambiguity", r.velocities ? kNodeFixedByVelocities : kNodeAmbiguity);
   json.member("start", text::orNull(r.start));
   json.member("flips", flipsKey(r.options));
   json.member("outliers", outliersKey(r.options));
@@ -216,6 +237,7 @@ void writeFitJson(Output& out, const FitReport& r) {
   summaryJson(json, r.residuals.summary);
   json.key("summary_unflagged");
   summaryJson(json, r.residuals.unflagged);
+  if (r.velocities) writeVelocityJson(json, *r.velocities);
   json.endObject();
   json.endDocument();
 }

@@ -13,6 +13,7 @@
 #include "fitting/result.h"
 #include "measures/measures.h"
 #include "measures/residuals.h"
+#include "vborbit/fit_velocity_writer.h"
 #include "vborbit/writing.h"
 
 namespace vborbit {
@@ -36,6 +37,7 @@ struct FitReport {
   std::vector<std::string> warnings;
   const measures::Columns& columns;
   const measures::ResidualReport& residuals;
+  const VelocityReport* velocities = nullptr;  // the radial velocities fitted with the measures
 };
 void writeFit(Output& out, Format format, const FitReport& report);
 

@@ -189,6 +189,9 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
   eph->add_option("--step", ephem.step, "years between epochs (first + k * step); default 1")->type_name("YEARS");
   eph->add_option("--at", ephem.at, "a single epoch, in place of the interval (repeatable)")->type_name("EPOCH");
+  eph->add_flag("--rv", ephem.velocities,
+                "the radial velocities V_A and V_B (km/s, positive receding) at every epoch, of an orbit fitted with "
+                "velocities (--orbit)");
   eph->add_flag("--errors", ephem.errors,
                 "sigma_rho and sigma_theta at every epoch, from the catalogue's published errors of the elements "
                 "(taken as independent) or the covariance of --orbit");
@@ -203,6 +206,12 @@ void addResid(CLI::App& app, Subcommands& s, bool whole) {
   res->add_option("MEASURES", s.residuals.measures, std::string(kMeasuresHelp) + "; other columns are passed through")
       ->type_name("");
   addMeasuresOptions(res, s.residuals.reading);
+  res->add_option("--orbit", s.residuals.orbitFile,
+                  "the orbit fitted in FILE (the JSON of vborbit fit --format json) in place of STAR; with a fit of "
+                  "radial velocities, the O-C of the velocities of MEASURES and --rv too")
+      ->type_name("FILE");
+  res->add_option("--rv", s.residuals.rv, "radial velocities to compare with the orbit of --orbit, beside those of MEASURES")
+      ->type_name("FILE");
   res->add_option("--clip", s.residuals.clip,
                   "flag as an outlier a measure whose O-C exceeds K times its error (its sigma_theta or sigma_rho, "
                   "else the RMS of the others); default 5")
@@ -211,7 +220,8 @@ void addResid(CLI::App& app, Subcommands& s, bool whole) {
   res->footer(std::string(kStarHelp) + kEpochHelp);
   res->callback([&s] {
     // With --record in place of STAR, the one operand is MEASURES.
-    if (s.resid.record && s.residuals.measures.empty()) std::swap(s.resid.star, s.residuals.measures);
+    if ((s.resid.record || s.residuals.orbitFile) && s.residuals.measures.empty())
+      std::swap(s.resid.star, s.residuals.measures);
     s.run = [&s] { return runResid(s.resid, s.residuals); };
   });
 }
@@ -267,6 +277,20 @@ void addFit(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("NAME");
   fit->add_option("--title", f.title, "the picture's first line, in place of the one made of the name")
       ->type_name("TEXT");
+  fit->add_option("--rv", f.rv,
+                  "radial velocities to fit with the measures (CSV with epoch or jd, rv, rv_err, component A or B, "
+                  "instrument; an ORBIT or orbitize! file): K1, K2, gamma, the node in 0-360, masses and the "
+                  "orbital parallax. Velocity rows of MEASURES are fitted too; MEASURES of velocities alone give a "
+                  "spectroscopic orbit")
+      ->type_name("FILE");
+  fit->add_option("--parallax", f.parallax,
+                  "a trigonometric parallax and its error in mas (54.2,0.8), for the masses from it beside those "
+                  "from the orbital parallax")
+      ->type_name("P,SIGMA");
+  fit->add_option("--rv-plot", f.rvPlot,
+                  "draw the fitted velocity curves of A and B against phase with the velocities to FILE (.svg, .png "
+                  "or .pdf)")
+      ->type_name("FILE");
   addFormat(fit, s.fit, "text (the elements, the fit and the correlations), csv or json (with the covariance); "
                         "default text");
   fit->footer(
@@ -319,13 +343,13 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }
 
-// Whether a command line of fit names --plot (--plot FILE or --plot=FILE),
+// Whether a command line of fit names --plot or --rv-plot (--plot FILE or --plot=FILE),
 // before a "--" that ends the options.
 bool asksForPlot(int argc, char** argv) {
   for (int k = 2; k < argc; ++k) {
     const std::string_view a = argv[k];
     if (a == "--") return false;
-    if (a == "--plot" || a.starts_with("--plot=")) return true;
+    if (a == "--plot" || a.starts_with("--plot=") || a == "--rv-plot" || a.starts_with("--rv-plot=")) return true;
   }
   return false;
 }

@@ -16,7 +16,7 @@ struct VelocityUse {
   std::string_view subcommand, done, does;
 };
 constexpr VelocityUse kVelocityUses[] = {
-    {"fit", "fitted", "fit"}, {"resid", "compared", "give O-C of"}, {"plot", "drawn", "draw"}};
+    {"resid", "compared", "give O-C of"}, {"plot", "drawn", "draw"}};
 
 }  // namespace
 
@@ -131,7 +131,8 @@ std::optional<measures::MeasureFile> readMeasuresFile(const std::string& path, c
   }
   for (const measures::BadRow& b : file.badRows) sayRowSkipped(path, b);
   sayWhatWasRead(path, file.notes, file.velocities.size(), subcommand);
-  if (file.measures.empty()) {
+  // A fit takes a file of velocities alone: a spectroscopic orbit.
+  if (file.measures.empty() && (file.velocities.empty() || std::string_view(subcommand) != "fit")) {
     fail(noMeasureIn(path));
     return std::nullopt;
   }

@@ -9,6 +9,12 @@
 #include "vborbit/writing.h"
 
 namespace vborbit {
+
+std::string withItsError(double x, double error) {
+  const int decimals = error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12) : 12;
+  return text::formatFixed(x, 0, decimals);
+}
+
 namespace {
 
 // The O − C RMS of a summary, as the caption gives it.
@@ -40,12 +46,6 @@ std::vector<std::string> measuresCaption(const plot::StarPlot& star, sky::Equino
             " skipped";
   if (!more.empty()) lines.push_back(more);
   return lines;
-}
-
-// x to two significant digits of its error.
-std::string withItsError(double x, double error) {
-  const int decimals = error > 0 ? std::clamp(1 - static_cast<int>(std::floor(std::log10(error))), 0, 12) : 12;
-  return text::formatFixed(x, 0, decimals);
 }
 
 // An error that says how many digits a value has: a finite one above 0.

@@ -14,6 +14,10 @@
 
 namespace vborbit {
 
+// x to two significant digits of its error (every digit to 12 decimals
+// where the error is none).
+std::string withItsError(double x, double error);
+
 // The text that names an orbit in a picture's legend: its grade,
 // reference, record and period.
 std::string pictureLegend(const catalogue::OrbitValue& orbit);

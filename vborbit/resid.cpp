@@ -8,7 +8,12 @@
 
 #include "measures/measures.h"
 #include "measures/residuals.h"
+#include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/ephem_writer.h"
+#include "vborbit/fit_file.h"
+#include "vborbit/fit_velocities.h"
+#include "vborbit/fit_velocity_writer.h"
 #include "vborbit/measures_file.h"
 #include "vborbit/resid_writer.h"
 
@@ -17,7 +22,7 @@ namespace {
 
 // Says every row that holds no measure, and what the file's notes say; the
 // number of measures, or nothing after saying why the file cannot be read.
-std::optional<std::size_t> countMeasures(MeasuresFile& file, const std::string& path) {
+std::optional<std::size_t> countMeasures(MeasuresFile& file, const std::string& path, bool comparesVelocities) {
   measures::MeasureReader& reader = file.readFromTheStart();
   if (!reader.error().empty()) {
     fail(path + ": " + reader.error());
@@ -36,7 +41,7 @@ std::optional<std::size_t> countMeasures(MeasuresFile& file, const std::string& 
     fail(path + ": " + reader.error());
     return std::nullopt;
   }
-  sayWhatWasRead(path, reader.notes(), reader.velocityCount(), "resid");
+  sayWhatWasRead(path, reader.notes(), comparesVelocities ? 0 : reader.velocityCount(), "resid");
   return count;
 }
 
@@ -108,12 +113,92 @@ void writeRows(MeasuresFile& file, const sky::StarEphemeris& star, const measure
   });
 }
 
+// The radial velocities of the file, kept (they are few beside measures).
+std::vector<measures::Velocity> velocitiesOf(MeasuresFile& file, const MeasuresReading& reading) {
+  measures::ReadOptions options = reading.options();
+  options.keepVelocities = true;
+  measures::MeasureReader reader(file.fromTheStart(), options);
+  measures::Measure m;
+  measures::BadRow bad;
+  while (reader.next(m, bad) != measures::MeasureReader::kEnd) {
+  }
+  return std::move(reader.velocities());
+}
+
+// The head of the residuals against a fitted orbit, in the text form.
+void writeFittedHead(Output& out, const std::string& fitFile, const fitting::FittedOrbitFile& fit) {
+  out << "O\u2212C against the orbit fitted in " << text::printable(fitFile)
+      << (fit.measures.empty() ? "" : " to " + text::printable(fit.measures)) << '\n'
+      << fittedElementsLine(fit.elements, fit.errors) << "\nposition angles for the equinox of the measures\n\n";
+}
+
 void writeBadRows(MeasuresFile& file, ResidualStream& s) {
   measures::MeasureReader& reader = file.readFromTheStart();
   measures::Measure m;
   measures::BadRow bad;
   for (measures::MeasureReader::Row row; (row = reader.next(m, bad)) != measures::MeasureReader::kEnd && s.out;)
     if (row == measures::MeasureReader::kBadRow) badRowEntry(s, bad);
+}
+
+// resid --orbit FIT.json MEASURES: the measures' O − C against the fitted
+// orbit (position angles for the equinox of the measures), then, where the
+// fit has velocities, that of every velocity of MEASURES and of --rv.
+int residualsAgainstFit(const Common& c, const Resid& r, const MeasuresReading& reading, MeasuresFile& file) {
+  if (!c.star.empty() || c.record) return fail("--orbit takes the place of STAR and --record: give one of them");
+  const std::optional<fitting::FittedOrbitFile> fit = readFitFile(*r.orbitFile);
+  if (!fit) return kExitError;
+  if (r.rv && !fit->velocities)
+    return fail(text::shown(*r.orbitFile) + " is the orbit of a fit without radial velocities: --rv needs one fitted "
+                "with them (vborbit fit --rv)");
+  const auto count = countMeasures(file, r.measures, fit->velocities.has_value());
+  if (!count) return kExitError;
+  std::vector<measures::Velocity> velocities;
+  if (fit->velocities) velocities = velocitiesOf(file, reading);
+  if (r.rv) {
+    const auto more = readVelocityFile(*r.rv, reading);
+    if (!more) return kExitError;
+    velocities.insert(velocities.end(), more->begin(), more->end());
+  }
+  if (*count == 0 && velocities.empty()) return fail(noMeasureIn(r.measures));
+  const sky::StarEphemeris star{core::prepareOrbit(fit->elements), sky::Equinox::kOrbit};
+  const Format format = formatOf(c.format);
+  measures::Flagging flagging(r.clip);
+  if (const auto problem = judge(file, star, flagging)) return fail(residualProblem(r.measures, *problem, star));
+  const Survey s = survey(file, star, flagging, format == Format::kText);
+  const measures::Columns columns = file.readFromTheStart().columns();
+  ResidualStream out(standardOutput(), format, columns, s.widths, s.flagged, r.clip);
+  if (format == Format::kText) {
+    writeFittedHead(standardOutput(), *r.orbitFile, *fit);
+    residualColumnNames(out);
+  } else if (format == Format::kCsv) {
+    residualColumnNames(out);
+  } else {
+    text::JsonWriter& json = *(out.json = &out.document.emplace(standardOutput()));
+    beginDocument(json, "resid");
+    json.member("orbit_file", *r.orbitFile);
+    json.member("position_angles", "orbit");
+    json.member("measures_file", r.measures);
+    json.member("columns", columns.names);
+    json.key("residuals");
+    json.beginArray();
+  }
+  writeRows(file, star, flagging, out);
+  if (listsBadRows(out)) {
+    beginBadRows(out);
+    writeBadRows(file, out);
+  }
+  const std::vector<fitting::VelocityResidual> rows =
+      fit->velocities ? fitting::velocityResiduals(fit->elements, *fit->velocities, velocities)
+                      : std::vector<fitting::VelocityResidual>{};
+  endResiduals(out, s.summary, s.unflagged, [&](text::JsonWriter& json) {
+    if (fit->velocities) velocityResidualsJson(json, rows);
+  });
+  if (format == Format::kText && fit->velocities) {
+    standardOutput() << "\nO\u2212C of every velocity against the fitted orbit:\n";
+    writeVelocityResidualsText(standardOutput(), rows);
+  }
+  if (format == Format::kCsv && fit->velocities) writeVelocityResidualsCsv(standardOutput(), rows);
+  return finish();
 }
 
 }  // namespace
@@ -128,7 +213,9 @@ int runResid(const Common& c, const Resid& r) {
   if (!reading) return kExitError;
   auto file = MeasuresFile::open(r.measures, *reading);
   if (!file) return kExitError;
-  const auto count = countMeasures(*file, r.measures);
+  if (r.orbitFile) return residualsAgainstFit(c, r, *reading, *file);
+  if (r.rv) return fail("--rv compares velocities with an orbit fitted with them: give --orbit FIT.json");
+  const auto count = countMeasures(*file, r.measures, false);
   if (!count) return kExitError;
   if (*count == 0) return fail(noMeasureIn(r.measures));
   auto catalogue = openCatalogue(c);

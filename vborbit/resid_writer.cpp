@@ -172,11 +172,13 @@ void badRowEntry(ResidualStream& s, const measures::BadRow& b) {
   s.json->endObject();
 }
 
-void endResiduals(ResidualStream& s, const measures::Summary& summary, const measures::Summary& unflagged) {
+void endResiduals(ResidualStream& s, const measures::Summary& summary, const measures::Summary& unflagged,
+                  const std::function<void(text::JsonWriter&)>& more) {
   residualSummaries(s, summary, unflagged);
   if (s.format != Format::kJson) return;
   text::JsonWriter& json = *s.json;
   json.endArray();
+  if (more) more(json);
   json.key("summary");
   summaryJson(json, summary);
   json.key("summary_unflagged");

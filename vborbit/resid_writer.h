@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include "vborbit/output.h"
 #include <string>
@@ -58,6 +59,8 @@ void beginResiduals(ResidualStream& s, const Source& source, const std::string& 
 bool listsBadRows(const ResidualStream& s);
 void beginBadRows(ResidualStream& s);
 void badRowEntry(ResidualStream& s, const measures::BadRow& b);
-void endResiduals(ResidualStream& s, const measures::Summary& summary, const measures::Summary& unflagged);
+// In JSON, more writes further members after the rows (or the bad rows).
+void endResiduals(ResidualStream& s, const measures::Summary& summary, const measures::Summary& unflagged,
+                  const std::function<void(text::JsonWriter&)>& more = {});
 
 }  // namespace vborbit

@@ -37,6 +37,7 @@ struct Ephem {
   std::optional<double> step;
   std::vector<std::string> at;
   bool errors = false;  // --errors: σρ and σθ at every epoch
+  bool velocities = false;  // --rv: V_A and V_B of a fit with radial velocities (--orbit)
 };
 
 // How a subcommand reads its file of measures: --measures-format and
@@ -49,6 +50,8 @@ struct MeasuresOptions {
 struct Resid {
   std::string measures;
   MeasuresOptions reading;
+  std::optional<std::string> orbitFile;  // --orbit FIT.json: the orbit of a fit in place of STAR
+  std::optional<std::string> rv;         // --rv FILE: radial velocities beside those of MEASURES
   double clip = measures::kDefaultClip;  // --clip K
 };
 
@@ -66,6 +69,9 @@ struct Fit {
   std::optional<std::string> plot;          // --plot FILE
   std::optional<std::string> name;          // --name: the orbit's name in the picture and the catalogue row
   std::optional<std::string> title;         // --title: the picture's first line
+  std::optional<std::string> rv;            // --rv FILE: radial velocities fitted beside the measures
+  std::optional<std::string> parallax;      // --parallax P,SIGMA: a trigonometric parallax, mas
+  std::optional<std::string> rvPlot;        // --rv-plot FILE: the velocity curve with the velocities
 };
 
 struct Plot {
