@@ -1,0 +1,56 @@
+#include "fitting/sample_model.h"
+
+#include <cmath>
+
+#include "fitting/visual_model.h"
+
+namespace fitting {
+
+namespace {
+
+struct Anomaly {
+  double E, sinE, cosE;
+};
+
+// M within −π to π, the start of Danby (1987), then Halley's iteration,
+// whose third order takes it from a step below kLastStep to the double's
+// precision: sin E and cos E are then carried through the last step to
+// first order (their error below kLastStep²/2).
+constexpr double kLastStep = 1e-6;
+Anomaly solveKepler(double M, double e) {
+  constexpr double kPi = 3.14159265358979323846;
+  M -= 2 * kPi * std::floor((M + kPi) / (2 * kPi));
+  double E = M + (std::sin(M) >= 0 ? 0.85 : -0.85) * e;
+  for (int pass = 0; pass < 40; ++pass) {
+    const double sinE = std::sin(E), cosE = std::cos(E), s = e * sinE, c = e * cosE;
+    const double f = E - s - M, df = 1 - c;
+    const double step = f / (df - 0.5 * f * s / df);
+    E -= step;
+    if (std::fabs(step) < kLastStep) return {E, sinE - cosE * step, cosE + sinE * step};
+  }
+  return {E, std::sin(E), std::cos(E)};
+}
+
+}  // namespace
+
+double eccentricAnomalyFast(double M, double e) { return solveKepler(M, e).E; }
+
+void unitOrbit(std::span<const double> epochs, double period, double periastronTime, double eccentricity,
+               std::span<double> X, std::span<double> Y) {
+  constexpr double kTurn = 2 * 3.14159265358979323846;
+  const double root = std::sqrt(1 - eccentricity * eccentricity), turn = kTurn / period;
+  for (std::size_t k = 0; k < epochs.size(); ++k) {
+    const Anomaly a = solveKepler(turn * (epochs[k] - periastronTime), eccentricity);
+    X[k] = a.cosE - eccentricity;
+    Y[k] = root * a.sinE;
+  }
+}
+
+double chiSquareOf(const Problem& problem, const core::OrbitalElements& elements) {
+  const VisualModel model;
+  Vector r(model.residualCount(problem));
+  model.residuals(problem, model.parametersOf(elements), r);
+  return static_cast<double>(r.squaredNorm());
+}
+
+}  // namespace fitting
