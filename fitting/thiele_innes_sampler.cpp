@@ -1,6 +1,7 @@
 #include "fitting/thiele_innes_sampler.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -20,6 +21,9 @@ constexpr std::size_t kBlock = 1024, kRoundBlocks = 64;
 // A draw whose weight is below e^−kNegligible of the greatest is dropped:
 // it would not be resampled once in 10^10 samples.
 constexpr double kNegligible = 25;
+// The effective samples at which the proposal is first adapted, and the
+// factor to the next adaptation.
+constexpr double kFirstAdaptation = 200, kAdaptAgain = 5;
 
 // The points' weights in the plane (their weight matrix in x and y and the
 // weighted place), as the normal equations of the constants take them.
@@ -43,10 +47,50 @@ PlaneColumns columnsOf(const Problem& problem) {
   return c;
 }
 
+// The proposal of P, e and T0 in the unit cube of (ln P, e, phase), whose
+// prior density is 1: at first the prior itself; once some weighted draws
+// are in hand, a defensive mixture (Hesterberg 1995) of the prior, with
+// share kPriorShare, and the product of the three marginal histograms of
+// those draws, so that each weight prior/proposal stays below
+// 1/kPriorShare.
+constexpr int kBins = 48;
+constexpr double kPriorShare = 0.2;
+struct Proposal {
+  bool adapted = false;
+  std::array<std::array<double, kBins>, 3> density{};     // of each bin, over the unit
+  std::array<std::array<double, kBins + 1>, 3> cumulative{};
+
+  // The point of the unit cube from three uniforms and a fourth that
+  // chooses the mixture's part; its density.
+  double draw(RandomStream& random, double u[3]) const {
+    const bool prior = !adapted || random.uniform() < kPriorShare;
+    for (int i = 0; i < 3; ++i) {
+      const double v = random.uniform();
+      if (prior) {
+        u[i] = v;
+        continue;
+      }
+      const auto& c = cumulative[static_cast<std::size_t>(i)];
+      const auto bin = static_cast<int>(std::upper_bound(c.begin() + 1, c.end() - 1, v) - c.begin()) - 1;
+      const double within = (v - c[static_cast<std::size_t>(bin)]) / (c[static_cast<std::size_t>(bin) + 1] - c[static_cast<std::size_t>(bin)]);
+      u[i] = (bin + std::clamp(within, 0.0, 1.0)) / kBins;
+    }
+    return densityAt(u);
+  }
+  double densityAt(const double u[3]) const {
+    if (!adapted) return 1;
+    double product = 1;
+    for (int i = 0; i < 3; ++i)
+      product *= density[static_cast<std::size_t>(i)][static_cast<std::size_t>(std::min(static_cast<int>(u[i] * kBins), kBins - 1))];
+    return kPriorShare + (1 - kPriorShare) * product;
+  }
+};
+
 // One weighted draw.
 struct Draw {
   double logWeight = 0, chiSquare = 0;
   double period = 0, periastronTime = 0, eccentricity = 0, parallax = 0;
+  double unit[3] = {};  // its place in the proposal's cube
   ThieleInnes constants;
   std::size_t index = 0;
 };
@@ -56,6 +100,7 @@ struct Draw {
 struct Drawer {
   const PlaneColumns& columns;
   const Priors& priors;
+  const Proposal& proposal;
   std::uint64_t seed;
   double middle, logShortest, logSpan;
   std::vector<double> X, Y;
@@ -64,9 +109,10 @@ struct Drawer {
     RandomStream random(seed, index);
     Draw d;
     d.index = index;
-    d.period = std::exp(logShortest + logSpan * random.uniform());
-    d.eccentricity = priors.highestEccentricity * random.uniform();
-    d.periastronTime = middle + (random.uniform() - 0.5) * d.period;
+    const double logProposal = std::log(proposal.draw(random, d.unit));
+    d.period = std::exp(logShortest + logSpan * d.unit[0]);
+    d.eccentricity = priors.highestEccentricity * d.unit[1];
+    d.periastronTime = middle + (d.unit[2] - 0.5) * d.period;
     d.parallax = priors.parallax ? priors.parallax->value + priors.parallax->sigma * random.normal() : 0;
     const std::size_t n = columns.epochs.size();
     unitOrbit(columns.epochs, d.period, d.periastronTime, d.eccentricity, X, Y);
@@ -122,7 +168,7 @@ struct Drawer {
     if (!(sinSquare > 0) || !std::isfinite(prior) || (priors.parallax && !(d.parallax > 0))) return std::nullopt;
     bestSquares = std::max(bestSquares, 0.0);
     d.chiSquare = bestSquares + spread;
-    d.logWeight = -bestSquares / 2 - logRoot - 3 * std::log(semiaxis) - std::log(sinSquare) + prior;
+    d.logWeight = -bestSquares / 2 - logRoot - 3 * std::log(semiaxis) - std::log(sinSquare) + prior - logProposal;
     if (!std::isfinite(d.logWeight)) return std::nullopt;
     return d;
   }
@@ -157,6 +203,42 @@ void prune(std::vector<Draw>& draws, double greatest) {
   std::erase_if(draws, [&](const Draw& d) { return d.logWeight < greatest - kNegligible; });
 }
 
+// The proposal adapted to the weighted draws: each marginal histogram of
+// their weights, smoothed over three bins and with a floor, so that no
+// part of the posterior the draws missed is left without draws.
+constexpr double kFloor = 0.05;
+Proposal adaptedTo(const std::vector<Draw>& draws, double greatest) {
+  Proposal p;
+  p.adapted = true;
+  for (std::size_t i = 0; i < 3; ++i) {
+    std::array<double, kBins> mass{};
+    double total = 0;
+    for (const Draw& d : draws) {
+      const double w = std::exp(d.logWeight - greatest);
+      mass[static_cast<std::size_t>(std::min(static_cast<int>(d.unit[i] * kBins), kBins - 1))] += w;
+      total += w;
+    }
+    std::array<double, kBins> smooth{};
+    for (int b = 0; b < kBins; ++b) {
+      // The phase goes round; P and e end at their edges.
+      const auto at = [&](int k) {
+        if (i == 2) return mass[static_cast<std::size_t>((k + kBins) % kBins)];
+        return mass[static_cast<std::size_t>(std::clamp(k, 0, kBins - 1))];
+      };
+      smooth[static_cast<std::size_t>(b)] = (at(b - 1) + 2 * at(b) + at(b + 1)) / 4 / total;
+    }
+    double sum = 0;
+    for (double& m : smooth) m = (1 - kFloor) * m + kFloor / kBins, sum += m;
+    p.cumulative[i][0] = 0;
+    for (std::size_t b = 0; b < kBins; ++b) {
+      p.density[i][b] = smooth[b] / sum * kBins;
+      p.cumulative[i][b + 1] = p.cumulative[i][b] + smooth[b] / sum;
+    }
+    p.cumulative[i][kBins] = 1;
+  }
+  return p;
+}
+
 Sample sampleOf(const Draw& d, const Priors& priors) {
   Sample s;
   s.elements = elementsOf(d.constants, d.period, d.periastronTime, d.eccentricity);
@@ -179,11 +261,14 @@ SampleRun sampleThieleInnes(const Problem& problem, const SamplerOptions& option
   const double logShortest = std::log(priors.periods.shortest);
   const double logSpan = std::log(priors.periods.longest) - logShortest;
   const unsigned workers = std::max(options.threads, 1u);
-  std::vector<Drawer> drawers(workers, Drawer{columns, priors, options.seed, middle, logShortest, logSpan, {}, {}});
+  Proposal proposal;
+  std::vector<Drawer> drawers(workers,
+                              Drawer{columns, priors, proposal, options.seed, middle, logShortest, logSpan, {}, {}});
   for (Drawer& d : drawers) d.X.resize(columns.epochs.size()), d.Y.resize(columns.epochs.size());
 
   std::vector<Draw> kept;
   WeightSums sums;
+  double adaptAt = kFirstAdaptation;
   const double wanted = static_cast<double>(options.samples);
   while (c.draws < options.mostDraws) {
     std::vector<std::vector<Draw>> blocks(kRoundBlocks);
@@ -209,6 +294,13 @@ SampleRun sampleThieleInnes(const Problem& problem, const SamplerOptions& option
     // The list is pruned as it grows, not every round.
     if (kept.size() > 4 * options.samples + kRoundBlocks * kBlock / 16) prune(kept, sums.greatest);
     c.effective = sums.effective();
+    // The proposal adapted to the draws so far at each kAdaptAt times more
+    // effective samples: at round ends only, whatever the threads.
+    if (c.effective >= adaptAt && c.effective < wanted) {
+      prune(kept, sums.greatest);
+      proposal = adaptedTo(kept, sums.greatest);
+      adaptAt *= kAdaptAgain;
+    }
     if (options.progress)
       options.progress(std::max(std::min(c.effective / wanted, 1.0),
                                 static_cast<double>(c.draws) / static_cast<double>(options.mostDraws)));

@@ -8,7 +8,10 @@
 // the weight of a draw is
 //   exp(−χ²min/2) |N|^(−1/2) π(a, cos i, Ω, ω) / (a³ sin² i),
 // χ²min that of the best constants, N their normal matrix, a³ sin² i the
-// Jacobian of (A, B, F, G) by (a, cos i, Ω, ω). Draws are made until the
+// Jacobian of (A, B, F, G) by (a, cos i, Ω, ω), over the density of the
+// proposal of P, e and T0 relative to their priors: the priors at first,
+// then a defensive mixture of the priors and the draws' own marginals
+// (thiele_innes_sampler.cpp), whose weights stay bounded. Draws are made until the
 // effective sample size (Σw)²/Σw² reaches what is asked, and the samples
 // given are drawn from the weighted draws by systematic resampling.
 #pragma once

@@ -1,11 +1,14 @@
 #include "vborbit/common.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 
 #include "catalogue/location.h"
 #include "catalogue/orbit_choice.h"
@@ -359,6 +362,15 @@ std::optional<core::OrbitalElements> elementsOption(const std::string& given) {
     case core::ElementsReading::kCannotBeComputed: fail("--elements cannot be computed: " + r.why); break;
   }
   return std::nullopt;
+}
+
+unsigned runThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cpus = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(static_cast<unsigned>(cpus), 1u, kMostRunThreads);
 }
 
 }  // namespace vborbit

@@ -4,7 +4,6 @@
 // done with flips and outliers and every measure's O − C, written as text,
 // CSV or JSON; perhaps a catalogue row of the orbit and its picture. The
 // measures are read whole, at most kMostFittedMeasures of them.
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string_view>
-#include <thread>
 
 #include "fitting/fit.h"
 #include "fitting/grid_search.h"
@@ -42,18 +40,6 @@ int runFit(const Common&, const Fit&) {
 namespace {
 
 constexpr std::size_t kMostFittedMeasures = 100000;
-
-// The threads a fit shares its work among: those this process may run on,
-// from its affinity (taskset), at most kMostFitThreads.
-constexpr unsigned kMostFitThreads = 4;
-unsigned fitThreads() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int cpus = 0;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(static_cast<unsigned>(cpus), 1u, kMostFitThreads);
-}
 
 // --period MIN:MAX in years; nothing after saying why it is none.
 std::optional<fitting::PeriodRange> periodRange(const std::string& text) {
@@ -313,7 +299,7 @@ int runFit(const Common& c, const Fit& f) {
   options.robust.flips = f.flips == "leave-out" ? fitting::FlipHandling::kLeaveOut : fitting::FlipHandling::kCorrect;
   options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;
   options.robust.clip = f.clip;
-  options.threads = fitThreads();
+  options.threads = runThreads();
   const fitting::MeasuresFit fit = fitting::fitMeasures(file.measures, options);
   if (!fit.outcome.orbit) return fail(refusal(f.measures, *fit.outcome.failure, f.period));
   const fitting::FittedOrbit& o = *fit.outcome.orbit;

@@ -15,6 +15,7 @@
 #include "text/number_reading.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/sample.h"
 #include "vborbit/subcommands.h"
 
 #ifndef VBORBIT_VERSION
@@ -125,12 +126,13 @@ void addMeasuresOptions(CLI::App* sub, MeasuresOptions& m) {
 // What the subcommands read from the command line, and the run the one
 // asked for makes.
 struct Subcommands {
-  Common find, ephem, resid, plot, fit, plan;
+  Common find, ephem, resid, plot, fit, plan, sample;
   Ephem ephemeris;
   Resid residuals;
   Plot picture;
   Fit fitting;
   Plan planning;
+  Sampling sampling;
   std::function<int()> run;
 };
 
@@ -337,6 +339,20 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
   pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });
 }
 
+void addSample(CLI::App& app, Subcommands& s, bool whole) {
+  CLI::App* sm = app.add_subcommand("sample", "posterior samples of the orbit of one's own measures, and their summary");
+  if (!whole) return;
+  addSampleOptions(sm, s.sampling);
+  addMeasuresOptions(sm, s.sampling.reading);
+  addFormat(sm, s.sample,
+            "text or json (the summary: medians, 68 % and 95 % intervals, the orbit of greatest likelihood), or csv "
+            "(the samples); default text");
+  sm->footer(
+      "The likelihood is the fit's, of the measures' sigma_theta and sigma_rho. Exit status: 0 done (a warning says "
+      "where the samples fall short of converging), 2 bad input or measures that fix no orbit.\n");
+  sm->callback([&s] { s.run = [&s] { return runSample(s.sample, s.sampling); }; });
+}
+
 int run(int argc, char** argv) {
   // The pictures are drawn by vborbit-plot, which alone links the drawing
   // library: every other subcommand starts without loading it.
@@ -371,7 +387,7 @@ int run(int argc, char** argv) {
     std::string_view name;
     void (*add)(CLI::App&, Subcommands&, bool);
   } subcommands[] = {{"find", addFind}, {"ephem", addEphem}, {"resid", addResid}, {"plot", addPlot}, {"fit", addFit},
-                     {"plan", addPlan}};
+                     {"plan", addPlan}, {"sample", addSample}};
   const bool known = std::any_of(std::begin(subcommands), std::end(subcommands),
                                  [&](const auto& sub) { return sub.name == asked; });
   for (const auto& sub : subcommands)

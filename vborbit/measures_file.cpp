@@ -17,7 +17,8 @@ struct VelocityUse {
   std::string_view subcommand, done, does;
 };
 constexpr VelocityUse kVelocityUses[] = {
-    {"fit", "fitted", "fit"}, {"resid", "compared", "give O-C of"}, {"plot", "drawn", "draw"}};
+    {"fit", "fitted", "fit"}, {"resid", "compared", "give O-C of"}, {"plot", "drawn", "draw"},
+    {"sample", "sampled", "sample"}};
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // of each, which returns the exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,12 +89,28 @@ struct Plan {
   bool allOrbits = false;
 };
 
+// vborbit sample: posterior samples of the orbit of one's own measures.
+struct Sampling {
+  std::string measures;
+  MeasuresOptions reading;
+  std::string method = "auto";  // auto, thiele-innes or ensemble
+  std::size_t samples = 10000;   // --samples N: the rows, and the effective samples sought
+  std::optional<std::string> period, semiaxis;  // --period MIN:MAX (y), --semiaxis MIN:MAX (arcsec)
+  double highestEccentricity = 0.99;            // --eccentricity-below E
+  std::optional<std::string> parallax, mass;    // --parallax MAS,SIGMA, --mass MSUN,SIGMA
+  std::uint64_t seed = 1;
+  std::optional<unsigned> threads;
+  std::size_t walkers = 64, steps = 20000;
+  std::optional<std::string> output;  // --output FILE: the samples' CSV
+};
+
 int runFind(const Common& c);
 int runEphem(const Common& c, const Ephem& e);
 int runResid(const Common& c, const Resid& r);
 int runPlot(const Common& c, const Plot& p);
 int runFit(const Common& c, const Fit& f);
 int runPlan(const Common& c, const Plan& p);
+int runSample(const Common& c, const Sampling& s);
 
 // Whether this program draws its pictures itself (vborbit-plot); vborbit
 // hands its plot subcommand over to vborbit-plot with handPlotOver, which
