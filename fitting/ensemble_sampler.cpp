@@ -17,6 +17,7 @@ namespace {
 constexpr double kStretch = 2;   // the stretch move's a
 constexpr double kWindow = 5;    // Sokal's c
 constexpr std::size_t kCheckSteps = 500;  // the steps between looks at the chain's length
+constexpr std::size_t kEvaluationsPerThread = 1000;  // a point's place in a move: some 30 ns
 constexpr std::uint64_t kStepStreams = 0x5EED5EED5EED5EEDULL;  // the steps' streams apart from the starts'
 constexpr double kRadian = 3.14159265358979323846 / 180;
 
@@ -187,7 +188,9 @@ SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart
   const auto logDensity = [&](const double* x) {
     const double prior = coordinates.logPrior(x);
     if (!std::isfinite(prior)) return prior;
-    const double chi = chiSquareOf(problem, coordinates.elements(x));
+    thread_local std::vector<double> X, Y;
+    X.resize(problem.points.size()), Y.resize(problem.points.size());
+    const double chi = fastChiSquareOf(problem, coordinates.elements(x), X, Y);
     return std::isfinite(chi) ? prior - chi / 2 : -std::numeric_limits<double>::infinity();
   };
   // Small balls about the starts: each walker its own, from its stream.
@@ -214,9 +217,12 @@ SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart
     x[4] = std::clamp(x[4], -1.0, 1.0);
     balls.push_back(std::move(x));
   }
-  const Chain chain =
-      runEnsemble(logDensity, balls, walkers, options.steps, static_cast<double>(options.samples), options.seed,
-                  options.threads, options.progress);
+  // A half's moves in threads only where they are work enough to be worth
+  // a thread's start (the chain is the same whatever their number).
+  const std::size_t share = problem.points.size() * walkers / 2 / kEvaluationsPerThread;
+  const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(share, 1, std::max(options.threads, 1u)));
+  const Chain chain = runEnsemble(logDensity, balls, walkers, options.steps, static_cast<double>(options.samples),
+                                  options.seed, threads, options.progress);
   c.walkers = chain.walkers, c.steps = chain.steps, c.acceptance = chain.acceptance;
   double longest = 0;
   for (std::size_t i = 0; i < core::kElementCount; ++i) {

@@ -1,6 +1,7 @@
 #include "fitting/sample_model.h"
 
 #include <cmath>
+#include <vector>
 
 #include "fitting/visual_model.h"
 
@@ -44,6 +45,29 @@ void unitOrbit(std::span<const double> epochs, double period, double periastronT
     X[k] = a.cosE - eccentricity;
     Y[k] = root * a.sinE;
   }
+}
+
+double fastChiSquareOf(const Problem& problem, const core::OrbitalElements& el, std::span<double> X,
+                       std::span<double> Y) {
+  constexpr double kRadian = 3.14159265358979323846 / 180;
+  const std::vector<Point>& points = problem.points;
+  thread_local std::vector<double> epochs;
+  epochs.resize(points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) epochs[k] = points[k].t;
+  unitOrbit(epochs, el.period, el.periastronTime, el.eccentricity, X, Y);
+  const double w = el.periastronLongitude * kRadian, n = el.node * kRadian, ci = std::cos(el.inclination * kRadian);
+  const double cw = std::cos(w), sw = std::sin(w), cn = std::cos(n), sn = std::sin(n), a = el.semiaxis;
+  const double A = a * (cw * cn - sw * sn * ci), B = a * (cw * sn + sw * cn * ci);
+  const double F = a * (-sw * cn - cw * sn * ci), G = a * (-sw * sn + cw * cn * ci);
+  double sum = 0;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    const Point& q = points[k];
+    const double dx = static_cast<double>(q.x) - (A * X[k] + F * Y[k]), dy = static_cast<double>(q.y) - (B * X[k] + G * Y[k]);
+    const double c = static_cast<double>(q.cosTheta), s = static_cast<double>(q.sinTheta);
+    const double along = dx * c + dy * s, across = dy * c - dx * s;
+    sum += static_cast<double>(q.radial) * along * along + static_cast<double>(q.tangential) * across * across;
+  }
+  return sum;
 }
 
 double chiSquareOf(const Problem& problem, const core::OrbitalElements& elements) {

@@ -23,7 +23,14 @@ void unitOrbit(std::span<const double> epochs, double period, double periastronT
                std::span<double> X, std::span<double> Y);
 
 // χ² of the orbit against the problem's points: the sum of the visual
-// model's squared whitened residuals.
+// model's squared whitened residuals (visual_model.h), with the solver's
+// own places.
 double chiSquareOf(const Problem& problem, const core::OrbitalElements& elements);
+
+// The same χ² in double precision from the Thiele-Innes form and
+// unitOrbit, for a sampler's many evaluations; X and Y are room for the
+// points' unit orbit.
+double fastChiSquareOf(const Problem& problem, const core::OrbitalElements& elements, std::span<double> X,
+                       std::span<double> Y);
 
 }  // namespace fitting

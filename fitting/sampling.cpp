@@ -86,9 +86,10 @@ SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::op
     starts = refinedStarts(measures, search.failure ? std::vector<core::OrbitalElements>{} : search.starts,
                            options.priors);
     if (!method) {
-      // The arc the best refined start sees.
-      const bool longArc = !starts.empty() && span >= kEnsembleRevolutions * starts.front().elements.period;
-      chosen = longArc ? SampleMethod::kEnsemble : SampleMethod::kThieleInnes;
+      // The arc the best refined start sees, and how narrowly it fixes P.
+      const bool narrow = !starts.empty() && (span >= kEnsembleRevolutions * starts.front().elements.period ||
+                                              starts.front().errors[0] < kNarrowPeriod * starts.front().elements.period);
+      chosen = narrow ? SampleMethod::kEnsemble : SampleMethod::kThieleInnes;
     }
   }
   if (*chosen == SampleMethod::kEnsemble && starts.empty()) return failed(SampleFailure::kNoStart);

@@ -1,8 +1,10 @@
 // Posterior samples of the orbit of one's own measures from the same
 // problem and likelihood as the fit (problem.h, the visual model): by the
 // Thiele-Innes importance sampler (thiele_innes_sampler.h) for arcs of
-// less than one revolution, else by the ensemble MCMC from the grid's
-// distinct best nodes (ensemble_sampler.h), or by the method asked for.
+// less than one revolution that fix P poorly, else by the ensemble MCMC
+// from the grid's distinct best nodes refined (ensemble_sampler.h): where
+// the posterior is narrow, draws from the priors seldom fall in it. Or by
+// the method asked for.
 // The likelihood needs each measure's σθ and σρ. The orbit of greatest
 // likelihood is refined from the best sample by the fit's refinement and
 // kept where it fits better: its χ² is the visual model's. Each sample's
@@ -20,8 +22,10 @@
 namespace fitting {
 
 // The share of a revolution the measures span at and beyond which the
-// ensemble is chosen: the fit's P, where the fit gives one, at most the span.
+// ensemble is chosen (of the best refined node's P).
 constexpr double kEnsembleRevolutions = 1;
+// Or where the fit's σ of P is below this share of P.
+constexpr double kNarrowPeriod = 0.1;
 
 // The priors' periods left at 0 are defaultPeriods of the span.
 SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::optional<SampleMethod> method,

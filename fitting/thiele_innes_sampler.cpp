@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "fitting/grid_search.h"
@@ -21,9 +22,10 @@ constexpr std::size_t kBlock = 1024, kRoundBlocks = 64;
 // A draw whose weight is below e^−kNegligible of the greatest is dropped:
 // it would not be resampled once in 10^10 samples.
 constexpr double kNegligible = 25;
+constexpr double kPi = 3.14159265358979323846;
 // The effective samples at which the proposal is first adapted, and the
 // factor to the next adaptation.
-constexpr double kFirstAdaptation = 200, kAdaptAgain = 5;
+constexpr double kFirstAdaptation = 20, kAdaptAgain = 3;
 
 // The points' weights in the plane (their weight matrix in x and y and the
 // weighted place), as the normal equations of the constants take them.
@@ -51,37 +53,48 @@ PlaneColumns columnsOf(const Problem& problem) {
 // prior density is 1: at first the prior itself; once some weighted draws
 // are in hand, a defensive mixture (Hesterberg 1995) of the prior, with
 // share kPriorShare, and the product of the three marginal histograms of
-// those draws, so that each weight prior/proposal stays below
-// 1/kPriorShare.
-constexpr int kBins = 48;
-constexpr double kPriorShare = 0.2;
+// those draws, each over the range the draws fill, so that each weight
+// prior/proposal stays below 1/kPriorShare. The phase goes round: its
+// histogram is taken about the draws' mean phase.
+constexpr int kBins = 64;
+constexpr double kPriorShare = 0.1;
+struct Marginal {
+  double low = 0, width = 1, shift = 0;  // the bins over [low, low + width) of (u + shift) mod 1 (phase) or u
+  bool round = false;
+  std::array<double, kBins> density{};  // of each bin, over its width
+  std::array<double, kBins + 1> cumulative{};
+
+  double placed(double u) const { return round ? u + shift - std::floor(u + shift) : u; }
+  double densityAt(double u) const {
+    const double bin = (placed(u) - low) / width * kBins;
+    return bin >= 0 && bin < kBins ? density[static_cast<std::size_t>(bin)] : 0;
+  }
+  double draw(double v) const {
+    const auto bin = static_cast<std::size_t>(std::upper_bound(cumulative.begin() + 1, cumulative.end() - 1, v) -
+                                              cumulative.begin()) - 1;
+    const double within = std::clamp((v - cumulative[bin]) / (cumulative[bin + 1] - cumulative[bin]), 0.0, 1.0);
+    const double x = std::min(low + (static_cast<double>(bin) + within) * width / kBins, 1.0);
+    return round ? x - shift - std::floor(x - shift) : x;
+  }
+};
+
 struct Proposal {
   bool adapted = false;
-  std::array<std::array<double, kBins>, 3> density{};     // of each bin, over the unit
-  std::array<std::array<double, kBins + 1>, 3> cumulative{};
+  std::array<Marginal, 3> marginals;
 
-  // The point of the unit cube from three uniforms and a fourth that
-  // chooses the mixture's part; its density.
+  // The point of the unit cube from the stream; its density.
   double draw(RandomStream& random, double u[3]) const {
     const bool prior = !adapted || random.uniform() < kPriorShare;
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
       const double v = random.uniform();
-      if (prior) {
-        u[i] = v;
-        continue;
-      }
-      const auto& c = cumulative[static_cast<std::size_t>(i)];
-      const auto bin = static_cast<int>(std::upper_bound(c.begin() + 1, c.end() - 1, v) - c.begin()) - 1;
-      const double within = (v - c[static_cast<std::size_t>(bin)]) / (c[static_cast<std::size_t>(bin) + 1] - c[static_cast<std::size_t>(bin)]);
-      u[i] = (bin + std::clamp(within, 0.0, 1.0)) / kBins;
+      u[i] = prior ? v : marginals[i].draw(v);
     }
     return densityAt(u);
   }
   double densityAt(const double u[3]) const {
     if (!adapted) return 1;
     double product = 1;
-    for (int i = 0; i < 3; ++i)
-      product *= density[static_cast<std::size_t>(i)][static_cast<std::size_t>(std::min(static_cast<int>(u[i] * kBins), kBins - 1))];
+    for (std::size_t i = 0; i < 3; ++i) product *= marginals[i].densityAt(u[i]);
     return kPriorShare + (1 - kPriorShare) * product;
   }
 };
@@ -204,38 +217,64 @@ void prune(std::vector<Draw>& draws, double greatest) {
 }
 
 // The proposal adapted to the weighted draws: each marginal histogram of
-// their weights, smoothed over three bins and with a floor, so that no
-// part of the posterior the draws missed is left without draws.
-constexpr double kFloor = 0.05;
+// their weights over the range between their kTail and 1 − kTail weighted
+// quantiles widened by kMargin of it on each side, smoothed over three
+// bins and with a floor, so that no part of the posterior the draws
+// missed there is left without draws.
+constexpr double kFloor = 0.05, kTail = 1e-4, kMargin = 0.25;
+Marginal marginalOf(const std::vector<Draw>& draws, double greatest, std::size_t i) {
+  Marginal m;
+  m.round = i == 2;
+  std::vector<std::pair<double, double>> placed;  // (place, weight)
+  double north = 0, east = 0, total = 0;
+  for (const Draw& d : draws) {
+    const double w = std::exp(d.logWeight - greatest);
+    north += w * std::cos(2 * kPi * d.unit[i]), east += w * std::sin(2 * kPi * d.unit[i]);
+    placed.push_back({d.unit[i], w});
+    total += w;
+  }
+  if (m.round) {
+    // The mean phase at 0.5.
+    m.shift = 0.5 - std::atan2(east, north) / (2 * kPi);
+    for (auto& [x, w] : placed) x = m.placed(x);
+  }
+  std::sort(placed.begin(), placed.end());
+  double below = 0, low = placed.front().first, high = placed.back().first;
+  bool lowFound = false;
+  for (const auto& [x, w] : placed) {
+    below += w;
+    if (!lowFound && below >= kTail * total) low = x, lowFound = true;
+    if (below <= (1 - kTail) * total) high = x;
+  }
+  const double margin = std::max(high - low, 1.0 / kBins) * kMargin;
+  m.low = std::max(low - margin, 0.0);
+  m.width = std::min(high + margin, 1.0) - m.low;
+  std::array<double, kBins> mass{};
+  for (const auto& [x, w] : placed) {
+    const double bin = (x - m.low) / m.width * kBins;
+    if (bin >= 0 && bin < kBins) mass[static_cast<std::size_t>(bin)] += w;
+  }
+  std::array<double, kBins> smooth{};
+  double sum = 0;
+  for (int b = 0; b < kBins; ++b) {
+    const auto at = [&](int k) { return mass[static_cast<std::size_t>(std::clamp(k, 0, kBins - 1))]; };
+    smooth[static_cast<std::size_t>(b)] = (at(b - 1) + 2 * at(b) + at(b + 1)) / 4 / total;
+    sum += smooth[static_cast<std::size_t>(b)];
+  }
+  for (double& x : smooth) x = (1 - kFloor) * x / sum + kFloor / kBins;
+  m.cumulative[0] = 0;
+  for (std::size_t b = 0; b < kBins; ++b) {
+    m.density[b] = smooth[b] * kBins / m.width;
+    m.cumulative[b + 1] = m.cumulative[b] + smooth[b];
+  }
+  m.cumulative[kBins] = 1;
+  return m;
+}
+
 Proposal adaptedTo(const std::vector<Draw>& draws, double greatest) {
   Proposal p;
   p.adapted = true;
-  for (std::size_t i = 0; i < 3; ++i) {
-    std::array<double, kBins> mass{};
-    double total = 0;
-    for (const Draw& d : draws) {
-      const double w = std::exp(d.logWeight - greatest);
-      mass[static_cast<std::size_t>(std::min(static_cast<int>(d.unit[i] * kBins), kBins - 1))] += w;
-      total += w;
-    }
-    std::array<double, kBins> smooth{};
-    for (int b = 0; b < kBins; ++b) {
-      // The phase goes round; P and e end at their edges.
-      const auto at = [&](int k) {
-        if (i == 2) return mass[static_cast<std::size_t>((k + kBins) % kBins)];
-        return mass[static_cast<std::size_t>(std::clamp(k, 0, kBins - 1))];
-      };
-      smooth[static_cast<std::size_t>(b)] = (at(b - 1) + 2 * at(b) + at(b + 1)) / 4 / total;
-    }
-    double sum = 0;
-    for (double& m : smooth) m = (1 - kFloor) * m + kFloor / kBins, sum += m;
-    p.cumulative[i][0] = 0;
-    for (std::size_t b = 0; b < kBins; ++b) {
-      p.density[i][b] = smooth[b] / sum * kBins;
-      p.cumulative[i][b + 1] = p.cumulative[i][b] + smooth[b] / sum;
-    }
-    p.cumulative[i][kBins] = 1;
-  }
+  for (std::size_t i = 0; i < 3; ++i) p.marginals[i] = marginalOf(draws, greatest, i);
   return p;
 }
 

@@ -5,12 +5,14 @@
 // threads; the samples' file read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 
 #include "core/solver.h"
 #include "fitting/ensemble_sampler.h"
 #include "fitting/fit.h"
+#include "fitting/problem.h"
 #include "fitting/sample_model.h"
 #include "fitting/sample_summary.h"
 #include "fitting/samples_file.h"
@@ -40,6 +42,21 @@ TEST(SampleModel, KeplerEquationIsTheSolversOwn) {
       const double turned = std::remainder(E - expected, 360.0);
       EXPECT_NEAR(turned, 0, 1e-9) << "e " << e << " M " << M;
     }
+}
+
+// The sampler's double χ² is the visual model's, with the solver's places,
+// for orbits near and far from the measures.
+TEST(SampleModel, FastChiSquareIsTheVisualModels) {
+  const double el[7] = {31, 2000, 0.4, 1.0, 60, 100, 50};
+  Noise noise(9);
+  const fitting::Problem problem = fitting::problemOf(madeArc(el, 20, 2000, 2009.3, 1.7, 0.03, noise));
+  std::vector<double> X(20), Y(20);
+  for (const core::OrbitalElements& o : {core::OrbitalElements{31, 2000, 0.4, 1.0, 60, 100, 50},
+                                         core::OrbitalElements{12, 2003.5, 0.93, 0.4, 150, 10, 300},
+                                         core::OrbitalElements{80, 1990, 0, 2.5, 90, 179, 0}}) {
+    const double solver = fitting::chiSquareOf(problem, o);
+    EXPECT_NEAR(fitting::fastChiSquareOf(problem, o, X, Y) / solver, 1, 1e-9) << o.period;
+  }
 }
 
 // A Gaussian of known mean and covariance: the ensemble's mean, variances
@@ -111,6 +128,7 @@ TEST(Sampling, SameSamplesForAnyThreads) {
     fitting::SamplerOptions options;
     options.samples = 300;
     options.steps = 200;
+    options.walkers = 400;  // enough that the ensemble's moves go in threads
     options.seed = 11;
     std::vector<std::string> files;
     for (unsigned threads : {1u, 3u, 4u}) {
@@ -129,6 +147,55 @@ TEST(Sampling, SameSamplesForAnyThreads) {
     fitting::writeSamples(out, other.samples);
     EXPECT_NE(out.str(), files[0]);
   }
+}
+
+// x within half a turn of centre.
+double near(double x, double centre, double turn) { return centre + std::remainder(x - centre, turn); }
+
+// Short arcs (0.2 to 0.5 of a revolution) whose orbits are drawn from the
+// sampler's own priors: then the truth lies in each element's 68 %
+// interval for 68 % of the sets, whatever the arcs, if the samples are the
+// posterior's. 200 sets, each by the method the arc chooses: 68 ± 6 % is
+// some two binomial σ.
+TEST(Sampling, TruthInsideTheIntervalsAsOftenAsTheyClaim) {
+  constexpr int kSets = 200;
+  fitting::SamplerOptions options;
+  options.priors.periods = {20, 50};
+  options.priors.highestEccentricity = 0.9;
+  options.priors.semiaxes = fitting::PeriodRange{0.5, 2};
+  options.samples = 500;
+  options.threads = 4;
+  options.mostDraws = 20'000'000;
+  std::array<int, core::kElementCount> inside{};
+  Noise noise(2027);
+  for (int set = 0; set < kSets; ++set) {
+    const double P = 20 * std::pow(2.5, static_cast<double>(noise.uniform()));
+    const double el[7] = {P,
+                          static_cast<double>(2005 + (noise.uniform() - 0.5) * P),
+                          static_cast<double>(0.9 * noise.uniform()),
+                          static_cast<double>(0.5 * std::pow(4.0, static_cast<double>(noise.uniform()))),
+                          static_cast<double>(std::acos(2 * noise.uniform() - 1) * 180 / 3.14159265358979323846),
+                          static_cast<double>(180 * noise.uniform()),
+                          static_cast<double>(360 * noise.uniform())};
+    const auto measures = madeArc(el, 16, 2000, 2010, 1.7, 0.03, noise);
+    options.seed = static_cast<std::uint64_t>(set + 1);
+    const fitting::SampleRun run = fitting::sampleMeasures(measures, std::nullopt, options);
+    ASSERT_FALSE(run.failure) << set;
+    const fitting::SampleSummary summary = fitting::summaryOf(run.samples);
+    double truth[7];
+    std::copy(el, el + 7, truth);
+    const auto median = [&](int j) { return summary.elements[static_cast<std::size_t>(j)].median; };
+    truth[1] = near(truth[1], median(1), P);
+    if (std::fabs(std::remainder(truth[5] - median(5), 360)) > 90) truth[5] += 180, truth[6] += 180;
+    truth[5] = near(truth[5], median(5), 360);
+    truth[6] = near(truth[6], median(6), 360);
+    for (std::size_t j = 0; j < core::kElementCount; ++j) {
+      const fitting::Interval& i = summary.elements[j];
+      inside[j] += truth[j] >= i.low68 && truth[j] <= i.high68 ? 1 : 0;
+    }
+  }
+  for (std::size_t j = 0; j < core::kElementCount; ++j)
+    EXPECT_NEAR(inside[j] * 100.0 / kSets, 68, 6) << core::kElements[j].key;
 }
 
 }  // namespace

@@ -164,7 +164,9 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("P,T0,e,a,i,NODE,OMEGA");
   eph->add_option("--orbit", ephem.orbitFile,
                   "the orbit fitted in FILE (the JSON of vborbit fit --format json) in place of STAR; position "
-                  "angles for the equinox of the measures; with --errors, the errors from the fit's covariance")
+                  "angles for the equinox of the measures; with --errors, the errors from the fit's covariance; or "
+                  "the orbits sampled in FILE (the CSV of vborbit sample): each epoch's median with its 68 % and 95 % "
+                  "intervals")
       ->type_name("FILE");
   eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
@@ -279,6 +281,12 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->add_flag("--all-orbits", plotting.allOrbits,
                "every orbit of the pair in the catalogue, each in a style of its own with a legend (grade, reference); "
                "the ticks, marks and measures are the chosen orbit's");
+  pl->add_option("--orbit", plotting.sampledOrbits,
+                 "in place of STAR, 100 of the orbits sampled in FILE (the CSV of vborbit sample), with --measures")
+      ->type_name("FILE");
+  pl->add_option("--corner", plotting.corner,
+                 "in place of STAR, the pair plot of P, e, a, i, node, omega and T0 of the samples in FILE")
+      ->type_name("FILE");
   pl->footer(std::string(kStarHelp) + kEpochHelp);
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }

@@ -25,6 +25,7 @@
 #include "vborbit/common.h"
 #include "vborbit/measures_file.h"
 #include "vborbit/picture_texts.h"
+#include "vborbit/samples_plot.h"
 
 namespace vborbit {
 
@@ -149,6 +150,7 @@ std::string pictureFileProblem(const std::string& path, const Plot& p, const cat
 }  // namespace
 
 int runPlot(const Common& c, const Plot& p) {
+  if (p.sampledOrbits || p.corner) return runSamplesPlot(c, p);
   if (p.output)
     if (const std::string problem = plot::formatProblem(*p.output); !problem.empty()) return fail(problem);
   const plot::Format format = p.output ? *plot::formatOf(*p.output) : plot::Format::kSvg;

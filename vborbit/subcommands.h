@@ -74,6 +74,8 @@ struct Plot {
   std::string ticks;                // --ticks years|dates|phase; empty for the default by period
   bool allOrbits = false;  // --all-orbits: every orbit of the pair
   std::string equinox = "date";
+  std::optional<std::string> sampledOrbits;  // --orbit SAMPLES.csv: the sampled orbits in place of STAR
+  std::optional<std::string> corner;         // --corner SAMPLES.csv: the samples' pair plot
 };
 
 struct Plan {
