@@ -72,7 +72,16 @@ void alignToBest(std::vector<Sample>& samples, const core::OrbitalElements& best
 SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::optional<SampleMethod> method,
                          SamplerOptions options) {
   const Problem problem = problemOf(measures);
-  if (const auto failure = whyNoFit(problem.points)) return failed(SampleFailure::kMeasures, failure);
+  // The priors carry what a fit's fewest measures would fix: fewer are taken.
+  if (const auto failure = whyNoFit(problem.points);
+      failure && !(failure->why == FitFailure::kTooFewMeasures && failure->count >= kFewestSampledMeasures))
+    return failed(SampleFailure::kMeasures, failure);
+  if (problem.points.size() < kFewestMeasures) {
+    // The span and the motion, which whyNoFit looks at only past the count.
+    std::vector<Point> copies = problem.points;
+    while (copies.size() < kFewestMeasures) copies.push_back(problem.points.front());
+    if (const auto failure = whyNoFit(copies)) return failed(SampleFailure::kMeasures, failure);
+  }
   if (problem.scaled) return failed(SampleFailure::kNoSigmas);
   const double span = spanOf(problem.points);
   if (options.priors.periods.shortest == 0 && options.priors.periods.longest == 0)

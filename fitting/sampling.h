@@ -27,6 +27,11 @@ constexpr double kEnsembleRevolutions = 1;
 // Or where the fit's σ of P is below this share of P.
 constexpr double kNarrowPeriod = 0.1;
 
+// The fewest measures sampled from: the priors carry what fewer than a
+// fit's kFewestMeasures leave open (orbits of exoplanets and of wide pairs
+// come with a handful).
+constexpr std::size_t kFewestSampledMeasures = 3;
+
 // The priors' periods left at 0 are defaultPeriods of the span.
 SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::optional<SampleMethod> method,
                          SamplerOptions options);

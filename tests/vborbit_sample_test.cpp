@@ -150,7 +150,7 @@ TEST(VborbitSample, RefusalsSayWhy) {
       {{"sample", "bare.csv"},
        "vborbit: bare.csv: not every used measure gives sigma_theta and sigma_rho: the samples need each measure's "
        "errors for their likelihood (a column of them, or WDS records with their technique errors)\n"},
-      {{"sample", "few.csv"}, "vborbit: few.csv: 2 measures to sample from; seven elements need at least 8\n"},
+      {{"sample", "few.csv"}, "vborbit: few.csv: 2 measures to sample from; the samples need at least 3\n"},
       {{"sample", "arc.csv", "--mass", "2,0.1"}, "vborbit: --mass bounds a only through a parallax: give --parallax too\n"},
       {{"sample", "arc.csv", "--period", "50:10"},
        "vborbit: --period takes MIN:MAX in years, 0 < MIN < MAX, not 50:10\n"},

@@ -145,8 +145,8 @@ std::string refusal(const std::string& path, const fitting::SampleFailure& f) {
   switch (f.why) {
     case fitting::SampleFailure::kMeasures:
       if (f.fit && f.fit->why == fitting::FitFailure::kTooFewMeasures)
-        return path + ": " + std::to_string(f.fit->count) + " measures to sample from; seven elements need at least " +
-               std::to_string(fitting::kFewestMeasures);
+        return path + ": " + std::to_string(f.fit->count) + (f.fit->count == 1 ? " measure" : " measures") +
+               " to sample from; the samples need at least " + std::to_string(fitting::kFewestSampledMeasures);
       if (f.fit && f.fit->why == fitting::FitFailure::kNoMotion)
         return path + ": every measure gives the same theta and rho: the companion shows no motion";
       return path + ": the measures span too short a time to sample a period from";
