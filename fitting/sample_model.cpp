@@ -15,19 +15,22 @@ struct Anomaly {
 
 // M within −π to π, the start of Danby (1987), then Halley's iteration,
 // whose third order takes it from a step below kLastStep to the double's
-// precision: sin E and cos E are then carried through the last step to
-// first order (their error below kLastStep²/2).
-constexpr double kLastStep = 1e-6;
+// precision (C step³, C of order 1): sin E and cos E are then carried
+// through the last step to second order, their error below kLastStep³/6.
+constexpr double kLastStep = 3e-5;
 Anomaly solveKepler(double M, double e) {
   constexpr double kPi = 3.14159265358979323846;
   M -= 2 * kPi * std::floor((M + kPi) / (2 * kPi));
-  double E = M + (std::sin(M) >= 0 ? 0.85 : -0.85) * e;
+  double E = M + (M >= 0 ? 0.85 : -0.85) * e;
   for (int pass = 0; pass < 40; ++pass) {
     const double sinE = std::sin(E), cosE = std::cos(E), s = e * sinE, c = e * cosE;
     const double f = E - s - M, df = 1 - c;
     const double step = f / (df - 0.5 * f * s / df);
     E -= step;
-    if (std::fabs(step) < kLastStep) return {E, sinE - cosE * step, cosE + sinE * step};
+    if (std::fabs(step) < kLastStep) {
+      const double half = 1 - step * step / 2, third = step * (1 - step * step / 6);
+      return {E, sinE * half - cosE * third, cosE * half + sinE * third};
+    }
   }
   return {E, std::sin(E), std::cos(E)};
 }

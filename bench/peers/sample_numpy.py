@@ -119,7 +119,7 @@ def main():
     # breaks where they go round.
     for k, turn in [(5, 180), (6, 360)]:
         mean = np.degrees(np.arctan2((w * np.sin(np.radians(d[:, k]) * 360 / turn)).sum(),
-                                     (w * np.cos(np.radians(d[:, k]) * 360 / turn)).sum())) * turn / 360
+                                     (w * np.cos(np.radians(d[:, k]) * 360 / turn)).sum())) * turn / 360 % turn
         d[:, k] = mean + (d[:, k] - mean + turn / 2) % turn - turn / 2
     for k, name in enumerate(names):
         print(name, ' '.join('%.6g' % q for q in weighted_quantiles(d[:, k], w, [0.5, 0.16, 0.84])))
