@@ -69,6 +69,7 @@ struct SamplerOptions {
   std::uint64_t seed = 1;
   unsigned threads = 1;  // the same samples whatever their number
   std::size_t mostDraws = 200'000'000;  // Thiele-Innes: the draws at most
+  std::optional<core::OrbitalElements> start;  // ensemble: an orbit to start walkers from besides the grid's
   std::size_t walkers = 64, steps = 20000;  // ensemble: the walkers and their steps at most (half of them the burn-in)
   // Called in the caller's thread now and then with the share done (0 to 1).
   std::function<void(double)> progress;

@@ -92,8 +92,10 @@ SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::op
   if (!method || *method == SampleMethod::kEnsemble) {
     const Search search = searchGrid(problem.points, options.priors.periods, options.threads);
     if (search.failure && method) return failed(SampleFailure::kNoStart, search.failure);
-    starts = refinedStarts(measures, search.failure ? std::vector<core::OrbitalElements>{} : search.starts,
-                           options.priors);
+    std::vector<core::OrbitalElements> nodes;
+    if (options.start) nodes.push_back(*options.start);
+    if (!search.failure) nodes.insert(nodes.end(), search.starts.begin(), search.starts.end());
+    starts = refinedStarts(measures, nodes, options.priors);
     if (!method) {
       // The arc the best refined start sees, and how narrowly it fixes P.
       const bool narrow = !starts.empty() && (span >= kEnsembleRevolutions * starts.front().elements.period ||

@@ -167,6 +167,11 @@ TEST(VborbitSample, RefusalsSayWhy) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
+  // A STAR to start from that the catalogue does not hold.
+  const RunResult star = runVborbit(
+      {"sample", "arc.csv", "NOSUCHSTAR", "--catalogue", std::string(VBEPHEM_BUILD_DIR) + "/dblstars.dbf"}, dir);
+  EXPECT_EQ(star.status, 1);
+  EXPECT_EQ(star.err, "vborbit: no orbit in the catalogue matches \"NOSUCHSTAR\"\n");
 }
 
 }  // namespace

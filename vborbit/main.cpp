@@ -351,13 +351,15 @@ void addSample(CLI::App& app, Subcommands& s, bool whole) {
   CLI::App* sm = app.add_subcommand("sample", "posterior samples of the orbit of one's own measures, and their summary");
   if (!whole) return;
   addSampleOptions(sm, s.sampling);
+  addCommon(sm, s.sample, "STAR", "");
   addMeasuresOptions(sm, s.sampling.reading);
   addFormat(sm, s.sample,
             "text or json (the summary: medians, 68 % and 95 % intervals, the orbit of greatest likelihood), or csv "
             "(the samples); default text");
   sm->footer(
-      "The likelihood is the fit's, of the measures' sigma_theta and sigma_rho. Exit status: 0 done (a warning says "
-      "where the samples fall short of converging), 2 bad input or measures that fix no orbit.\n");
+      "The likelihood is the fit's, of the measures' sigma_theta and sigma_rho; STAR's orbit in the catalogue, where "
+      "given, is a start of the ensemble's walkers. Exit status: 0 done (a warning says where the samples fall short "
+      "of converging), 1 STAR matches no orbit, 2 bad input or measures that fix no orbit.\n");
   sm->callback([&s] { s.run = [&s] { return runSample(s.sample, s.sampling); }; });
 }
 

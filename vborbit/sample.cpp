@@ -213,7 +213,6 @@ std::optional<fitting::SampleMethod> methodOf(const std::string& name) {
 
 int runSample(const Common& c, const Sampling& s) {
   if (s.measures.empty()) return fail("no MEASURES file given");
-  if (!c.star.empty() || c.record) return fail("sample takes no STAR: the samples start from the grid's orbits");
   const auto priors = priorsOf(s);
   if (!priors) return kExitError;
   const auto reading = MeasuresReading::of(s.reading);
@@ -226,6 +225,16 @@ int runSample(const Common& c, const Sampling& s) {
   const auto read = readMeasuresFile(s.measures, *reading, kMostSampledMeasures, "a sampler takes", "sample");
   if (!read) return kExitError;
   fitting::SamplerOptions options;
+  if (!c.star.empty() || c.record) {
+    // The catalogue's orbit of STAR, a start of the ensemble's walkers.
+    auto catalogue = openCatalogue(c);
+    if (!catalogue) return kExitError;
+    const Chosen chosen = chooseOrbit(*catalogue, c);
+    if (!chosen.orbit) return chosen.status;
+    if (!chosen.orbit->problem.empty())
+      return fail("record " + std::to_string(chosen.orbit->record) + " cannot be a start: " + chosen.orbit->problem);
+    options.start = chosen.orbit->elements;
+  }
   options.priors = *priors;
   options.samples = s.samples;
   options.seed = s.seed;
