@@ -1,9 +1,12 @@
 #include "vborbit/common.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "catalogue/opening.h"
 #include "catalogue/orbit_choice.h"
@@ -310,6 +313,15 @@ std::optional<core::OrbitalElements> elementsOption(const std::string& given) {
     case core::ElementsReading::kCannotBeComputed: fail("--elements cannot be computed: " + r.why); break;
   }
   return std::nullopt;
+}
+
+unsigned runThreads() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cpus = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(static_cast<unsigned>(cpus), 1u, kMostRunThreads);
 }
 
 }  // namespace vborbit

@@ -98,6 +98,11 @@ std::string noStarIn(const std::string& path);
 // The epoch text of option, or nothing after saying why it is none.
 std::optional<double> readEpoch(const std::string& option, const std::string& text, long double now);
 
+// The threads a fit or a sampler shares its work among: those this
+// process may run on, from its affinity (taskset), at most kMostRunThreads.
+constexpr unsigned kMostRunThreads = 4;
+unsigned runThreads();
+
 // The seven elements of --elements, P,T0,e,a,i,node,omega (ephem's orbit,
 // fit's start); nothing after saying what is wrong with them.
 std::optional<core::OrbitalElements> elementsOption(const std::string& given);

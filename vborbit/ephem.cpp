@@ -14,6 +14,7 @@
 #include "vborbit/ephem_writer.h"
 #include "vborbit/ephemeris_lines.h"
 #include "vborbit/fit_file.h"
+#include "vborbit/sampled_ephemeris.h"
 
 namespace vborbit {
 namespace {
@@ -151,6 +152,7 @@ int fittedEphemeris(const Common& c, const Ephem& e, const sky::Epochs& epochs) 
     return fail("--orbit takes the place of STAR, --stars, --record and --elements: give one of them");
   if (c.equinox == "date")
     return fail("--equinox date needs the star's place in the sky, which a fitted orbit does not give");
+  if (isSamplesFile(*e.orbitFile)) return sampledEphemeris(c, e, epochs);
   const std::optional<fitting::FittedOrbitFile> fit = readFitFile(*e.orbitFile);
   if (!fit) return kExitError;
   if (e.velocities && !fit->velocities)

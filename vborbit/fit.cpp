@@ -4,7 +4,6 @@
 // done with flips and outliers and every measure's O − C, written as text,
 // CSV or JSON; perhaps a catalogue row of the orbit and its picture. The
 // measures are read whole, at most kMostFittedMeasures of them.
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +11,6 @@
 #include <cmath>
 #include <filesystem>
 #include <string_view>
-#include <thread>
 
 #include "core/elements.h"
 #include "fitting/fit.h"
@@ -47,18 +45,6 @@ int runFit(const Common&, const Fit&) {
 namespace {
 
 constexpr std::size_t kMostFittedMeasures = 100000;
-
-// The threads a fit shares its work among: those this process may run on,
-// from its affinity (taskset), at most kMostFitThreads.
-constexpr unsigned kMostFitThreads = 4;
-unsigned fitThreads() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int cpus = 0;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(static_cast<unsigned>(cpus), 1u, kMostFitThreads);
-}
 
 // --period MIN:MAX in years; nothing after saying why it is none.
 std::optional<fitting::PeriodRange> periodRange(const std::string& text) {
@@ -278,7 +264,7 @@ int runFit(const Common& c, const Fit& f) {
   options.robust.outliers = f.outliers == "keep" ? fitting::OutlierHandling::kKeep : fitting::OutlierHandling::kLeaveOut;
   options.robust.forced = f.outliers == "leave-out";
   options.robust.clip = f.clip;
-  options.threads = fitThreads();
+  options.threads = runThreads();
   fitting::MeasuresFit fit;
   std::optional<fitting::VelocityOrbit> velocityOrbit;
   // Beside measures, velocities too few to fix their own parameters are

@@ -146,12 +146,13 @@ void addMeasuresOptions(CLI::App* sub, MeasuresOptions& m) {
 // What the subcommands read from the command line, and the run the one
 // asked for makes.
 struct Subcommands {
-  Common find, ephem, resid, plot, fit, plan;
+  Common find, ephem, resid, plot, fit, plan, sample;
   Ephem ephemeris;
   Resid residuals;
   Plot picture;
   Fit fitting;
   Plan planning;
+  Sampling sampling;
   std::function<int()> run;
 };
 
@@ -183,7 +184,9 @@ void addEphem(CLI::App& app, Subcommands& s, bool whole) {
       ->type_name("P,T0,e,a,i,NODE,OMEGA");
   eph->add_option("--orbit", ephem.orbitFile,
                   "the orbit fitted in FILE (the JSON of vborbit fit --format json) in place of STAR; position "
-                  "angles for the equinox of the measures; with --errors, the errors from the fit's covariance")
+                  "angles for the equinox of the measures; with --errors, the errors from the fit's covariance; or "
+                  "the orbits sampled in FILE (the CSV of vborbit sample): each epoch's median with its 68 % and 95 % "
+                  "intervals")
       ->type_name("FILE");
   eph->add_option("--from", ephem.from, "first epoch; default the start of this year")->type_name("EPOCH");
   eph->add_option("--to", ephem.to, "last epoch; default ten years after the first")->type_name("EPOCH");
@@ -337,8 +340,12 @@ void addPlot(CLI::App& app, Subcommands& s, bool whole) {
   pl->add_option("--title", plotting.title, "the picture's first line, in place of the star's designations")
       ->type_name("TEXT");
   pl->add_option("--orbit", plotting.orbitFile,
-                 "draw the orbit a fit wrote (vborbit fit --format json) in place of STAR's")
-      ->type_name("FIT.json");
+                 "in place of STAR, the orbit a fit wrote (vborbit fit --format json), or 100 of the orbits sampled "
+                 "in FILE (the CSV of vborbit sample), with --measures")
+      ->type_name("FILE");
+  pl->add_option("--corner", plotting.corner,
+                 "in place of STAR, the pair plot of P, e, a, i, node, omega and T0 of the samples in FILE")
+      ->type_name("FILE");
   pl->footer(std::string(kStarHelp) + kEpochHelp);
   pl->callback([&s] { s.run = [&s] { return runPlot(s.plot, s.picture); }; });
 }
@@ -410,6 +417,66 @@ void addPlan(CLI::App& app, Subcommands& s, bool whole) {
   pl->callback([&s] { s.run = [&s] { return runPlan(s.plan, s.planning); }; });
 }
 
+// The options of sample (but for the measures' reading and the format,
+// which the subcommands share) into s.
+void addSampleOptions(CLI::App* sub, Sampling& s) {
+  sub->add_option("MEASURES", s.measures, "the file of measures (as fit reads it)")->type_name("");
+  sub->add_option("--method", s.method,
+                  "thiele-innes (P, e, T0 from their priors, the Thiele-Innes constants from their Gaussian, importance "
+                  "weights: for arcs short of a revolution), ensemble (the affine-invariant ensemble MCMC from the "
+                  "grid's best orbits: for longer arcs) or auto, which chooses by the arc the fit sees; default auto")
+      ->check(CLI::IsMember({"auto", "thiele-innes", "ensemble"}));
+  sub->add_option("--samples", s.samples, "the samples given, and the effective samples sought; default 10000")
+      ->check(CLI::Range(std::size_t{1}, std::size_t{10'000'000}))
+      ->type_name("N");
+  sub->add_option("--period", s.period,
+                  "P log-uniform from MIN to MAX years; default a third of the measures' span to 20 times it")
+      ->type_name("MIN:MAX");
+  sub->add_option("--semiaxis", s.semiaxis, "a log-uniform from MIN to MAX arcsec; default log-uniform over all a")
+      ->type_name("MIN:MAX");
+  sub->add_option("--eccentricity-below", s.highestEccentricity, "e uniform from 0 below E (at most 0.99); default 0.99")
+      ->type_name("E");
+  sub->add_option("--parallax", s.parallax,
+                  "a Gaussian prior of the parallax, in mas: the samples' total masses are given (mass_msun)")
+      ->type_name("MAS,SIGMA");
+  sub->add_option("--mass", s.mass,
+                  "a Gaussian prior of the total mass, in solar masses, in place of a's prior (with --parallax): "
+                  "a and P bounded together by a^3/P^2 = M parallax^3")
+      ->type_name("MSUN,SIGMA");
+  sub->add_option("--seed", s.seed, "the seed of the random numbers; the same seed gives the same samples for any "
+                                    "--threads; default 1")
+      ->type_name("N");
+  sub->add_option("--threads", s.threads, "the threads the draws or walkers are shared among; default those this "
+                                          "process may run on, at most 4")
+      ->check(CLI::Range(1u, 256u))
+      ->type_name("N");
+  sub->add_option("--walkers", s.walkers, "ensemble: the walkers; default 64")
+      ->check(CLI::Range(std::size_t{16}, std::size_t{4096}))
+      ->type_name("N");
+  sub->add_option("--steps", s.steps,
+                  "ensemble: the steps at most (half of them the burn-in); the chain ends before where it is 50 "
+                  "autocorrelation times long and gives N effective samples; default 20000")
+      ->check(CLI::Range(std::size_t{100}, std::size_t{1'000'000}))
+      ->type_name("N");
+  sub->add_option("-o,--output", s.output, "write the samples to FILE as CSV, one orbit a row")->type_name("FILE");
+}
+
+void addSample(CLI::App& app, Subcommands& s, bool whole) {
+  CLI::App* sm = app.add_subcommand("sample", "posterior samples of the orbit of one's own measures, and their summary");
+  if (!whole) return;
+  addSampleOptions(sm, s.sampling);
+  addCommon(sm, s.sample, "STAR", "");
+  addMeasuresOptions(sm, s.sampling.reading);
+  addFormat(sm, s.sample,
+            "text or json (the summary: medians, 68 % and 95 % intervals, the orbit of greatest likelihood), or csv "
+            "(the samples); default text");
+  sm->footer(
+      "The likelihood is the fit's, of the measures' sigma_theta and sigma_rho; STAR's orbit in the catalogue, where "
+      "given, is a start of the ensemble's walkers. Exit status: 0 done (a warning says where the samples fall short "
+      "of converging), 1 STAR matches no orbit, 2 bad input or measures that fix no orbit.\n");
+  sm->callback([&s] { s.run = [&s] { return runSample(s.sample, s.sampling); }; });
+}
+
 // Whether the command line parser takes word as an operand (a STAR) in
 // every place, never as an option, an option's value or a mark: a word that
 // is not empty, does not begin with '-' and is not "++", which ends a
@@ -472,7 +539,7 @@ int run(int argc, char** argv) {
     std::string_view name;
     void (*add)(CLI::App&, Subcommands&, bool);
   } subcommands[] = {{"find", addFind}, {"ephem", addEphem}, {"resid", addResid}, {"plot", addPlot}, {"fit", addFit},
-                     {"plan", addPlan}};
+                     {"plan", addPlan}, {"sample", addSample}};
   const bool known = std::any_of(std::begin(subcommands), std::end(subcommands),
                                  [&](const auto& sub) { return sub.name == asked; });
   for (const auto& sub : subcommands)

@@ -22,9 +22,11 @@
 #include "text/output_files.h"
 #include "text/plain_text.h"
 #include "vborbit/common.h"
+#include "vborbit/sampled_ephemeris.h"
 #include "vborbit/fit_file.h"
 #include "vborbit/measures_file.h"
 #include "vborbit/picture_texts.h"
+#include "vborbit/samples_plot.h"
 
 namespace vborbit {
 
@@ -201,6 +203,14 @@ int plotFittedOrbit(const Common& c, const Plot& p, plot::PlotOptions options,
 }  // namespace
 
 int runPlot(const Common& c, const Plot& p) {
+  // One --orbit for both files, told apart by their heads as ephem tells them.
+  if (p.orbitFile && isSamplesFile(*p.orbitFile)) {
+    Plot sampled = p;
+    sampled.sampledOrbits = std::move(sampled.orbitFile);
+    sampled.orbitFile.reset();
+    return runSamplesPlot(c, sampled);
+  }
+  if (p.sampledOrbits || p.corner) return runSamplesPlot(c, p);
   if (p.output)
     if (const std::string problem = plot::formatProblem(*p.output); !problem.empty()) return fail(problem);
   const plot::Format format = p.output ? *plot::formatOf(*p.output) : plot::Format::kSvg;

@@ -2,6 +2,7 @@
 // of each, which returns the exit status.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -83,7 +84,9 @@ struct Plot {
   bool allOrbits = false;  // --all-orbits: every orbit of the pair
   std::string equinox = "date";
   std::optional<std::string> title;      // --title: the picture's first line
-  std::optional<std::string> orbitFile;  // --orbit FIT.json: a fitted orbit in place of STAR
+  std::optional<std::string> orbitFile;  // --orbit FILE: a fitted orbit (FIT.json) in place of STAR, or samples
+  std::optional<std::string> sampledOrbits;  // --orbit SAMPLES.csv: the sampled orbits, as runPlot tells them
+  std::optional<std::string> corner;         // --corner SAMPLES.csv: the samples' pair plot
 };
 
 struct Plan {
@@ -102,12 +105,28 @@ struct Plan {
   bool refraction = false;                        // --refraction: observed altitudes
 };
 
+// vborbit sample: posterior samples of the orbit of one's own measures.
+struct Sampling {
+  std::string measures;
+  MeasuresOptions reading;
+  std::string method = "auto";  // auto, thiele-innes or ensemble
+  std::size_t samples = 10000;   // --samples N: the rows, and the effective samples sought
+  std::optional<std::string> period, semiaxis;  // --period MIN:MAX (y), --semiaxis MIN:MAX (arcsec)
+  double highestEccentricity = 0.99;            // --eccentricity-below E
+  std::optional<std::string> parallax, mass;    // --parallax MAS,SIGMA, --mass MSUN,SIGMA
+  std::uint64_t seed = 1;
+  std::optional<unsigned> threads;
+  std::size_t walkers = 64, steps = 20000;
+  std::optional<std::string> output;  // --output FILE: the samples' CSV
+};
+
 int runFind(const Common& c);
 int runEphem(const Common& c, const Ephem& e);
 int runResid(const Common& c, const Resid& r);
 int runPlot(const Common& c, const Plot& p);
 int runFit(const Common& c, const Fit& f);
 int runPlan(const Common& c, const Plan& p);
+int runSample(const Common& c, const Sampling& s);
 
 // Whether this program draws its pictures itself (vborbit-plot); vborbit
 // hands its plot subcommand over to vborbit-plot with handPlotOver, which
