@@ -29,14 +29,7 @@ namespace {
 
 // As vborbit: the threads this process may run on, at most kMostFitThreads.
 constexpr unsigned kMostFitThreads = 4;
-unsigned fitThreads() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int cpus = 0;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(static_cast<unsigned>(cpus), 1u, kMostFitThreads);
-}
+unsigned fitThreads() { return std::min(usableProcessors(), kMostFitThreads); }
 
 struct PyFit {
   PyOrbit orbit;

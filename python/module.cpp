@@ -3,6 +3,20 @@
 // library itself, so that its values are the programs' to the last bit.
 #include "python/module.h"
 
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+
+unsigned vbpython::usableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cpus = 0;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+  return static_cast<unsigned>(std::max(cpus, 1));
+}
+
 PYBIND11_MODULE(vborbit, m) {
   namespace py = pybind11;
   m.doc() =

@@ -70,6 +70,9 @@ std::vector<double> epochsOf(const py::object& epochs, std::vector<py::ssize_t>&
 // An array of the shape of values.
 py::array_t<double> arrayOf(std::vector<double>&& values, const std::vector<py::ssize_t>& shape);
 
+// The processors this process may run on (its affinity), at least one.
+unsigned usableProcessors();
+
 void bindCatalogue(py::module_& m);
 void bindPosition(py::module_& m);
 void bindMeasures(py::module_& m);

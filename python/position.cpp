@@ -47,12 +47,7 @@ unsigned threadsOf(const std::optional<unsigned>& asked) {
     if (*asked == 0) throw Failure("threads must be 1 or more");
     return *asked;
   }
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  int cpus = 0;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-  if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::max(cpus, 1));
+  return usableProcessors();
 }
 
 // compute(first, end) over the epochs [0, count) in contiguous parts, one a
