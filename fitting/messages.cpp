@@ -6,6 +6,7 @@
 #include "fitting/fit.h"
 #include "fitting/grid_search.h"
 #include "fitting/problem.h"
+#include "fitting/sampling.h"
 #include "sky/epoch.h"
 #include "text/number_text.h"
 
@@ -136,5 +137,43 @@ std::vector<std::string> warningsOf(const MeasuresFit& fit, const std::string& p
   return w;
 }
 
+std::string sampleRefusalText(const std::string& path, const SampleFailure& f, const std::string& o) {
+  switch (f.why) {
+    case SampleFailure::kMeasures:
+      if (f.fit && f.fit->why == FitFailure::kTooFewMeasures)
+        return path + ": " + std::to_string(f.fit->count) + (f.fit->count == 1 ? " measure" : " measures") +
+               " to sample from; the samples need at least " + std::to_string(kFewestSampledMeasures);
+      if (f.fit && f.fit->why == FitFailure::kNoMotion)
+        return path + ": every measure gives the same theta and rho: the companion shows no motion";
+      return path + ": the measures span too short a time to sample a period from";
+    case SampleFailure::kNoSigmas:
+      return path + ": not every used measure gives sigma_theta and sigma_rho: the samples need each measure's errors "
+                    "for their likelihood (a column of them, or WDS records with their technique errors)";
+    case SampleFailure::kPriors: return std::string("the priors cannot be sampled: ") + f.priors;
+    case SampleFailure::kNoStart:
+      return path + ": the grid finds no orbit within the priors to start the ensemble from (" + o + "method thiele-innes "
+                    "needs none)";
+    case SampleFailure::kNoWeight: break;
+  }
+  return path + ": no orbit drawn from the priors fits the measures at all: widen " + o + "period or " + o + "semiaxis";
+}
+
+std::vector<std::string> sampleWarningsOf(const Convergence& c, std::size_t asked, const std::string& o) {
+  std::vector<std::string> w;
+  const std::string effective = text::formatFixed(c.effective, 0, 0);
+  if (c.method == SampleMethod::kThieleInnes && !c.enough)
+    w.push_back("only " + effective + " effective samples of the " + std::to_string(asked) + " sought in " +
+                std::to_string(c.draws) + " draws: the intervals are uncertain (narrower priors, or " + o +
+                "method ensemble for an arc of a revolution or more)");
+  if (c.method == SampleMethod::kEnsemble && !c.autocorrelationReliable)
+    w.push_back("the chain is shorter than 50 autocorrelation times: it may not have converged, and its " + effective +
+                " effective samples are uncertain (more " + o + "steps)");
+  else if (c.method == SampleMethod::kEnsemble && !c.enough)
+    w.push_back("only " + effective + " effective samples of the " + std::to_string(asked) + " sought (more " + o + "steps)");
+  if (c.method == SampleMethod::kEnsemble && (c.acceptance < 0.1 || c.acceptance > 0.9))
+    w.push_back("the acceptance " + text::formatFixed(c.acceptance, 0, 3) +
+                " lies outside 0.1 to 0.9: the walkers move poorly");
+  return w;
+}
 
 }  // namespace fitting

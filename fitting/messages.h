@@ -8,6 +8,7 @@
 
 #include "fitting/fit.h"
 #include "fitting/result.h"
+#include "fitting/samples.h"
 
 namespace fitting {
 
@@ -18,5 +19,11 @@ std::string refusalText(const std::string& path, const FitFailure& failure, cons
 
 // The warnings of the orbit a fit fitted (fit.outcome.orbit).
 std::vector<std::string> warningsOf(const MeasuresFit& fit, const std::string& periodOption);
+
+// Why no samples were drawn from the measures of the file named path, and
+// the warnings of how they converged (asked: the effective samples sought).
+// The options are named with prefix before them ("--" for "--period").
+std::string sampleRefusalText(const std::string& path, const SampleFailure& failure, const std::string& prefix);
+std::vector<std::string> sampleWarningsOf(const Convergence& convergence, std::size_t asked, const std::string& prefix);
 
 }  // namespace fitting

@@ -78,5 +78,6 @@ void bindPosition(py::module_& m);
 void bindMeasures(py::module_& m);
 void bindFit(py::module_& m);
 void bindPlan(py::module_& m);
+void bindSample(py::module_& m);
 
 }  // namespace vbpython

@@ -21,6 +21,7 @@
 #include "vborbit/common.h"
 #include "vborbit/measures_file.h"
 #ifdef VBEPHEM_WITH_FIT
+#include "fitting/messages.h"
 #include "fitting/problem.h"
 #include "fitting/sample_summary.h"
 #include "fitting/samples_file.h"
@@ -95,47 +96,6 @@ std::optional<fitting::Priors> priorsOf(const Sampling& s) {
   return p;
 }
 
-// What a refusal of the samples says.
-std::string refusal(const std::string& path, const fitting::SampleFailure& f) {
-  switch (f.why) {
-    case fitting::SampleFailure::kMeasures:
-      if (f.fit && f.fit->why == fitting::FitFailure::kTooFewMeasures)
-        return path + ": " + std::to_string(f.fit->count) + (f.fit->count == 1 ? " measure" : " measures") +
-               " to sample from; the samples need at least " + std::to_string(fitting::kFewestSampledMeasures);
-      if (f.fit && f.fit->why == fitting::FitFailure::kNoMotion)
-        return path + ": every measure gives the same theta and rho: the companion shows no motion";
-      return path + ": the measures span too short a time to sample a period from";
-    case fitting::SampleFailure::kNoSigmas:
-      return path + ": not every used measure gives sigma_theta and sigma_rho: the samples need each measure's errors "
-                    "for their likelihood (a column of them, or WDS records with their technique errors)";
-    case fitting::SampleFailure::kPriors: return std::string("the priors cannot be sampled: ") + f.priors;
-    case fitting::SampleFailure::kNoStart:
-      return path + ": the grid finds no orbit within the priors to start the ensemble from (--method thiele-innes "
-                    "needs none)";
-    case fitting::SampleFailure::kNoWeight: break;
-  }
-  return path + ": no orbit drawn from the priors fits the measures at all: widen --period or --semiaxis";
-}
-
-// The warnings of the convergence, each a sentence without "warning: ".
-std::vector<std::string> warningsOf(const fitting::Convergence& c, std::size_t asked) {
-  std::vector<std::string> w;
-  const std::string effective = text::formatFixed(c.effective, 0, 0);
-  if (c.method == fitting::SampleMethod::kThieleInnes && !c.enough)
-    w.push_back("only " + effective + " effective samples of the " + std::to_string(asked) + " sought in " +
-                std::to_string(c.draws) + " draws: the intervals are uncertain (narrower priors, or --method ensemble "
-                "for an arc of a revolution or more)");
-  if (c.method == fitting::SampleMethod::kEnsemble && !c.autocorrelationReliable)
-    w.push_back("the chain is shorter than 50 autocorrelation times: it may not have converged, and its " + effective +
-                " effective samples are uncertain (more --steps)");
-  else if (c.method == fitting::SampleMethod::kEnsemble && !c.enough)
-    w.push_back("only " + effective + " effective samples of the " + std::to_string(asked) + " sought (more --steps)");
-  if (c.method == fitting::SampleMethod::kEnsemble && (c.acceptance < 0.1 || c.acceptance > 0.9))
-    w.push_back("the acceptance " + text::formatFixed(c.acceptance, 0, 3) +
-                " lies outside 0.1 to 0.9: the walkers move poorly");
-  return w;
-}
-
 // A line on standard error, where it is a terminal, once the run has
 // taken a second, as the share done changes.
 class Progress {
@@ -204,7 +164,7 @@ int runSample(const Common& c, const Sampling& s) {
   options.progress = [&progress](double share) { progress(share); };
   const fitting::SampleRun run = fitting::sampleMeasures(read->measures, methodOf(s.method), options);
   options.progress = nullptr;
-  if (run.failure) return fail(refusal(s.measures, *run.failure));
+  if (run.failure) return fail(fitting::sampleRefusalText(s.measures, *run.failure, "--"));
   std::size_t used = 0;
   for (const measures::Measure& m : read->measures) used += m.used ? 1 : 0;
   fitting::Priors said = *priors;
@@ -214,7 +174,7 @@ int runSample(const Common& c, const Sampling& s) {
       if (m.used) first = std::min(first, m.epoch), last = std::max(last, m.epoch);
     said.periods = fitting::defaultPeriods(last - first);
   }
-  const std::vector<std::string> warnings = warningsOf(run.convergence, s.samples);
+  const std::vector<std::string> warnings = fitting::sampleWarningsOf(run.convergence, s.samples, "--");
   for (const std::string& w : warnings) standardError() << "vborbit: warning: " << w << '\n';
   if (s.output) {
     std::ostringstream csv;
