@@ -156,9 +156,15 @@ double near(double x, double centre, double turn) { return centre + std::remaind
 // sampler's own priors: then the truth lies in each element's 68 %
 // interval for 68 % of the sets, whatever the arcs, if the samples are the
 // posterior's. 200 sets, each by the method the arc chooses: 68 ± 6 % is
-// some two binomial σ.
+// some two binomial σ. Under the sanitizers, which make the samplers some
+// twenty times slower, a few sets show that the path runs clean, not the
+// figures.
 TEST(Sampling, TruthInsideTheIntervalsAsOftenAsTheyClaim) {
+#ifdef VBEPHEM_SANITIZE
+  constexpr int kSets = 6;
+#else
   constexpr int kSets = 200;
+#endif
   fitting::SamplerOptions options;
   options.priors.periods = {20, 50};
   options.priors.highestEccentricity = 0.9;
@@ -194,8 +200,10 @@ TEST(Sampling, TruthInsideTheIntervalsAsOftenAsTheyClaim) {
       inside[j] += truth[j] >= i.low68 && truth[j] <= i.high68 ? 1 : 0;
     }
   }
+#ifndef VBEPHEM_SANITIZE
   for (std::size_t j = 0; j < core::kElementCount; ++j)
     EXPECT_NEAR(inside[j] * 100.0 / kSets, 68, 6) << core::kElements[j].key;
+#endif
 }
 
 }  // namespace
