@@ -126,6 +126,15 @@ TEST_F(VborbitSampleVelocities, SamplesHoldTheTruthAndAgreeWithTheFit) {
   EXPECT_EQ(ephem.status, 0) << ephem.err;
   EXPECT_NE(ephem.out.find("2005"), std::string::npos) << ephem.out;
 
+  // The text names the velocities sampled beside the measures and their rows.
+  const RunResult text = vborbit({"sample", "m.csv", "--rv", "v.csv", "--samples", "2000", "--steps", "200"}, dir);
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find(": 2000 from 30 measures and 80 radial velocities, by the ensemble MCMC, seed 1\n"),
+            std::string::npos)
+      << text.out;
+  for (const char* row : {"\nK1 (km/s) ", "\nK2 (km/s) ", "\n\u03b3 (km/s) ", "\noffset ELODIE (km/s) "})
+    EXPECT_NE(text.out.find(row), std::string::npos) << row << "\n" << text.out;
+
   // The same samples in three threads.
   args = sample;
   for (const char* a : {"--format", "csv", "--threads", "3"}) args.emplace_back(a);
@@ -134,10 +143,35 @@ TEST_F(VborbitSampleVelocities, SamplesHoldTheTruthAndAgreeWithTheFit) {
   EXPECT_EQ(threads.out, testsupport::readFile(dir.path() / "s.csv"));
 }
 
+// Velocity rows of MEASURES itself are sampled as --rv's are.
+TEST_F(VborbitSampleVelocities, VelocityRowsOfTheMeasuresFileAreSampled) {
+  const RunResult made = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import csv\n"
+       "out = open('both.csv', 'w')\n"
+       "out.write('epoch,theta,rho,sigma_theta,sigma_rho,rv,rv_err,component,instrument\\n')\n"
+       "for r in list(csv.reader(open('m.csv')))[1:]: out.write(','.join(r) + ',,,,\\n')\n"
+       "for r in list(csv.DictReader(open('v.csv'))):\n"
+       "    t = 2000.0 + (float(r['jd']) - 2451544.5333981) / 365.242198781\n"
+       "    out.write('%r,,,,,%s,%s,%s,%s\\n' % (t, r['rv'], r['rv_err'], r['component'], r['instrument']))\n"},
+      dir.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  const RunResult r = vborbit({"sample", "both.csv", "--samples", "500", "--steps", "200", "--format", "csv"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+            "period_y,periastron_epoch,eccentricity,semiaxis_arcsec,inclination_deg,node_deg,periastron_longitude_deg,"
+            "chi_square,a3_p2_arcsec3_y2,k1_kms,k2_kms,gamma_kms,offset_kms_ELODIE");
+  EXPECT_EQ(r.err.find("not sampled"), std::string::npos) << r.err;
+}
+
 TEST_F(VborbitSampleVelocities, BadVelocitiesAndTheThieleInnesSamplerAreRefused) {
   dir.write("bad_rv.csv", "jd,rv,rv_err,component\n2450000.5,3.1,0.4,A\n2450001.5,x,0.4,B\n");
   dir.write("no_errors.csv", "jd,rv,component\n2450000.5,3.1,A\n2450001.5,2.0,B\n2450002.5,2.4,A\n2450003.5,1.0,B\n"
                              "2450004.5,2.9,A\n");
+  dir.write("bad_samples.csv",
+            "period_y,periastron_epoch,eccentricity,semiaxis_arcsec,inclination_deg,node_deg,periastron_longitude_deg,"
+            "chi_square,k1_kms,gamma_kms\n12,2001,0.4,0.5,60,250,60,150,8,-3\n12,2001,0.4,0.5,60,250,60,150,8,x\n");
   const struct {
     std::vector<std::string> args;
     const char* said;
@@ -146,6 +180,7 @@ TEST_F(VborbitSampleVelocities, BadVelocitiesAndTheThieleInnesSamplerAreRefused)
       {{"sample", "m.csv", "--rv", "v.csv", "--method", "thiele-innes"},
        "vborbit: m.csv: the Thiele-Innes sampler takes no radial velocities: sample them with --method ensemble\n"},
       {{"sample", "m.csv", "--rv", "no_errors.csv"}, "vborbit: m.csv: not every radial velocity gives its error"},
+      {{"ephem", "--orbit", "bad_samples.csv", "--at", "2005"}, "line 3: gamma_kms is no finite number"},
   };
   for (const auto& c : cases) {
     const RunResult r = vborbit(c.args, dir);

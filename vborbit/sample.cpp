@@ -199,7 +199,7 @@ int runSample(const Common& c, const Sampling& s) {
   }
   const fitting::SampleSummary summary = fitting::summaryOf(run.samples);
   writeSampleSummary(standardOutput(), formatOf(c.format),
-                     SampleReport{s.measures, run, summary, said, s.seed, used, warnings});
+                     SampleReport{s.measures, run, summary, said, s.seed, used, velocities.size(), warnings});
   return finish();
 }
 #endif

@@ -75,7 +75,9 @@ std::string convergenceText(const fitting::Convergence& c) {
 void writeText(Output& out, const SampleReport& r) {
   const fitting::Convergence& c = r.run.convergence;
   out << "samples of the orbit of " << r.measuresFile << ": " << r.run.samples.size() << " from " << r.measures
-      << " measures, by the " << (c.method == fitting::SampleMethod::kThieleInnes ? "Thiele-Innes sampler" : "ensemble MCMC")
+      << " measures";
+  if (r.velocities > 0) out << " and " << r.velocities << (r.velocities == 1 ? " radial velocity" : " radial velocities");
+  out << ", by the " << (c.method == fitting::SampleMethod::kThieleInnes ? "Thiele-Innes sampler" : "ensemble MCMC")
       << ", seed " << r.seed << '\n';
   out << "convergence: " << convergenceText(c) << '\n';
   out << "priors: " << priorsText(r.priors, !r.run.velocityKeys.empty()) << '\n';
@@ -142,6 +144,7 @@ void writeJson(Output& out, const SampleReport& r) {
   j.member("format", "vborbit-samples/1");
   j.member("measures_file", r.measuresFile);
   j.member("measures", r.measures);
+  if (r.velocities > 0) j.member("radial_velocities", r.velocities);
   j.member("method", methodName(c.method));
   j.member("seed", r.seed);
   j.member("samples", r.run.samples.size());
