@@ -27,12 +27,15 @@ double wrapped(double x, double turn) { return x - turn * std::floor(x / turn); 
 struct Coordinates {
   double middle;
   const Priors& priors;
-  std::size_t dimension() const { return priors.parallax ? 8 : 7; }
+  std::size_t velocities = 0, amplitudes = 0;  // the velocity values, and of them K1 and K2
+  std::size_t velocityAt() const { return priors.parallax ? 8 : 7; }
+  std::size_t dimension() const { return velocityAt() + velocities; }
 
-  std::vector<double> of(const core::OrbitalElements& e, double parallax) const {
+  std::vector<double> of(const core::OrbitalElements& e, double parallax, const std::vector<double>& velocity) const {
     std::vector<double> x{std::log(e.period), (e.periastronTime - middle) / e.period, e.eccentricity,
                           std::log(e.semiaxis), std::cos(e.inclination * kRadian), e.node, e.periastronLongitude};
     if (priors.parallax) x.push_back(parallax);
+    x.insert(x.end(), velocity.begin(), velocity.end());
     return x;
   }
   // The orbit as the model takes it: φ, Ω and ω as they stand.
@@ -41,18 +44,19 @@ struct Coordinates {
     return {P, middle + x[1] * P, x[2], std::exp(x[3]), std::acos(std::clamp(x[4], -1.0, 1.0)) / kRadian, x[5], x[6]};
   }
   // The orbit given: T0 within half a period of t̄, Ω in 0-180° (ω turned
-  // with it), ω in 0-360°.
+  // with it), or in 0-360° with velocities, ω in 0-360°.
   Sample sample(const double* x, double chiSquare) const {
     Sample s;
     s.elements = elements(x);
     const double P = s.elements.period;
     s.elements.periastronTime = middle + (wrapped(x[1] + 0.5, 1) - 0.5) * P;
     double node = wrapped(x[5], 360), omega = x[6];
-    if (node >= 180) node -= 180, omega += 180;
+    if (node >= 180 && velocities == 0) node -= 180, omega += 180;
     s.elements.node = node;
     s.elements.periastronLongitude = wrapped(omega, 360);
     s.chiSquare = chiSquare;
     if (priors.parallax) s.parallax = x[7];
+    s.velocity.assign(x + velocityAt(), x + velocityAt() + velocities);
     return s;
   }
   double logPrior(const double* x) const {
@@ -62,6 +66,8 @@ struct Coordinates {
     if (!(e >= 0 && e < priors.highestEccentricity) || !(u >= -1 && u <= 1)) return kNone;
     const double parallax = priors.parallax ? x[7] : 0;
     if (priors.parallax && !(parallax > 0)) return kNone;
+    for (std::size_t k = 0; k < amplitudes; ++k)
+      if (!(x[velocityAt() + k] >= 0)) return kNone;
     const double a = std::exp(x[3]);
     // The density in ln a: that of a times a.
     return logSemiaxisPrior(priors, a, std::exp(logP), parallax) + x[3] + logParallaxPrior(priors, parallax);
@@ -183,14 +189,25 @@ SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart
   double middle = 0;
   for (const Point& q : problem.points) middle += q.t;
   middle /= static_cast<double>(problem.points.size());
-  const Coordinates coordinates{middle, options.priors};
+  const VelocityPoints& v = problem.velocities;
+  const std::size_t amplitudes = (v.hasA ? 1 : 0) + (v.hasB ? 1 : 0);
+  const std::size_t velocities =
+      v.points.empty() ? 0 : amplitudes + 1 + (v.instruments.empty() ? 0 : v.instruments.size() - 1);
+  const Coordinates coordinates{middle, options.priors, velocities, amplitudes};
+  const std::size_t valuesAt = coordinates.velocityAt();
+  // χ² of the measures and, with them, of the velocities.
+  const auto chiSquare = [&](const double* x) {
+    const core::OrbitalElements e = coordinates.elements(x);
+    return chiSquareOf(problem, e) + (velocities ? velocityChiSquareOf(problem, e, x + valuesAt) : 0);
+  };
   const std::size_t d = coordinates.dimension();
   const auto logDensity = [&](const double* x) {
     const double prior = coordinates.logPrior(x);
     if (!std::isfinite(prior)) return prior;
     thread_local std::vector<double> X, Y;
     X.resize(problem.points.size()), Y.resize(problem.points.size());
-    const double chi = fastChiSquareOf(problem, coordinates.elements(x), X, Y);
+    const core::OrbitalElements e = coordinates.elements(x);
+    const double chi = fastChiSquareOf(problem, e, X, Y) + (velocities ? fastVelocityChiSquareOf(problem, e, x + valuesAt) : 0);
     return std::isfinite(chi) ? prior - chi / 2 : -std::numeric_limits<double>::infinity();
   };
   // Small balls about the starts: each walker its own, from its stream.
@@ -202,16 +219,21 @@ SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart
     const core::OrbitalElements& s = start.elements;
     const core::ElementValues& e = start.errors;
     const double parallax = options.priors.parallax ? options.priors.parallax->value : 0;
-    std::vector<double> x = coordinates.of(s, parallax);
+    std::vector<double> x = coordinates.of(s, parallax, start.velocity);
     // A tenth of each error in the walkers' coordinates, or a small spread
     // where none is known.
     const double sinI = std::sin(s.inclination * kRadian);
     const double spread[8] = {e[0] / s.period, e[1] / s.period, e[2], e[3] / s.semiaxis, sinI * e[4] * kRadian, e[5], e[6],
                               options.priors.parallax ? options.priors.parallax->sigma * 10 : 0};
     constexpr double kSmall[8] = {1e-4, 1e-4, 1e-4, 1e-4, 1e-4, 1e-2, 1e-2, 0};
-    for (std::size_t i = 0; i < d; ++i) {
+    for (std::size_t i = 0; i < valuesAt; ++i) {
       const double si = spread[i] > 0 && std::isfinite(spread[i]) ? spread[i] / 10 : kSmall[i];
       x[i] += si * random.normal();
+    }
+    for (std::size_t k = 0; k < velocities; ++k) {
+      const double error = k < start.velocityErrors.size() ? start.velocityErrors[k] : 0;
+      x[valuesAt + k] += (error > 0 && std::isfinite(error) ? error / 10 : 1e-2) * random.normal();
+      if (k < amplitudes) x[valuesAt + k] = std::fabs(x[valuesAt + k]);
     }
     x[2] = std::clamp(std::fabs(x[2]), 0.0, options.priors.highestEccentricity * (1 - 1e-9));
     x[4] = std::clamp(x[4], -1.0, 1.0);
@@ -219,7 +241,7 @@ SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart
   }
   // A half's moves in threads only where they are work enough to be worth
   // a thread's start (the chain is the same whatever their number).
-  const std::size_t share = problem.points.size() * walkers / 2 / kEvaluationsPerThread;
+  const std::size_t share = (problem.points.size() + v.points.size()) * walkers / 2 / kEvaluationsPerThread;
   const auto threads = static_cast<unsigned>(std::clamp<std::size_t>(share, 1, std::max(options.threads, 1u)));
   const Chain chain = runEnsemble(logDensity, balls, walkers, options.steps, static_cast<double>(options.samples),
                                   options.seed, threads, options.progress);
@@ -229,6 +251,8 @@ SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart
     c.autocorrelation[i] = chain.autocorrelation[i];
     longest = std::max(longest, chain.autocorrelation[i]);
   }
+  // The velocity values' τ count too: the samples are as many as the slowest allows.
+  for (std::size_t k = 0; k < velocities; ++k) longest = std::max(longest, chain.autocorrelation[valuesAt + k]);
   c.effective = static_cast<double>(chain.walkers * chain.steps) / longest;
   c.autocorrelationReliable = static_cast<double>(chain.steps) >= kChainsPerTime * longest;
   c.enough = c.effective >= static_cast<double>(options.samples) && c.autocorrelationReliable;
@@ -239,11 +263,11 @@ SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t at = n > 1 ? k * (stored - 1) / (n - 1) : stored - 1;
     const double* x = &chain.states[at * d];
-    run.samples.push_back(coordinates.sample(x, chiSquareOf(problem, coordinates.elements(x))));
+    run.samples.push_back(coordinates.sample(x, chiSquare(x)));
   }
   c.distinct = n;
   const double* best = &chain.states[bestAt * d];
-  run.best = coordinates.sample(best, chiSquareOf(problem, coordinates.elements(best)));
+  run.best = coordinates.sample(best, chiSquare(best));
   if (!std::isfinite(chain.logDensities[bestAt]))
     run.failure = SampleFailure{SampleFailure::kNoWeight, std::nullopt, nullptr};
   return run;

@@ -4,7 +4,7 @@
 // walkers move at once, each in its own thread's share, from its own
 // random stream: the chain is the same whatever the threads.
 //
-// A walker stands at (ln P, φ, e, ln a, cos i, Ω, ω[, ϖ]), T0 = t̄ + φ P
+// A walker stands at (ln P, φ, e, ln a, cos i, Ω, ω[, ϖ][, K1, K2, γ, ...]), T0 = t̄ + φ P
 // about the measures' mean epoch t̄; the priors are flat in each but a
 // (priors.h) and ϖ, and φ, Ω and ω go round unbounded (the likelihood is
 // periodic in them): T0, Ω and ω are brought into their ranges only when a
@@ -53,9 +53,15 @@ double autocorrelationTime(const std::vector<double>& states, std::size_t dimens
 struct EnsembleStart {
   core::OrbitalElements elements;
   core::ElementValues errors{};
+  // With radial velocities: the velocity values (sample.h's order) and
+  // their errors.
+  std::vector<double> velocity, velocityErrors;
 };
 
 // Samples of the problem's orbit, the walkers shared among the starts.
+// With radial velocities the walkers stand at K1, K2, γ and the offsets
+// too, after the rest, flat in each (K1 and K2 not below 0), and the node
+// is given in 0-360°, which the velocities fix.
 SampleRun sampleEnsemble(const Problem& problem, const std::vector<EnsembleStart>& starts,
                          const SamplerOptions& options);
 

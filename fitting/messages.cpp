@@ -153,6 +153,13 @@ std::string sampleRefusalText(const std::string& path, const SampleFailure& f, c
     case SampleFailure::kNoStart:
       return path + ": the grid finds no orbit within the priors to start the ensemble from (" + o + "method thiele-innes "
                     "needs none)";
+    case SampleFailure::kVelocityErrors:
+      return path + ": not every radial velocity gives its error: the samples need each velocity's error for their "
+                    "likelihood (a column rv_err)";
+    case SampleFailure::kVelocitiesThieleInnes:
+      return path + ": the Thiele-Innes sampler takes no radial velocities: sample them with " + o + "method ensemble";
+    case SampleFailure::kNoVelocityFit:
+      return path + ": the fit with the radial velocities finds no orbit to start the ensemble from";
     case SampleFailure::kNoWeight: break;
   }
   return path + ": no orbit drawn from the priors fits the measures at all: widen " + o + "period or " + o + "semiaxis";

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "fitting/combined_model.h"
+#include "fitting/radial_velocity.h"
 #include "fitting/visual_model.h"
 
 namespace fitting {
@@ -78,6 +80,46 @@ double chiSquareOf(const Problem& problem, const core::OrbitalElements& elements
   Vector r(model.residualCount(problem));
   model.residuals(problem, model.parametersOf(elements), r);
   return static_cast<double>(r.squaredNorm());
+}
+
+namespace {
+
+// The velocity the values v give q against the shape of the orbit there.
+double computedVelocity(const VelocityLayout& l, const double* v, const VelocityPoint& q, double shape) {
+  double x = v[l.gamma - 7];
+  if (q.instrument > 0) x += v[l.firstOffset - 7 + static_cast<Eigen::Index>(q.instrument) - 1];
+  return q.ofB ? x + v[l.k2 - 7] * shape : x - v[l.k1 - 7] * shape;
+}
+
+}  // namespace
+
+double velocityChiSquareOf(const Problem& problem, const core::OrbitalElements& elements, const double* velocity) {
+  const VelocityLayout l = layoutOf(problem.velocities);
+  core::Real chi = 0;
+  for (const VelocityPoint& q : problem.velocities.points) {
+    const auto shape = static_cast<double>(velocityShape(elements, q.t).value);
+    const core::Real r = q.velocity - core::Real{computedVelocity(l, velocity, q, shape)};
+    chi += r * r * q.weight;
+  }
+  return static_cast<double>(chi);
+}
+
+double fastVelocityChiSquareOf(const Problem& problem, const core::OrbitalElements& el, const double* velocity) {
+  constexpr double kPi = 3.14159265358979323846;
+  const VelocityLayout l = layoutOf(problem.velocities);
+  const double e = el.eccentricity, root = std::sqrt(1 - e * e), w = el.periastronLongitude * kPi / 180;
+  const double cosW = std::cos(w), sinW = std::sin(w);
+  double chi = 0;
+  for (const VelocityPoint& q : problem.velocities.points) {
+    // cos(ν + ω) + e cos ω, with cos ν = (cos E − e)/r and sin ν =
+    // √(1 − e²) sin E / r, r = 1 − e cos E.
+    const Anomaly a = solveKepler(2 * kPi * (q.t - el.periastronTime) / el.period, e);
+    const double r = 1 - e * a.cosE;
+    const double shape = ((a.cosE - e) * cosW - root * a.sinE * sinW) / r + e * cosW;
+    const double d = static_cast<double>(q.velocity) - computedVelocity(l, velocity, q, shape);
+    chi += d * d * static_cast<double>(q.weight);
+  }
+  return chi;
 }
 
 }  // namespace fitting

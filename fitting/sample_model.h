@@ -33,4 +33,13 @@ double chiSquareOf(const Problem& problem, const core::OrbitalElements& elements
 double fastChiSquareOf(const Problem& problem, const core::OrbitalElements& elements, std::span<double> X,
                        std::span<double> Y);
 
+// χ² of the orbit and its velocity values (K1, K2, γ and the offsets, in
+// the order of layoutOf: combined_model.h) against the problem's radial
+// velocities, with the solver's own anomalies (radial_velocity.h).
+double velocityChiSquareOf(const Problem& problem, const core::OrbitalElements& elements, const double* velocity);
+
+// The same in double precision from solveKepler's anomalies, for a
+// sampler's many evaluations.
+double fastVelocityChiSquareOf(const Problem& problem, const core::OrbitalElements& elements, const double* velocity);
+
 }  // namespace fitting

@@ -40,6 +40,12 @@ SampleSummary summaryOf(const std::vector<Sample>& samples) {
       v[k] = totalMass(samples[k].elements.semiaxis, samples[k].elements.period, samples[k].parallax.value_or(0));
     s.mass = intervalOf(v);
   }
+  const std::size_t values = samples.empty() ? 0 : samples.front().velocity.size();
+  for (std::size_t j = 0; j < values; ++j) {
+    for (std::size_t k = 0; k < samples.size(); ++k)
+      v[k] = j < samples[k].velocity.size() ? samples[k].velocity[j] : 0;
+    s.velocity.push_back(intervalOf(v));
+  }
   return s;
 }
 

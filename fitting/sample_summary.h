@@ -1,6 +1,7 @@
 // The summary of posterior samples: each element's median with its 68 %
 // (16th to 84th percentile) and 95 % (2.5th to 97.5th) intervals, and the
-// same of a³/P² and, with a parallax, of the total mass.
+// same of a³/P², with a parallax of the total mass, and with radial
+// velocities of K1, K2, γ and the offsets.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@ struct SampleSummary {
   std::array<Interval, core::kElementCount> elements{};
   Interval cubeOverSquare;
   std::optional<Interval> parallax, mass;
+  std::vector<Interval> velocity;  // of each velocity value, in the samples' order (none without)
 };
 
 // The q-quantile (0 to 1) of values put in order: linear between the two

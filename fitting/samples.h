@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/elements.h"
@@ -21,6 +22,10 @@ struct Sample {
   core::OrbitalElements elements;
   double chiSquare = 0;
   std::optional<double> parallax;  // mas, where the priors have one
+  // With radial velocities: K1 (where A has velocities), K2 (where B has),
+  // γ and each instrument's offset after the first, km/s, in the order of
+  // the run's velocityKeys; empty without.
+  std::vector<double> velocity;
 };
 
 // a³/P² in arcsec³ per year², which with a parallax gives the total mass.
@@ -51,6 +56,9 @@ struct SampleFailure {
     kNoSigmas,   // not every measure gives sigma_theta and sigma_rho: no likelihood
     kNoWeight,   // no draw of the priors fits the measures at all
     kNoStart,    // the ensemble found no start (the grid failed)
+    kVelocityErrors,        // not every radial velocity gives its error: no likelihood
+    kVelocitiesThieleInnes, // the Thiele-Innes sampler was asked for with radial velocities
+    kNoVelocityFit,         // the fit with the velocities found no orbit to start the ensemble from
   } why = kMeasures;
   std::optional<FitFailure> fit;
   const char* priors = nullptr;
@@ -61,6 +69,9 @@ struct SampleRun {
   Convergence convergence;
   Sample best;  // the orbit of greatest likelihood, refined from the best sample
   std::optional<SampleFailure> failure;  // or samples, not both
+  // The keys of each sample's velocity values (k1_kms, k2_kms, gamma_kms,
+  // offset_kms_LABEL); empty without radial velocities.
+  std::vector<std::string> velocityKeys;
 };
 
 struct SamplerOptions {

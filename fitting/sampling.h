@@ -14,6 +14,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fitting/samples.h"
@@ -32,8 +33,21 @@ constexpr double kNarrowPeriod = 0.1;
 // come with a handful).
 constexpr std::size_t kFewestSampledMeasures = 3;
 
+// The key of an instrument's offset among the samples' velocity values:
+// offset_kms_ and its label, each character but letters, digits, _, - and
+// . as _.
+std::string offsetKey(const std::string& instrument);
+
 // The priors' periods left at 0 are defaultPeriods of the span.
+//
+// With radial velocities the seven elements are sampled with K1, K2, γ and
+// the instruments' offsets by the ensemble alone (the Thiele-Innes
+// sampler is refused), its walkers started about the fit with the
+// velocities (velocity_fit.h); each velocity must give its error. The
+// samples' node is then in 0-360° (the velocities fix it), brought within
+// 180° of the best orbit's, and their χ² is that of the measures and the
+// velocities together.
 SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::optional<SampleMethod> method,
-                         SamplerOptions options);
+                         SamplerOptions options, const std::vector<measures::Velocity>& velocities = {});
 
 }  // namespace fitting

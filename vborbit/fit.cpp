@@ -269,13 +269,7 @@ int runFit(const Common& c, const Fit& f) {
   std::optional<fitting::VelocityOrbit> velocityOrbit;
   // Beside measures, velocities too few to fix their own parameters are
   // said and not fitted.
-  if (!velocities.empty() && !file.measures.empty() && velocities.size() < fitting::fewestVelocities(velocities)) {
-    standardError() << text::shown(f.measures) << ": " << velocities.size()
-              << (velocities.size() == 1 ? " radial velocity" : " radial velocities")
-              << " read and not fitted: too few to fix the semi-amplitudes, gamma and the offsets (at least "
-              << fitting::fewestVelocities(velocities) << ")\n";
-    velocities.clear();
-  }
+  if (!file.measures.empty()) leaveOutTooFewVelocities(f.measures, velocities, "fitted");
   if (velocities.empty()) {
     fit = fitting::fitMeasures(file.measures, options);
   } else {

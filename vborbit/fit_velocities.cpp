@@ -4,6 +4,9 @@
 #include <cmath>
 
 
+#ifdef VBEPHEM_WITH_FIT
+#include "fitting/velocity_fit.h"
+#endif
 #include "text/plain_text.h"
 #include "vborbit/common.h"
 #include "vborbit/output.h"
@@ -59,5 +62,16 @@ std::string velocityRefusal(const std::string& path, const fitting::FitFailure& 
   return path + ": " + std::to_string(f.count) + (f.count == 1 ? " radial velocity" : " radial velocities") +
          " to fit a spectroscopic orbit to: too few for P, T0, e, omega, the semi-amplitudes, gamma and the offsets";
 }
+
+#ifdef VBEPHEM_WITH_FIT
+void leaveOutTooFewVelocities(const std::string& path, std::vector<measures::Velocity>& velocities, const char* done) {
+  if (velocities.empty() || velocities.size() >= fitting::fewestVelocities(velocities)) return;
+  standardError() << text::shown(path) << ": " << velocities.size()
+                  << (velocities.size() == 1 ? " radial velocity" : " radial velocities") << " read and not " << done
+                  << ": too few to fix the semi-amplitudes, gamma and the offsets (at least "
+                  << fitting::fewestVelocities(velocities) << ")\n";
+  velocities.clear();
+}
+#endif
 
 }  // namespace vborbit

@@ -23,6 +23,11 @@ std::optional<std::vector<measures::Velocity>> readVelocityFile(const std::strin
 // nothing after saying why it is none.
 std::optional<fitting::Parallax> parallaxOption(const std::string& text);
 
+// Velocities too few to fix their own parameters beside measures (K1, K2,
+// γ, the offsets: fitting::fewestVelocities) said on standard error as
+// read and not done (path: the measures file; done: "fitted") and left out.
+void leaveOutTooFewVelocities(const std::string& path, std::vector<measures::Velocity>& velocities, const char* done);
+
 // Why a fit of velocities alone is refused: too few velocities for its
 // parameters; empty for any other refusal, which the measures' words say.
 std::string velocityRefusal(const std::string& path, const fitting::FitFailure& failure, bool velocitiesAlone);

@@ -459,6 +459,10 @@ void addSampleOptions(CLI::App* sub, Sampling& s) {
       ->check(CLI::Range(std::size_t{100}, std::size_t{1'000'000}))
       ->type_name("N");
   sub->add_option("-o,--output", s.output, "write the samples to FILE as CSV, one orbit a row")->type_name("FILE");
+  sub->add_option("--rv", s.rv,
+                  "radial velocities (as fit --rv reads them), beside those of MEASURES: K1, K2, gamma and the "
+                  "instruments' offsets sampled with the elements by the ensemble, the node in 0-360")
+      ->type_name("FILE");
 }
 
 void addSample(CLI::App& app, Subcommands& s, bool whole) {

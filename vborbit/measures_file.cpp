@@ -16,7 +16,7 @@ struct VelocityUse {
   std::string_view subcommand, done, does;
 };
 constexpr VelocityUse kVelocityUses[] = {
-    {"resid", "compared", "give O-C of"}, {"plot", "drawn", "draw"}, {"sample", "sampled", "sample"}};
+    {"resid", "compared", "give O-C of"}, {"plot", "drawn", "draw"}};
 
 }  // namespace
 

@@ -26,6 +26,7 @@
 #include "fitting/sample_summary.h"
 #include "fitting/samples_file.h"
 #include "fitting/sampling.h"
+#include "vborbit/fit_velocities.h"
 #include "vborbit/sample_writer.h"
 #endif
 
@@ -143,6 +144,14 @@ int runSample(const Common& c, const Sampling& s) {
   }
   const auto read = readMeasuresFile(s.measures, *reading, kMostSampledMeasures, "a sampler takes", "sample");
   if (!read) return kExitError;
+  // Radial velocities: the file's own rows and those of --rv.
+  std::vector<measures::Velocity> velocities = read->velocities;
+  if (s.rv) {
+    const auto more = readVelocityFile(*s.rv, *reading);
+    if (!more) return kExitError;
+    velocities.insert(velocities.end(), more->begin(), more->end());
+  }
+  leaveOutTooFewVelocities(s.measures, velocities, "sampled");
   fitting::SamplerOptions options;
   if (!c.star.empty() || c.record) {
     // The catalogue's orbit of STAR, a start of the ensemble's walkers.
@@ -162,7 +171,7 @@ int runSample(const Common& c, const Sampling& s) {
   options.steps = s.steps;
   Progress progress;
   options.progress = [&progress](double share) { progress(share); };
-  const fitting::SampleRun run = fitting::sampleMeasures(read->measures, methodOf(s.method), options);
+  const fitting::SampleRun run = fitting::sampleMeasures(read->measures, methodOf(s.method), options, velocities);
   options.progress = nullptr;
   if (run.failure) return fail(fitting::sampleRefusalText(s.measures, *run.failure, "--"));
   std::size_t used = 0;
@@ -178,19 +187,19 @@ int runSample(const Common& c, const Sampling& s) {
   for (const std::string& w : warnings) standardError() << "vborbit: warning: " << w << '\n';
   if (s.output) {
     std::ostringstream csv;
-    fitting::writeSamples(csv, run.samples);
+    fitting::writeSamples(csv, run.samples, run.velocityKeys);
     if (const std::string error = text::writeFilesTogether({{*s.output, text::piecesOf(csv.str())}}); !error.empty())
       return fail(error);
   }
   if (c.format == "csv") {
     std::ostringstream samples;
-    fitting::writeSamples(samples, run.samples);
+    fitting::writeSamples(samples, run.samples, run.velocityKeys);
     standardOutput() << samples.view();
     return finish();
   }
   const fitting::SampleSummary summary = fitting::summaryOf(run.samples);
   writeSampleSummary(standardOutput(), formatOf(c.format),
-                     SampleReport{s.measures, run, summary, said, s.seed, used, warnings});
+                     SampleReport{s.measures, run, summary, said, s.seed, used, velocities.size(), warnings});
   return finish();
 }
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "core/elements.h"
@@ -29,7 +30,16 @@ void intervalCells(const fitting::Interval& i, std::vector<std::string>& row) {
 // A prior's bound to four significant digits.
 std::string bound(double x) { return fixed(x, significantDecimals(x, 0, 4, 12)); }
 
-std::string priorsText(const fitting::Priors& p) {
+// A velocity value's row name from its key.
+std::string velocityName(const std::string& key) {
+  if (key == "k1_kms") return "K1 (km/s)";
+  if (key == "k2_kms") return "K2 (km/s)";
+  if (key == "gamma_kms") return "\u03b3 (km/s)";
+  constexpr std::string_view kOffset = "offset_kms_";
+  return "offset " + key.substr(std::min(key.size(), kOffset.size())) + " (km/s)";
+}
+
+std::string priorsText(const fitting::Priors& p, bool velocities) {
   std::string s = "P log-uniform from " + bound(p.periods.shortest) + " to " +
                   bound(p.periods.longest) + " y; e uniform below " +
                   text::shortestText(p.highestEccentricity) + "; ";
@@ -44,6 +54,9 @@ std::string priorsText(const fitting::Priors& p) {
   if (p.parallax)
     s += "; parallax " + bound(p.parallax->value) + " \u00b1 " + bound(p.parallax->sigma) +
          " mas";
+  if (velocities)
+    return s + "; cos i, \u03a9 (0-360\u00b0), \u03c9, the phase of periastron, K1 and K2 (not below 0), \u03b3 and the "
+               "offsets uniform";
   return s + "; cos i, \u03a9, \u03c9 and the phase of periastron uniform";
 }
 
@@ -62,10 +75,12 @@ std::string convergenceText(const fitting::Convergence& c) {
 void writeText(Output& out, const SampleReport& r) {
   const fitting::Convergence& c = r.run.convergence;
   out << "samples of the orbit of " << r.measuresFile << ": " << r.run.samples.size() << " from " << r.measures
-      << " measures, by the " << (c.method == fitting::SampleMethod::kThieleInnes ? "Thiele-Innes sampler" : "ensemble MCMC")
+      << " measures";
+  if (r.velocities > 0) out << " and " << r.velocities << (r.velocities == 1 ? " radial velocity" : " radial velocities");
+  out << ", by the " << (c.method == fitting::SampleMethod::kThieleInnes ? "Thiele-Innes sampler" : "ensemble MCMC")
       << ", seed " << r.seed << '\n';
   out << "convergence: " << convergenceText(c) << '\n';
-  out << "priors: " << priorsText(r.priors) << '\n';
+  out << "priors: " << priorsText(r.priors, !r.run.velocityKeys.empty()) << '\n';
   Table t;
   t.right = {false, true, true, true};
   t.rows.push_back({"", "median", "68 %", "95 %"});
@@ -84,6 +99,11 @@ void writeText(Output& out, const SampleReport& r) {
     intervalCells(*r.summary.mass, mass);
     t.rows.push_back(parallax);
     t.rows.push_back(mass);
+  }
+  for (std::size_t k = 0; k < r.run.velocityKeys.size() && k < r.summary.velocity.size(); ++k) {
+    std::vector<std::string> row{velocityName(r.run.velocityKeys[k])};
+    intervalCells(r.summary.velocity[k], row);
+    t.rows.push_back(row);
   }
   writeTable(out, t);
   out << "greatest likelihood: \u03c7\u00b2 = " << text::formatFixed(r.run.best.chiSquare, 0, 3);
@@ -124,6 +144,7 @@ void writeJson(Output& out, const SampleReport& r) {
   j.member("format", "vborbit-samples/1");
   j.member("measures_file", r.measuresFile);
   j.member("measures", r.measures);
+  if (r.velocities > 0) j.member("radial_velocities", r.velocities);
   j.member("method", methodName(c.method));
   j.member("seed", r.seed);
   j.member("samples", r.run.samples.size());
@@ -177,6 +198,15 @@ void writeJson(Output& out, const SampleReport& r) {
     intervalJson(j, *r.summary.mass);
   }
   j.endObject();
+  if (!r.run.velocityKeys.empty()) {
+    j.key("velocities");
+    j.beginObject();
+    for (std::size_t k = 0; k < r.run.velocityKeys.size() && k < r.summary.velocity.size(); ++k) {
+      j.key(r.run.velocityKeys[k]);
+      intervalJson(j, r.summary.velocity[k]);
+    }
+    j.endObject();
+  }
   j.key("greatest_likelihood");
   j.beginObject();
   j.member("chi_square", r.run.best.chiSquare);
@@ -190,6 +220,13 @@ void writeJson(Output& out, const SampleReport& r) {
       j.value(r.run.best.elements.*d.value);
   }
   j.endObject();
+  if (!r.run.velocityKeys.empty()) {
+    j.key("velocities");
+    j.beginObject();
+    for (std::size_t k = 0; k < r.run.velocityKeys.size() && k < r.run.best.velocity.size(); ++k)
+      j.member(r.run.velocityKeys[k], r.run.best.velocity[k]);
+    j.endObject();
+  }
   j.endObject();
   j.member("warnings", r.warnings);
   j.endObject();

@@ -21,6 +21,7 @@ struct SampleReport {
   const fitting::Priors& priors;
   std::uint64_t seed = 0;
   std::size_t measures = 0;  // used
+  std::size_t velocities = 0;  // the radial velocities sampled with them
   std::vector<std::string> warnings;
 };
 

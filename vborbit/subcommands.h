@@ -118,6 +118,7 @@ struct Sampling {
   std::optional<unsigned> threads;
   std::size_t walkers = 64, steps = 20000;
   std::optional<std::string> output;  // --output FILE: the samples' CSV
+  std::optional<std::string> rv;      // --rv FILE: radial velocities sampled beside the measures
 };
 
 int runFind(const Common& c);
