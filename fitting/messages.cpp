@@ -165,8 +165,14 @@ std::string sampleRefusalText(const std::string& path, const SampleFailure& f, c
   return path + ": no orbit drawn from the priors fits the measures at all: widen " + o + "period or " + o + "semiaxis";
 }
 
-std::vector<std::string> sampleWarningsOf(const Convergence& c, std::size_t asked, const std::string& o) {
+std::vector<std::string> sampleWarningsOf(const SampleRun& run, std::size_t asked, const std::string& o) {
+  const Convergence& c = run.convergence;
   std::vector<std::string> w;
+  if (run.freedom > 0 && run.best.chiSquare / static_cast<double>(run.freedom) > kPoorFit)
+    w.push_back("the orbit of greatest likelihood has \u03c7\u00b2/\u03bd = " +
+                text::formatFixed(run.best.chiSquare / static_cast<double>(run.freedom), 0, 1) +
+                ": the samples do not fit the measures within their errors (priors that leave their orbit out, "
+                "or errors given too small: another " + o + "period may find it)");
   const std::string effective = text::formatFixed(c.effective, 0, 0);
   if (c.method == SampleMethod::kThieleInnes && !c.enough)
     w.push_back("only " + effective + " effective samples of the " + std::to_string(asked) + " sought in " +

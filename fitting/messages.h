@@ -24,6 +24,8 @@ std::vector<std::string> warningsOf(const MeasuresFit& fit, const std::string& p
 // the warnings of how they converged (asked: the effective samples sought).
 // The options are named with prefix before them ("--" for "--period").
 std::string sampleRefusalText(const std::string& path, const SampleFailure& failure, const std::string& prefix);
-std::vector<std::string> sampleWarningsOf(const Convergence& convergence, std::size_t asked, const std::string& prefix);
+// The warnings of how the run's samples converged and of how well its best
+// orbit fits (χ²/ν far above 1: the priors may leave the measures' orbit out).
+std::vector<std::string> sampleWarningsOf(const SampleRun& run, std::size_t asked, const std::string& prefix);
 
 }  // namespace fitting

@@ -5,7 +5,7 @@
 
 namespace fitting {
 
-PeriodRange defaultPeriods(double span) { return {span / 3, span * kLongestPriorSpan}; }
+PeriodRange defaultPriorPeriods(double shortest, double span) { return {shortest, span * kLongestPriorSpan}; }
 
 const char* priorsProblem(const Priors& p) {
   if (!(p.periods.shortest > 0 && p.periods.shortest < p.periods.longest && std::isfinite(p.periods.longest)))

@@ -28,10 +28,12 @@ struct Priors {
   std::optional<GaussianValue> mass;      // solar masses; with a parallax only
 };
 
-// The periods searched by default for measures over span years: from a
-// third of the span to kLongestPriorSpan times it.
+// The prior's periods by default, for measures over span years: from the
+// shortest period their sampling shows (shortest, the fit's default of
+// period_search.h, so that measures over many revolutions keep their
+// orbit inside) to kLongestPriorSpan times the span.
 constexpr double kLongestPriorSpan = 20;
-PeriodRange defaultPeriods(double span);
+PeriodRange defaultPriorPeriods(double shortest, double span);
 
 // Why the priors cannot be sampled from; empty when they can.
 const char* priorsProblem(const Priors& priors);

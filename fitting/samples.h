@@ -72,6 +72,8 @@ struct SampleRun {
   // The keys of each sample's velocity values (k1_kms, k2_kms, gamma_kms,
   // offset_kms_LABEL); empty without radial velocities.
   std::vector<std::string> velocityKeys;
+  Priors priors;             // as sampled from: the default periods filled in
+  std::size_t freedom = 0;   // ν: the measures' two numbers each and the velocities, less the parameters
 };
 
 struct SamplerOptions {

@@ -8,6 +8,7 @@
 #include "fitting/ensemble_sampler.h"
 #include "fitting/fit.h"
 #include "fitting/grid_search.h"
+#include "fitting/period_search.h"
 #include "fitting/problem.h"
 #include "fitting/sample_model.h"
 #include "fitting/thiele_innes_sampler.h"
@@ -135,7 +136,7 @@ SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::op
   }
   const double span = spanOf(problem.points);
   if (options.priors.periods.shortest == 0 && options.priors.periods.longest == 0)
-    options.priors.periods = defaultPeriods(span);
+    options.priors.periods = defaultPriorPeriods(defaultPeriods(problem.points).shortest, span);
   if (const char* why = priorsProblem(options.priors)) return failed(SampleFailure::kPriors, std::nullopt, why);
   std::optional<SampleMethod> chosen = method;
   std::vector<EnsembleStart> starts;
@@ -165,6 +166,10 @@ SampleRun sampleMeasures(const std::vector<measures::Measure>& measures, std::op
                                                      : sampleThieleInnes(problem, options);
   if (run.failure) return run;
   run.velocityKeys = keys;
+  run.priors = options.priors;
+  const std::size_t parameters = core::kElementCount + keys.size();
+  const std::size_t numbers = 2 * problem.points.size() + velocities.size();
+  run.freedom = numbers > parameters ? numbers - parameters : 0;
   if (!velocities.empty()) {
     // The fit the walkers started from, where it fits better than the best sample.
     const EnsembleStart& fit = starts.front();

@@ -119,7 +119,7 @@ PySamples sampleOf(const std::shared_ptr<PyMeasures>& m, const py::object& perio
   }
   if (result.run.failure) throw Failure(fitting::sampleRefusalText(text::shown(m->path), *result.run.failure, ""));
   result.summary = fitting::summaryOf(result.run.samples);
-  result.warnings = fitting::sampleWarningsOf(result.run.convergence, samples, "");
+  result.warnings = fitting::sampleWarningsOf(result.run, samples, "");
   return result;
 }
 

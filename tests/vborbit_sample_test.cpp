@@ -45,6 +45,54 @@ std::string shortArc(bool sigmas) {
   return out.str();
 }
 
+// Measures over some eight revolutions of a 6.7-year orbit, unevenly
+// spaced as real ones come: 30 measures in 54 years.
+std::string manyRevolutions() {
+  constexpr double truth[7] = {6.7, 2002.15, 0.5, 0.1, 42, 4.6, 11};
+  testsupport::Noise noise(11);
+  std::ostringstream out;
+  out.precision(17);
+  out << "epoch,theta,rho,sigma_theta,sigma_rho\n";
+  double t = 1950;
+  for (int k = 0; k < 30; ++k, t += 0.3 + 3.3 * static_cast<double>(noise.uniform())) {
+    const testsupport::SkyPosition p = testsupport::thieleInnesPosition(truth, t);
+    const double theta = std::fmod(p.theta + 2 * static_cast<double>(noise.normal()) + 360, 360.0);
+    out << t << ',' << theta << ',' << p.rho + 0.003 * static_cast<double>(noise.normal()) << ",2,0.003\n";
+  }
+  return out.str();
+}
+
+// With its default priors the sampler keeps the orbit of measures over
+// many revolutions inside them (the shortest period their sampling shows,
+// as the fit's search), and says where its best orbit does not fit the
+// measures within their errors.
+TEST(VborbitSample, ManyRevolutionsKeepTheirOrbitAndAPoorFitIsSaid) {
+  TempDir dir;
+  dir.write("many.csv", manyRevolutions());
+  const RunResult r = runVborbit({"sample", "many.csv", "--samples", "1000", "--format", "json"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  dir.write("summary.json", r.out);
+  const RunResult check = testsupport::runProgram(
+      kPython,
+      {"-c",
+       "import json\n"
+       "j = json.load(open('summary.json'))\n"
+       "p = j['elements']['period_y']\n"
+       "print(p['p2.5'] <= 6.7 <= p['p97.5'], j['priors']['period_y'][0] < 6.7)\n"},
+      dir.path());
+  EXPECT_EQ(check.out, "True True\n") << check.err << r.out;
+  EXPECT_EQ(r.err.find("\u03c7\u00b2/\u03bd"), std::string::npos) << r.err;
+  // The same measures with errors ten times too small.
+  std::string tight = manyRevolutions();
+  for (std::size_t at; (at = tight.find(",2,0.003\n")) != std::string::npos;) tight.replace(at, 9, ",0.2,0.0003\n");
+  dir.write("tight.csv", tight);
+  const RunResult outside = runVborbit({"sample", "tight.csv", "--samples", "300", "--steps", "2000"}, dir);
+  ASSERT_EQ(outside.status, 0) << outside.err;
+  EXPECT_NE(outside.err.find("vborbit: warning: the orbit of greatest likelihood has \u03c7\u00b2/\u03bd = "),
+            std::string::npos)
+      << outside.err;
+}
+
 // The summary is the samples' own (numpy's percentiles of the CSV), the
 // truth lies within each 95 % interval, the samples do not depend on the
 // threads, and ephem --orbit gives each epoch's intervals of the samples'

@@ -176,14 +176,8 @@ int runSample(const Common& c, const Sampling& s) {
   if (run.failure) return fail(fitting::sampleRefusalText(s.measures, *run.failure, "--"));
   std::size_t used = 0;
   for (const measures::Measure& m : read->measures) used += m.used ? 1 : 0;
-  fitting::Priors said = *priors;
-  if (!s.period) {
-    double first = read->measures.front().epoch, last = first;
-    for (const measures::Measure& m : read->measures)
-      if (m.used) first = std::min(first, m.epoch), last = std::max(last, m.epoch);
-    said.periods = fitting::defaultPeriods(last - first);
-  }
-  const std::vector<std::string> warnings = fitting::sampleWarningsOf(run.convergence, s.samples, "--");
+  const fitting::Priors& said = run.priors;
+  const std::vector<std::string> warnings = fitting::sampleWarningsOf(run, s.samples, "--");
   for (const std::string& w : warnings) standardError() << "vborbit: warning: " << w << '\n';
   if (s.output) {
     std::ostringstream csv;
