@@ -1,7 +1,5 @@
 #include "plot/drawing.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "plot/surface.h"
 #include "text/file_write.h"
 #include "text/number_text.h"
 
@@ -285,33 +284,6 @@ void draw(cairo_t* cr, const Picture& p, bool labels) {
     for (const Label& l : p.labels) drawLabel(cr, l);
 }
 
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-using SurfacePointer = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-using ContextPointer = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
-
-// A PNG's pixels: its width and height rounded up to whole pixels.
-int pixels(double length) { return static_cast<int>(std::ceil(length - 1e-9)); }
-
-SurfacePointer surfaceFor(Format format, std::string& bytes, const Picture& p) {
-  switch (format) {
-    case Format::kSvg: {
-      cairo_surface_t* s = cairo_svg_surface_create_for_stream(appendBytes, &bytes, p.width, p.height);
-      // Points, as the width was given; a browser shows a point as 4/3 pixels.
-      cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PT);
-      return {s, cairo_surface_destroy};
-    }
-    case Format::kPdf:
-      return {cairo_pdf_surface_create_for_stream(appendBytes, &bytes, p.width, p.height), cairo_surface_destroy};
-    case Format::kPng:
-      break;
-  }
-  return {cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels(p.width), pixels(p.height)), cairo_surface_destroy};
-}
-
 bool keptInFileName(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
          c == '_';
@@ -344,27 +316,21 @@ TextWidth drawnTextWidth() {
 Picture layOutDrawn(const PlotRequest& request) { return layOut(request, drawnTextWidth()); }
 
 Rendering render(const Picture& picture, Format format) {
-  Rendering out;
-  SurfacePointer surface = surfaceFor(format, out.bytes, picture);
-  ContextPointer cr(cairo_create(surface.get()), cairo_destroy);
-  draw(cr.get(), picture, format != Format::kSvg);
-  const std::string texts = format == Format::kSvg ? svgTexts(cr.get(), picture) : std::string();
-  cairo_status_t status = cairo_status(cr.get());
-  cr.reset();
-  if (status == CAIRO_STATUS_SUCCESS && format == Format::kPng)
-    status = cairo_surface_write_to_png_stream(surface.get(), appendBytes, &out.bytes);
-  cairo_surface_finish(surface.get());
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface.get());
-  if (status == CAIRO_STATUS_SUCCESS && format == Format::kSvg) {
-    const std::size_t end = out.bytes.rfind("</svg>");
-    if (end == std::string::npos) status = CAIRO_STATUS_WRITE_ERROR;
-    else out.bytes.insert(end, texts);
-  }
-  if (status != CAIRO_STATUS_SUCCESS) {
-    out.bytes.clear();
-    out.error = std::string("cannot draw the picture: ") + cairo_status_to_string(status);
-  }
-  return out;
+  // In SVG the labels are text elements, put in before the document ends.
+  std::string texts;
+  return renderOnSurface(
+      format, picture.width, picture.height,
+      [&](cairo_t* cr) {
+        draw(cr, picture, format != Format::kSvg);
+        if (format == Format::kSvg) texts = svgTexts(cr, picture);
+      },
+      [&](std::string& bytes) {
+        if (format != Format::kSvg) return true;
+        const std::size_t end = bytes.rfind("</svg>");
+        if (end == std::string::npos) return false;
+        bytes.insert(end, texts);
+        return true;
+      });
 }
 
 std::string formatProblem(const std::string& path) {

@@ -1,16 +1,14 @@
 #include "plot/samples_drawing.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
 #include "core/elements.h"
 #include "core/solver.h"
+#include "plot/surface.h"
 #include "text/number_text.h"
 
 namespace plot {
@@ -19,45 +17,15 @@ namespace {
 constexpr double kRadian = 3.14159265358979323846 / 180;
 constexpr int kCurvePoints = 240;
 
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// A surface of the format over width × height, its bytes into bytes.
-cairo_surface_t* surfaceOf(Format format, std::string& bytes, double width, double height) {
-  if (format == Format::kSvg) {
-    cairo_surface_t* s = cairo_svg_surface_create_for_stream(appendTo, &bytes, width, height);
-    cairo_svg_surface_set_document_unit(s, CAIRO_SVG_UNIT_PT);
-    return s;
-  }
-  if (format == Format::kPdf) return cairo_pdf_surface_create_for_stream(appendTo, &bytes, width, height);
-  return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::ceil(width)),
-                                    static_cast<int>(std::ceil(height)));
-}
-
 // Draws with paint on a white page of width × height; the bytes, or what failed.
 template <class Paint>
 Rendering rendered(Format format, double width, double height, const Paint& paint) {
-  Rendering out;
-  cairo_surface_t* surface = surfaceOf(format, out.bytes, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  paint(cr);
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  if (status == CAIRO_STATUS_SUCCESS && format == Format::kPng)
-    status = cairo_surface_write_to_png_stream(surface, appendTo, &out.bytes);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    out.bytes.clear();
-    out.error = std::string("cannot draw the picture: ") + cairo_status_to_string(status);
-  }
-  return out;
+  return renderOnSurface(format, width, height, [&](cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    paint(cr);
+  });
 }
 
 void text(cairo_t* cr, double x, double y, const std::string& s, double size, double anchor) {

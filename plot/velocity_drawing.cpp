@@ -1,12 +1,11 @@
 #include "plot/velocity_drawing.h"
 
-#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
+#include "plot/surface.h"
 #include "text/number_text.h"
 
 namespace plot {
@@ -76,11 +75,6 @@ std::string svgOf(const VelocityPicture& p) {
          " xml:space=\"preserve\">" + escaped(l.text) + "</text>\n";
   }
   return s + "</g>\n</svg>\n";
-}
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
 }
 
 void colour(cairo_t* cr, Colour c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
@@ -154,27 +148,7 @@ Rendering renderVelocities(const VelocityPicture& p, Format format) {
     out.bytes = svgOf(p);
     return out;
   }
-  using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-  Surface surface = format == Format::kPdf
-                        ? Surface(cairo_pdf_surface_create_for_stream(appendBytes, &out.bytes, p.width, p.height),
-                                  cairo_surface_destroy)
-                        : Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32,
-                                                             static_cast<int>(std::ceil(p.width - 1e-9)),
-                                                             static_cast<int>(std::ceil(p.height - 1e-9))),
-                                  cairo_surface_destroy);
-  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-  draw(cr.get(), p);
-  cairo_status_t status = cairo_status(cr.get());
-  cr.reset();
-  if (status == CAIRO_STATUS_SUCCESS && format == Format::kPng)
-    status = cairo_surface_write_to_png_stream(surface.get(), appendBytes, &out.bytes);
-  cairo_surface_finish(surface.get());
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface.get());
-  if (status != CAIRO_STATUS_SUCCESS) {
-    out.bytes.clear();
-    out.error = std::string("cannot draw the picture: ") + cairo_status_to_string(status);
-  }
-  return out;
+  return renderOnSurface(format, p.width, p.height, [&](cairo_t* cr) { draw(cr, p); });
 }
 
 }  // namespace plot
